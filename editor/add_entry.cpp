@@ -1,0 +1,123 @@
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "editor/editor.h"
+
+namespace league {
+
+namespace {
+
+void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
+    const profile& prof = ctx.prof;
+    const int width = prof.slot_width;
+    // All live slots in one read; a file shorter than its count lists the
+    // missing entries as empty.
+    std::vector<char> slots(static_cast<std::size_t>(num_of_entries) *
+                            static_cast<std::size_t>(width));
+    fp.read_slots(1, num_of_entries, slots.data());
+    for (int count = 1; count <= num_of_entries; ++count) {
+        const char* name = slots.data() + static_cast<std::ptrdiff_t>(count - 1) * width;
+        print(ctx.con, "%2i ", count);
+        print(ctx.con, prof.list_format, entry_text(name, width));
+        ctx.con.print("  ");
+        if (count % prof.per_line == 0) ctx.con.print("\n");
+    }
+    ctx.con.print("\n\n");
+}
+
+void add(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
+    ctx.con.print("This is the Add an entry function\n");
+    if (num_of_entries >= capacity(ctx.prof)) {
+        ctx.con.print("Cannot add an entry, the data file is full\n");
+        return;
+    }
+    ctx.con.print("Input the league team name \n");
+    char name[max_slot_width];
+    if (!field_entry(ctx, name)) return;
+    fp.append(num_of_entries, name);
+}
+
+void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
+    console& con = ctx.con;
+    con.print("Enter the number of the entry to change, 0 to quit\n");
+    std::int16_t num_to_edit = 0;
+    // A line without a number means 0, never a number from an earlier Edit.
+    if (con.read_number(num_to_edit) == read_status::ended) return;
+    con.print("\n");
+    con.discard_input();
+    if (num_to_edit > num_of_entries) {
+        con.print("Cannot edit an uninitilized entry, must add it first\n");
+        return;
+    }
+    if (num_to_edit <= 0) {
+        con.print("Exiting\n");
+        return;
+    }
+    con.print(ctx.prof.edit_prompt);
+    char name[max_slot_width];
+    if (!field_entry(ctx, name)) return;
+    fp.replace(num_to_edit, name);
+}
+
+}  // namespace
+
+bool field_entry(const context& ctx, char* name) {
+    console& con = ctx.con;
+    const int length = field_length(ctx.prof);
+    for (int k = 0; k < length; ++k) con.print("_");
+    for (int k = 0; k < length; ++k) con.print("\b");
+    std::memset(name, 0, static_cast<std::size_t>(ctx.prof.slot_width));
+    int i = 0;
+    while (i < length) {
+        int ch = con.read_key_with_echo();
+        if (ch == key_end) return false;
+        con.discard_input();
+        if (ch == key_enter || ch == key_line_feed) break;
+        if (ch == key_backspace) {
+            if (i > 0) name[--i] = '\0';
+            continue;
+        }
+        name[i++] = static_cast<char>(ch);
+    }
+    con.print("\n");
+    return true;
+}
+
+int add_entry(const context& ctx) {
+    console& con = ctx.con;
+    entry_file fp(ctx.files, ctx.prof);
+    if (!fp.open_for_update()) {
+        con.print("Cannot open data file.\n");
+        return -1;
+    }
+    bool exit = false;
+    while (!exit) {
+        std::int16_t num_of_entries = fp.read_count();
+        // No count these programs write is negative or beyond capacity.
+        if (num_of_entries < 0 || num_of_entries > capacity(ctx.prof)) {
+            con.print("The data file is damaged.\n");
+            return -1;
+        }
+        print(con, "The number of entries is %i\n", num_of_entries);
+        con.print(ctx.prof.menu_text);
+        int choice = con.read_key();
+        if (choice == key_end) break;
+        con.print("\n");
+        con.discard_input();
+        switch (upper_case(choice)) {
+            case key_esc:
+            case 'X': exit = true; break;
+            case 'A': add(ctx, fp, num_of_entries); break;
+            case 'E': edit(ctx, fp, num_of_entries); break;
+            case 'L': list(ctx, fp, num_of_entries); break;
+            case 'D': delete_team(ctx); break;
+            default: break;
+        }
+        if (con.ended()) break;
+    }
+    fp.close();
+    return 0;
+}
+
+}  // namespace league

@@ -1,0 +1,39 @@
+#include "editor/editor.h"
+
+namespace league {
+
+int check_for_file(const context& ctx) {
+    console& con = ctx.con;
+    entry_file fp(ctx.files, ctx.prof);
+    if (fp.open_for_reading()) {
+        fp.close();
+        con.print("File opened and checked out good\n");
+        return 0;
+    }
+    con.print("Cannot open data file.\n");
+    for (;;) {
+        con.print("Enter 'C' to create a new file or 'X' to exit\n");
+        int ch = con.read_key();
+        if (ch == key_end) return -1;
+        ch = upper_case(ch);
+        con.discard_input();
+        if (ch == 'X' || ch == key_esc) return -1;
+        if (ch == 'C') {
+            if (!fp.create_empty()) {
+                ctx.prof.create_failure(con);
+                return -1;
+            }
+            con.print("File opened and checked out good\n");
+            return 0;
+        }
+    }
+}
+
+int run_program(const context& ctx) {
+    int test = check_for_file(ctx);
+    if (test == -1) return -1;
+    // A command loop that could not use the file must not report success.
+    return add_entry(ctx) == -1 ? -1 : 0;
+}
+
+}  // namespace league

@@ -1,0 +1,56 @@
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "editor/editor.h"
+
+namespace league {
+
+int delete_team(const context& ctx) {
+    console& con = ctx.con;
+    const int width = ctx.prof.slot_width;
+    bool player_found = false;
+    entry_file fp(ctx.files, ctx.prof);
+    if (!fp.open_for_update()) {
+        con.print("Cannot open data file. Check for file existance\n");
+        return -1;
+    }
+    con.console_print(
+        "\r\nType in a string of characters for the system to search the database for\r\n");
+    con.discard_input();
+    char string[10];
+    if (con.read_word(string) == read_status::ended) return 0;
+    std::int16_t num_of_entries = fp.read_count();
+    if (num_of_entries <= 0 || num_of_entries > capacity(ctx.prof)) return -1;
+
+    std::vector<char> slots(static_cast<std::size_t>(num_of_entries) *
+                            static_cast<std::size_t>(width));
+    fp.read_slots(1, num_of_entries, slots.data());
+    int file_entry = 0;
+    while (file_entry < num_of_entries) {
+        const char* lstring = slots.data() + static_cast<std::ptrdiff_t>(file_entry) * width;
+        ++file_entry;
+        // Any unbroken run of the entry's text, wherever it starts.
+        std::string_view text = entry_text(lstring, width);
+        if (text.find(std::string_view(string)) == std::string_view::npos) continue;
+        console_print(con, "Is %s the team you're looking for?: ", text);
+        int answer = con.read_key_with_echo();
+        if (answer == key_end) return 0;
+        con.print("\n");
+        con.discard_input();
+        if (upper_case(answer) == 'Y') {
+            player_found = true;
+            break;
+        }
+    }
+    if (!player_found) {
+        con.print("Your entry wasn't found\n");
+        con.read_key();
+        con.discard_input();
+        return 0;
+    }
+    fp.remove(file_entry);
+    return 0;
+}
+
+}  // namespace league

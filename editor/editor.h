@@ -1,0 +1,35 @@
+// The dialogue of both programs: the start-up check, the command loop with
+// List, Add and Edit, and search-and-delete. Holds no state between calls but
+// what is in the data file.
+#pragma once
+
+#include "foundation/console.h"
+#include "foundation/entry_file.h"
+#include "foundation/profile.h"
+
+namespace league {
+
+struct context {
+    const profile& prof;
+    file_system& files;
+    console& con;
+};
+
+// 0 when the data file exists or was just created, -1 when the user left or
+// it could not be created.
+int check_for_file(const context& ctx);
+
+// The command loop. -1 when the data file cannot be used, otherwise 0.
+int add_entry(const context& ctx);
+
+// 0 when the search ran, -1 when the file cannot be opened or is empty.
+int delete_team(const context& ctx);
+
+// Reads up to field_length(prof) keys into name (slot_width bytes, NUL
+// filled). False when input ended before the field was finished.
+bool field_entry(const context& ctx, char* name);
+
+// What main does; its result is the exit status.
+int run_program(const context& ctx);
+
+}  // namespace league

@@ -1,0 +1,281 @@
+#include "foundation/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace league {
+
+namespace {
+
+constexpr std::size_t read_buffer_size = 4096;
+constexpr std::size_t output_buffer_size = 65536;
+
+bool is_white_space(int ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+
+int digit_value(int ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    return 99;
+}
+
+struct conversion {
+    std::string_view before;
+    std::string_view after;
+    bool left = false;
+    std::size_t width = 0;
+};
+
+conversion parse_conversion(std::string_view format) {
+    conversion c;
+    std::size_t start = format.find('%');
+    if (start == std::string_view::npos) {
+        c.before = format;
+        return c;
+    }
+    c.before = format.substr(0, start);
+    std::size_t pos = start + 1;
+    if (pos < format.size() && format[pos] == '-') {
+        c.left = true;
+        ++pos;
+    }
+    while (pos < format.size() && format[pos] >= '0' && format[pos] <= '9') {
+        c.width = c.width * 10 + static_cast<std::size_t>(format[pos] - '0');
+        ++pos;
+    }
+    if (pos < format.size()) ++pos;  // the conversion letter
+    c.after = format.substr(pos);
+    return c;
+}
+
+constexpr std::string_view blanks = "                    ";
+
+void pad(console& con, std::size_t count, bool to_screen) {
+    while (count > 0) {
+        std::size_t n = count < blanks.size() ? count : blanks.size();
+        if (to_screen) {
+            con.console_print(blanks.substr(0, n));
+        } else {
+            con.print(blanks.substr(0, n));
+        }
+        count -= n;
+    }
+}
+
+void print_converted(console& con, std::string_view format, std::string_view value, bool is_entry,
+                     bool to_screen) {
+    conversion c = parse_conversion(format);
+    auto own = [&](std::string_view text) {
+        if (to_screen) {
+            con.console_print(text);
+        } else {
+            con.print(text);
+        }
+    };
+    own(c.before);
+    std::size_t fill = c.width > value.size() ? c.width - value.size() : 0;
+    if (!c.left) pad(con, fill, to_screen);
+    if (!is_entry) {
+        own(value);
+    } else if (to_screen) {
+        con.console_print_entry(value);
+    } else {
+        con.print_entry(value);
+    }
+    if (c.left) pad(con, fill, to_screen);
+    own(c.after);
+}
+
+}  // namespace
+
+console::console(int in_fd, int out_fd)
+    : in_fd_(in_fd), out_fd_(out_fd), in_buf_(read_buffer_size) {
+    out_buf_.reserve(output_buffer_size);
+}
+
+console::~console() {
+    flush();
+}
+
+void console::write_out(std::string_view bytes) {
+    if (out_buf_.size() + bytes.size() > output_buffer_size) flush();
+    if (bytes.size() >= output_buffer_size) {
+        out_buf_.assign(bytes.begin(), bytes.end());
+        flush();
+        return;
+    }
+    out_buf_.insert(out_buf_.end(), bytes.begin(), bytes.end());
+}
+
+void console::flush() {
+    std::size_t done = 0;
+    while (done < out_buf_.size()) {
+        ssize_t n = ::write(out_fd_, out_buf_.data() + done, out_buf_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // nowhere to show it; the dialogue goes on
+        done += static_cast<std::size_t>(n);
+    }
+    out_buf_.clear();
+}
+
+void console::print(std::string_view text) {
+    write_out(text);
+}
+void console::console_print(std::string_view text) {
+    write_out(text);
+}
+void console::print_entry(std::string_view text) {
+    write_out(text);
+}
+void console::console_print_entry(std::string_view text) {
+    write_out(text);
+}
+
+int console::next_byte() {
+    if (in_pos_ == in_len_) {
+        if (input_closed_) return key_end;
+        flush();
+        ssize_t n = 0;
+        do {
+            n = ::read(in_fd_, in_buf_.data(), in_buf_.size());
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            input_closed_ = true;
+            return key_end;
+        }
+        in_pos_ = 0;
+        in_len_ = static_cast<std::size_t>(n);
+    }
+    return static_cast<unsigned char>(in_buf_[in_pos_++]);
+}
+
+int console::read_key() {
+    int key = next_byte();
+    if (key == key_end) ended_ = true;
+    return key;
+}
+
+int console::read_key_with_echo() {
+    int key = read_key();
+    if (key == key_end) return key;
+    const char byte = static_cast<char>(key);
+    write_out(std::string_view(&byte, 1));
+    return key;
+}
+
+bool console::take_line() {
+    line_pos_ = 0;
+    line_len_ = 0;
+    for (;;) {
+        int ch = next_byte();
+        if (ch == key_end) return line_len_ > 0;
+        if (line_len_ < sizeof line_) line_[line_len_++] = static_cast<char>(ch);
+        if (ch == '\n') return true;
+    }
+}
+
+int console::line_peek() {
+    if (line_pos_ == line_len_) return key_end;
+    return static_cast<unsigned char>(line_[line_pos_]);
+}
+
+bool console::skip_white_space() {
+    for (;;) {
+        if (line_pos_ == line_len_ && !take_line()) {
+            ended_ = true;
+            return false;
+        }
+        if (!is_white_space(line_peek())) return true;
+        ++line_pos_;
+    }
+}
+
+read_status console::read_number(std::int16_t& value) {
+    if (!skip_white_space()) return read_status::ended;
+    bool negative = false;
+    int ch = line_peek();
+    if (ch == '+' || ch == '-') {
+        negative = ch == '-';
+        ++line_pos_;
+    }
+    int base = 10;
+    bool any_digit = false;
+    if (line_peek() == '0') {
+        ++line_pos_;
+        any_digit = true;
+        base = 8;
+        if (line_peek() == 'x' || line_peek() == 'X') {
+            ++line_pos_;
+            base = 16;
+        }
+    }
+    long magnitude = 0;
+    for (int d = digit_value(line_peek()); d < base; d = digit_value(line_peek())) {
+        any_digit = true;
+        if (magnitude <= 32768) magnitude = magnitude * base + d;
+        ++line_pos_;
+    }
+    if (!any_digit) return read_status::no_number;
+    long signed_value = negative ? -magnitude : magnitude;
+    if (signed_value > 32767) signed_value = 32767;
+    if (signed_value < -32768) signed_value = -32768;
+    value = static_cast<std::int16_t>(signed_value);
+    return read_status::ok;
+}
+
+read_status console::read_word(std::span<char> word) {
+    if (!skip_white_space()) return read_status::ended;
+    std::size_t kept = 0;
+    while (line_peek() != key_end && !is_white_space(line_peek()) && kept + 1 < word.size()) {
+        word[kept++] = line_[line_pos_++];
+    }
+    if (!word.empty()) word[kept] = '\0';
+    return read_status::ok;
+}
+
+void console::discard_input() {
+    line_pos_ = 0;
+    line_len_ = 0;
+}
+
+int upper_case(int ch) {
+    return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
+}
+
+void print(console& con, std::string_view format, int value) {
+    char digits[16];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    long v = value;
+    bool negative = v < 0;
+    if (negative) v = -v;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    if (negative) *--p = '-';
+    print_converted(con, format, std::string_view(p, static_cast<std::size_t>(end - p)), false,
+                    false);
+}
+
+void print(console& con, std::string_view format, std::string_view entry) {
+    print_converted(con, format, entry, true, false);
+}
+
+void console_print(console& con, std::string_view format, std::string_view entry) {
+    print_converted(con, format, entry, true, true);
+}
+
+std::string_view entry_text(const char* slot, int slot_width) {
+    auto width = static_cast<std::size_t>(slot_width);
+    const void* nul = std::memchr(slot, '\0', width);
+    std::size_t length =
+        nul == nullptr ? width : static_cast<std::size_t>(static_cast<const char*>(nul) - slot);
+    return {slot, length};
+}
+
+}  // namespace league

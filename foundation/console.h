@@ -1,0 +1,89 @@
+// The console: the only way the editor meets the user. Owns standard input
+// (keys and lines, over one read buffer) and standard output (buffered,
+// flushed before every read and at the end).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace league {
+
+inline constexpr int key_end = -1;  // input has ended: the user has gone
+inline constexpr int key_backspace = 8;
+inline constexpr int key_line_feed = 10;
+inline constexpr int key_enter = 13;
+inline constexpr int key_esc = 27;
+
+enum class read_status { ok, no_number, ended };
+
+class console {
+public:
+    console(int in_fd, int out_fd);
+    ~console();
+    console(const console&) = delete;
+    console& operator=(const console&) = delete;
+
+    // Print: the program's own texts, to standard output.
+    void print(std::string_view text);
+    // Console print: straight to the screen.
+    void console_print(std::string_view text);
+    // Text that comes from the data file.
+    void print_entry(std::string_view text);
+    void console_print_entry(std::string_view text);
+
+    // The next key, 0 to 255, or key_end.
+    int read_key();
+    int read_key_with_echo();
+    // "%i": skips white space across lines; optional sign, then 0x hex,
+    // leading-0 octal or decimal, clamped to the 16-bit range.
+    read_status read_number(std::int16_t& value);
+    // "%s": skips white space, keeps at most word.size() - 1 bytes and a NUL.
+    read_status read_word(std::span<char> word);
+    // Drops what is left of the line taken by read_number or read_word.
+    void discard_input();
+
+    // True once a read has found that input has ended.
+    bool ended() const { return ended_; }
+    void flush();
+
+private:
+    int next_byte();  // from the read buffer, or key_end
+    int line_peek();  // within the current line, or key_end
+    bool take_line();
+    bool skip_white_space();
+    void write_out(std::string_view bytes);
+
+    int in_fd_;
+    int out_fd_;
+    bool ended_ = false;
+    bool input_closed_ = false;
+
+    std::vector<char> in_buf_;
+    std::size_t in_pos_ = 0;
+    std::size_t in_len_ = 0;
+
+    // The line that number and word reads work on; a longer line keeps only
+    // its first bytes here.
+    char line_[1024] = {};
+    std::size_t line_pos_ = 0;
+    std::size_t line_len_ = 0;
+
+    std::vector<char> out_buf_;
+};
+
+// Maps a to z onto A to Z; every other code is returned unchanged.
+int upper_case(int ch);
+
+// The dialogue's printf-style texts, each with one conversion: %i or %s,
+// with an optional '-' and a width. Nothing is cut.
+void print(console& con, std::string_view format, int value);
+void print(console& con, std::string_view format, std::string_view entry);
+void console_print(console& con, std::string_view format, std::string_view entry);
+
+// An entry's text: its slot up to the first NUL, or all of it if it has none.
+std::string_view entry_text(const char* slot, int slot_width);
+
+}  // namespace league

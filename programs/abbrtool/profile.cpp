@@ -1,0 +1,32 @@
+#include "programs/abbrtool/profile.h"
+
+#include "foundation/console.h"
+
+namespace abbrtool {
+
+namespace {
+
+void create_failure(league::console& con) {
+    con.print("              Cannot create data file.\n\n");
+    con.print("              Hit any Key to Continue\n");
+    con.read_key();
+    con.discard_input();
+}
+
+constexpr league::profile abbrtool_profile{
+    .data_file = "ZOL.DAT",
+    .slot_width = 6,
+    .per_line = 7,
+    .list_format = "%s",
+    .menu_text = "Select a Key: (A)dd, (E)dit, (L)ist, (D)elete, e(X)it \n",
+    .edit_prompt = "Input the ZOL team name abbreviation\n",
+    .create_failure = create_failure,
+};
+
+}  // namespace
+
+const league::profile& profile() {
+    return abbrtool_profile;
+}
+
+}  // namespace abbrtool

@@ -1,0 +1,10 @@
+// The settings of abbrtool.
+#pragma once
+
+#include "foundation/profile.h"
+
+namespace abbrtool {
+
+const league::profile& profile();
+
+}  // namespace abbrtool

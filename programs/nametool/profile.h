@@ -1,0 +1,10 @@
+// The settings of nametool.
+#pragma once
+
+#include "foundation/profile.h"
+
+namespace nametool {
+
+const league::profile& profile();
+
+}  // namespace nametool

@@ -1,0 +1,191 @@
+#include "foundation/console.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "tests/support/scripted_console.h"
+
+namespace league {
+namespace {
+
+using scripted = test::scripted_console;
+
+struct number_case {
+    const char* input;
+    read_status status;
+    std::int16_t value;  // what the destination holds afterwards (it starts at 77)
+    int next_key;        // the key that follows after Discard input
+};
+
+class read_number_test : public ::testing::TestWithParam<number_case> {};
+
+TEST_P(read_number_test, reads_value_and_leaves_rest_of_line_to_discard) {
+    const number_case& c = GetParam();
+    scripted s(c.input);
+    std::int16_t value = 77;
+    EXPECT_EQ(s.con().read_number(value), c.status);
+    EXPECT_EQ(value, c.value);
+    s.con().discard_input();
+    EXPECT_EQ(s.con().read_key(), c.next_key);
+}
+
+INSTANTIATE_TEST_SUITE_P(inputs, read_number_test,
+                         ::testing::Values(number_case{"2\nk", read_status::ok, 2, 'k'},
+                                           number_case{"  -15\nk", read_status::ok, -15, 'k'},
+                                           number_case{"+7\nk", read_status::ok, 7, 'k'},
+                                           number_case{"0x1A\nk", read_status::ok, 26, 'k'},
+                                           number_case{"0X1a\nk", read_status::ok, 26, 'k'},
+                                           number_case{"010\nk", read_status::ok, 8, 'k'},
+                                           number_case{"08\nk", read_status::ok, 0, 'k'},
+                                           number_case{"0x\nk", read_status::ok, 0, 'k'},
+                                           number_case{"0xg\nk", read_status::ok, 0, 'k'},
+                                           number_case{"2x\nk", read_status::ok, 2, 'k'},
+                                           number_case{"\n\n \t3\nk", read_status::ok, 3, 'k'},
+                                           number_case{"\r\v\f4\nk", read_status::ok, 4, 'k'},
+                                           number_case{"99999\nk", read_status::ok, 32767, 'k'},
+                                           number_case{"-99999\nk", read_status::ok, -32768, 'k'},
+                                           number_case{"32767\nk", read_status::ok, 32767, 'k'},
+                                           number_case{"-32768\nk", read_status::ok, -32768, 'k'},
+                                           number_case{"0x7fffffffffff\nk", read_status::ok, 32767,
+                                                       'k'},
+                                           number_case{"x\nk", read_status::no_number, 77, 'k'},
+                                           number_case{"-\nk", read_status::no_number, 77, 'k'},
+                                           number_case{"5", read_status::ok, 5, key_end},
+                                           number_case{"", read_status::ended, 77, key_end},
+                                           number_case{"\n  \n", read_status::ended, 77, key_end}));
+
+struct word_case {
+    const char* input;
+    read_status status;
+    const char* word;
+    int next_key;  // the key read straight after the word, before Discard input
+};
+
+class read_word_test : public ::testing::TestWithParam<word_case> {};
+
+TEST_P(read_word_test, keeps_at_most_nine_bytes_and_leaves_the_line) {
+    const word_case& c = GetParam();
+    scripted s(c.input);
+    char word[10];
+    std::fill(std::begin(word), std::end(word), '#');
+    EXPECT_EQ(s.con().read_word(word), c.status);
+    if (c.status == read_status::ok) {
+        EXPECT_STREQ(word, c.word);
+    }
+    EXPECT_EQ(s.con().read_key(), c.next_key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    inputs, read_word_test,
+    ::testing::Values(word_case{"AB\ny", read_status::ok, "AB", 'y'},
+                      word_case{"  AB rest of line\ny", read_status::ok, "AB", 'y'},
+                      word_case{"\n\n\tAB\ny", read_status::ok, "AB", 'y'},
+                      word_case{"ABCDEFGHIJKLMN\ny", read_status::ok, "ABCDEFGHI", 'y'},
+                      word_case{"last", read_status::ok, "last", key_end},
+                      word_case{"\n \n", read_status::ended, "", key_end}));
+
+TEST(console_input, keys_and_lines_share_one_stream) {
+    scripted s("e2\nAB\r");
+    console& con = s.con();
+    EXPECT_EQ(con.read_key(), 'e');
+    con.discard_input();  // nothing taken yet: must not drop the number's line
+    std::int16_t n = 0;
+    EXPECT_EQ(con.read_number(n), read_status::ok);
+    EXPECT_EQ(n, 2);
+    con.discard_input();
+    EXPECT_EQ(con.read_key(), 'A');
+    EXPECT_EQ(con.read_key(), 'B');
+    EXPECT_EQ(con.read_key(), key_enter);
+    EXPECT_FALSE(con.ended());
+    EXPECT_EQ(con.read_key(), key_end);
+    EXPECT_TRUE(con.ended());
+}
+
+TEST(console_input, key_after_word_comes_from_behind_the_words_line) {
+    scripted s("AB more\nyz");
+    char word[10];
+    ASSERT_EQ(s.con().read_word(word), read_status::ok);
+    EXPECT_EQ(s.con().read_key(), 'y');
+    s.con().discard_input();
+    EXPECT_EQ(s.con().read_key(), 'z');
+}
+
+TEST(console_input, every_byte_value_is_a_key_and_is_echoed_as_itself) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    scripted s(all);
+    for (int b = 0; b < 256; ++b) ASSERT_EQ(s.con().read_key_with_echo(), b);
+    EXPECT_EQ(s.output(), all);
+}
+
+TEST(console_output, prompt_is_written_before_the_key_is_read) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    int out = ::memfd_create("out", MFD_CLOEXEC);
+    {
+        console con(fds[0], out);
+        con.print("prompt");
+        ASSERT_EQ(::write(fds[1], "k", 1), 1);
+        EXPECT_EQ(con.read_key(), 'k');
+        char seen[16] = {};
+        EXPECT_EQ(::pread(out, seen, sizeof seen, 0), 6);
+        EXPECT_STREQ(seen, "prompt");
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::close(out);
+}
+
+struct format_case {
+    const char* format;
+    int number;
+    const char* text;  // used when not null
+    const char* expected;
+};
+
+class print_format_test : public ::testing::TestWithParam<format_case> {};
+
+TEST_P(print_format_test, expands_the_one_conversion) {
+    const format_case& c = GetParam();
+    scripted s("");
+    if (c.text != nullptr) {
+        print(s.con(), c.format, std::string_view(c.text));
+    } else {
+        print(s.con(), c.format, c.number);
+    }
+    EXPECT_EQ(s.output(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    formats, print_format_test,
+    ::testing::Values(
+        format_case{"The number of entries is %i\n", 0, nullptr, "The number of entries is 0\n"},
+        format_case{"%i", -32768, nullptr, "-32768"}, format_case{"%2i ", 7, nullptr, " 7 "},
+        format_case{"%2i ", 10923, nullptr, "10923 "}, format_case{"%s", 0, "AB", "AB"},
+        format_case{"%-20s", 0, "Lions", "Lions               "},
+        format_case{"%-20s", 0, "ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRSTU"},
+        format_case{"Is %s the team?: ", 0, "", "Is  the team?: "}));
+
+TEST(entry_text, ends_at_first_nul_or_takes_the_whole_slot) {
+    EXPECT_EQ(entry_text("AB\0CD\0", 6), "AB");
+    EXPECT_EQ(entry_text("\0\0\0\0\0\0", 6), "");
+    EXPECT_EQ(entry_text("ABCDEF", 6), "ABCDEF");
+}
+
+TEST(upper_case, maps_only_ascii_lower_case_letters) {
+    EXPECT_EQ(upper_case('a'), 'A');
+    EXPECT_EQ(upper_case('z'), 'Z');
+    EXPECT_EQ(upper_case('A'), 'A');
+    EXPECT_EQ(upper_case('`'), '`');
+    EXPECT_EQ(upper_case('{'), '{');
+    EXPECT_EQ(upper_case(0xe4), 0xe4);
+    EXPECT_EQ(upper_case(key_esc), key_esc);
+}
+
+}  // namespace
+}  // namespace league

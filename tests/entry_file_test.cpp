@@ -1,0 +1,224 @@
+#include "foundation/entry_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "programs/abbrtool/profile.h"
+#include "programs/nametool/profile.h"
+#include "tests/support/scratch_dir.h"
+
+namespace league {
+namespace {
+
+using test::data_file;
+using test::read_file;
+using test::slot;
+using test::write_file;
+
+// Passes everything to the real file system and logs each write.
+class recording_file_system : public file_system {
+public:
+    struct write {
+        std::int64_t offset;
+        std::string bytes;
+    };
+    int open(const char* name, open_mode mode) override { return real_.open(name, mode); }
+    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
+        return real_.read_at(handle, data, size, offset);
+    }
+    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override {
+        writes.push_back({offset, std::string(data, size)});
+        return real_.write_at(handle, data, size, offset);
+    }
+    void close(int handle) override { real_.close(handle); }
+
+    std::vector<write> writes;
+
+private:
+    posix_file_system real_;
+};
+
+class entry_file_test : public ::testing::Test {
+protected:
+    // The program's profile, with its data file in the scratch directory.
+    profile in_scratch(const profile& base) {
+        profile p = base;
+        path_ = dir_.file(base.data_file);
+        p.data_file = path_.c_str();
+        return p;
+    }
+
+    test::scratch_dir dir_;
+    std::string path_;
+    recording_file_system files_;
+};
+
+TEST_F(entry_file_test, create_empty_makes_a_two_byte_file_and_truncates_an_old_one) {
+    profile p = in_scratch(abbrtool::profile());
+    write_file(path_, data_file(1, slot("OLD", 6)));
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.create_empty());
+    EXPECT_EQ(read_file(path_), std::string("\0\0", 2));
+}
+
+TEST_F(entry_file_test, opens_only_a_regular_file) {
+    profile p = in_scratch(abbrtool::profile());
+    entry_file fp(files_, p);
+    EXPECT_FALSE(fp.open_for_reading());  // missing
+    EXPECT_FALSE(fp.open_for_update());
+    std::filesystem::create_directory(path_);
+    EXPECT_FALSE(fp.open_for_reading());
+    EXPECT_FALSE(fp.open_for_update());
+    EXPECT_FALSE(fp.create_empty());
+}
+
+TEST_F(entry_file_test, append_writes_the_slot_then_the_count) {
+    profile p = in_scratch(abbrtool::profile());
+    write_file(path_, data_file(0, ""));
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.open_for_update());
+    for (const char* text : {"P", "Q", "R"}) {
+        ASSERT_TRUE(fp.append(fp.read_count(), slot(text, 6).c_str()));
+    }
+    EXPECT_EQ(read_file(path_), data_file(3, slot("P", 6) + slot("Q", 6) + slot("R", 6)));
+    ASSERT_EQ(files_.writes.size(), 6U);
+    EXPECT_EQ(files_.writes[4].offset, 14);  // third slot
+    EXPECT_EQ(files_.writes[4].bytes, slot("R", 6));
+    EXPECT_EQ(files_.writes[5].offset, 0);
+    EXPECT_EQ(files_.writes[5].bytes, std::string("\3\0", 2));
+}
+
+TEST_F(entry_file_test, remove_moves_the_last_entry_and_keeps_the_stale_tail) {
+    profile p = in_scratch(abbrtool::profile());
+    write_file(path_, data_file(3, slot("P", 6) + slot("Q", 6) + slot("R", 6)));
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.open_for_update());
+    ASSERT_TRUE(fp.remove(1));
+    EXPECT_EQ(read_file(path_), data_file(2, slot("R", 6) + slot("Q", 6) + slot("R", 6)));
+    ASSERT_EQ(files_.writes.size(), 2U);
+    EXPECT_EQ(files_.writes[0].offset, 2);
+    EXPECT_EQ(files_.writes[1].offset, 0);
+
+    // The next Add overwrites the first stale slot.
+    ASSERT_TRUE(fp.append(fp.read_count(), slot("S", 6).c_str()));
+    EXPECT_EQ(read_file(path_), data_file(3, slot("R", 6) + slot("Q", 6) + slot("S", 6)));
+}
+
+struct remove_case {
+    int count;
+    int k;
+    const char* expected_slots;  // one letter a slot, after the removal
+    int expected_count;
+};
+
+class remove_test : public entry_file_test, public ::testing::WithParamInterface<remove_case> {};
+
+TEST_P(remove_test, leaves_every_other_entry_in_its_slot) {
+    const remove_case& c = GetParam();
+    profile p = in_scratch(nametool::profile());
+    std::string slots;
+    for (int n = 0; n < c.count; ++n) slots += slot(std::string(1, static_cast<char>('A' + n)), 20);
+    write_file(path_, data_file(c.count, slots));
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.open_for_update());
+    ASSERT_TRUE(fp.remove(c.k));
+    std::string expected;
+    for (const char* s = c.expected_slots; *s != '\0'; ++s)
+        expected += slot(std::string(1, *s), 20);
+    EXPECT_EQ(read_file(path_), data_file(c.expected_count, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(positions, remove_test,
+                         ::testing::Values(remove_case{4, 1, "DBCD", 3},
+                                           remove_case{4, 2, "ADCD", 3},
+                                           remove_case{4, 4, "ABCD", 3},
+                                           remove_case{1, 1, "A", 0}));
+
+TEST_F(entry_file_test, remove_refuses_an_entry_beyond_the_count) {
+    profile p = in_scratch(abbrtool::profile());
+    const std::string before = data_file(1, slot("P", 6) + slot("Q", 6));
+    write_file(path_, before);
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.open_for_update());
+    EXPECT_FALSE(fp.remove(2));
+    EXPECT_FALSE(fp.remove(0));
+    EXPECT_TRUE(files_.writes.empty());
+    EXPECT_EQ(read_file(path_), before);
+}
+
+TEST_F(entry_file_test, replace_writes_only_the_slot) {
+    profile p = in_scratch(abbrtool::profile());
+    write_file(path_, data_file(2, slot("ABCDE", 6) + slot("Q", 6)));
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.open_for_update());
+    ASSERT_TRUE(fp.replace(1, slot("Z", 6).c_str()));
+    EXPECT_EQ(read_file(path_), data_file(2, slot("Z", 6) + slot("Q", 6)));
+    ASSERT_EQ(files_.writes.size(), 1U);
+}
+
+TEST_F(entry_file_test, short_files_read_as_nul) {
+    profile p = in_scratch(abbrtool::profile());
+    entry_file fp(files_, p);
+    write_file(path_, "");
+    ASSERT_TRUE(fp.open_for_update());
+    EXPECT_EQ(fp.read_count(), 0);
+    write_file(path_, std::string("\5", 1));
+    EXPECT_EQ(fp.read_count(), 5);
+    write_file(path_, data_file(3, slot("P", 6) + "QQ"));
+    char slots[18];
+    std::fill(std::begin(slots), std::end(slots), '#');
+    fp.read_slots(1, 3, slots);
+    EXPECT_EQ(std::string(slots, 18), slot("P", 6) + slot("QQ", 6) + slot("", 6));
+}
+
+TEST_F(entry_file_test, count_is_little_endian_and_signed) {
+    profile p = in_scratch(abbrtool::profile());
+    entry_file fp(files_, p);
+    write_file(path_, "");
+    ASSERT_TRUE(fp.open_for_update());
+    ASSERT_TRUE(fp.write_count(0x0102));
+    EXPECT_EQ(read_file(path_), "\2\1");
+    write_file(path_, "\xff\xff");
+    EXPECT_EQ(fp.read_count(), -1);
+}
+
+struct full_case {
+    const profile& prof;
+    int entries;
+    std::int64_t last_offset;
+    std::size_t file_size;
+};
+
+class full_file_test : public entry_file_test, public ::testing::WithParamInterface<full_case> {};
+
+TEST_P(full_file_test, last_slot_of_a_full_file_is_reached_without_wrapping) {
+    const full_case& c = GetParam();
+    profile p = in_scratch(c.prof);
+    const int w = p.slot_width;
+    EXPECT_EQ(capacity(p), c.entries);
+    EXPECT_EQ(slot_offset(c.entries, w), c.last_offset);
+    std::string slots;
+    for (int n = 1; n <= c.entries; ++n) slots += slot(std::to_string(n), w);
+    write_file(path_, data_file(c.entries, slots));
+    ASSERT_EQ(read_file(path_).size(), c.file_size);
+
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.open_for_update());
+    ASSERT_TRUE(fp.replace(c.entries, slot("LAST", w).c_str()));
+    ASSERT_TRUE(fp.remove(1));
+    std::string after = read_file(path_);
+    ASSERT_EQ(after.size(), c.file_size);
+    EXPECT_EQ(after.substr(2, static_cast<std::size_t>(w)), slot("LAST", w));
+    EXPECT_EQ(after.substr(static_cast<std::size_t>(c.last_offset)), slot("LAST", w));
+    EXPECT_EQ(fp.read_count(), c.entries - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, full_file_test,
+                         ::testing::Values(full_case{abbrtool::profile(), 10923, 65534, 65540},
+                                           full_case{nametool::profile(), 3277, 65522, 65542}));
+
+}  // namespace
+}  // namespace league

@@ -1,0 +1,47 @@
+#include "tests/support/scratch_dir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace league::test {
+
+scratch_dir::scratch_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "league-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+scratch_dir::~scratch_dir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string slot(const std::string& text, int width) {
+    std::string s = text;
+    s.resize(static_cast<std::size_t>(width), '\0');
+    return s;
+}
+
+std::string data_file(int count, const std::string& slots) {
+    auto value = static_cast<unsigned>(count) & 0xffffU;
+    std::string bytes;
+    bytes += static_cast<char>(value & 0xffU);
+    bytes += static_cast<char>(value >> 8);
+    return bytes + slots;
+}
+
+}  // namespace league::test
