@@ -23,6 +23,7 @@ class recording_file_system : public file_system {
 public:
     struct write {
         std::int64_t offset;
+        // cppcheck-suppress unusedStructMember ; read through writes[i].bytes
         std::string bytes;
     };
     int open(const char* name, open_mode mode) override { return real_.open(name, mode); }

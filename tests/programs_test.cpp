@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                 good + "The data file is damaged.\n", std::string("\xff\xff", 2), 255},
         session{"count_beyond_capacity_is_damage", names, data_file(3278, ""), "x",
                 good + "The data file is damaged.\n", data_file(3278, ""), 255},
-        session{"shorter_than_a_count_is_empty", abbr, std::string("", 0), "lx",
-                good + top(abbr, 0) + "\n\n\n" + top(abbr, 0) + "\n", std::string(""), 0}),
+        session{"shorter_than_a_count_is_empty", abbr, std::string(), "lx",
+                good + top(abbr, 0) + "\n\n\n" + top(abbr, 0) + "\n", std::string(), 0}),
     session_name);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,7 +295,7 @@ TEST(program_limits, add_to_a_full_file_is_refused) {
 TEST(program_limits, last_entry_of_a_full_file_is_edited_in_place) {
     test::scratch_dir dir;
     const std::string path = dir.file("ZOL.DAT");
-    std::string before = data_file(10923, std::string(10923 * 6, 'y'));
+    std::string before = data_file(10923, std::string(std::size_t{10923} * 6, 'y'));
     test::write_file(path, before);
     test::tool_result r = test::run_tool(ABBRTOOL_PATH, dir.path(), "e10923\nLAST\rx");
     EXPECT_EQ(r.status, 0);
