@@ -13,6 +13,7 @@
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/test_file_systems.h"
 
 namespace league {
 namespace {
@@ -329,18 +330,12 @@ TEST(creation_failure, abbrtool_waits_for_a_key_nametool_ends) {
 }
 
 // The real file system, except that the file can never be opened for update.
-class read_only_files : public file_system {
+class read_only_files : public test::forwarding_file_system {
 public:
+    read_only_files() : forwarding_file_system(real_) {}
     int open(const char* name, open_mode mode) override {
-        return mode == open_mode::update ? -1 : real_.open(name, mode);
+        return mode == open_mode::update ? -1 : forwarding_file_system::open(name, mode);
     }
-    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
-        return real_.read_at(handle, data, size, offset);
-    }
-    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override {
-        return real_.write_at(handle, data, size, offset);
-    }
-    void close(int handle) override { real_.close(handle); }
 
 private:
     posix_file_system real_;
