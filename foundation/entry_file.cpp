@@ -69,9 +69,10 @@ bool posix_file_system::sync(int handle, sync_kind kind) {
 
 bool posix_file_system::sync_directory(const char* name) {
     const char* slash = std::strrchr(name, '/');
-    std::string directory = slash == nullptr ? "." : std::string(name, slash);
-    if (directory.empty()) directory = "/";
-    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string directory(name,
+                                slash == nullptr ? 0 : static_cast<std::size_t>(slash - name));
+    const char* path = slash == nullptr ? "." : directory.empty() ? "/" : directory.c_str();
+    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     // EINVAL: a file system that has nothing to sync for a directory.
     bool synced = ::fsync(fd) == 0 || errno == EINVAL;
