@@ -8,9 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/profile.h"
-#include "programs/abbrtool/profile.h"
-#include "programs/nametool/profile.h"
+#include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
@@ -20,12 +18,9 @@ namespace {
 using test::data_file;
 using test::slot;
 
-struct tool {
-    const char* path;
-    const profile& prof;
-};
+using test::tool;
 
-const tool tools[] = {{ABBRTOOL_PATH, abbrtool::profile()}, {NAMETOOL_PATH, nametool::profile()}};
+const tool tools[] = {test::abbr, test::names};
 
 struct bad_file {
     const char* name;

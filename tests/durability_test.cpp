@@ -12,6 +12,7 @@
 #include "editor/editor.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
+#include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
@@ -263,7 +264,7 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
 TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
     int kill_points = 0;
     for (const command_case& c : commands()) {
-        const char* program = c.prof.slot_width == 6 ? ABBRTOOL_PATH : NAMETOOL_PATH;
+        const char* program = test::tool_for(c.prof).path;
         for (int n = 1;; ++n) {
             SCOPED_TRACE(c.name + " killed at write " + std::to_string(n));
             ASSERT_LE(n, 3);
@@ -291,7 +292,7 @@ TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
 // too, and the user can go on.
 TEST(failed_writes, file_size_limit_fails_the_add_and_the_loop_goes_on) {
     for (const profile* prof : {&abbrtool::profile(), &nametool::profile()}) {
-        const char* program = prof->slot_width == 6 ? ABBRTOOL_PATH : NAMETOOL_PATH;
+        const char* program = test::tool_for(*prof).path;
         test::scratch_dir dir;
         const std::string path = dir.file(prof->data_file);
         // The limit holds for the transcript file too: the data file must be

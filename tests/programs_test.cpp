@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
+#include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
@@ -21,13 +22,9 @@ namespace {
 using test::data_file;
 using test::slot;
 
-struct tool {
-    const char* path;
-    const profile& prof;
-};
-
-const tool abbr{ABBRTOOL_PATH, abbrtool::profile()};
-const tool names{NAMETOOL_PATH, nametool::profile()};
+using test::abbr;
+using test::names;
+using test::tool;
 
 const std::string good = "File opened and checked out good\n";
 const std::string missing = "Cannot open data file.\n";
