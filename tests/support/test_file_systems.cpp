@@ -50,16 +50,12 @@ std::vector<recording_file_system::call> recording_file_system::writes() const {
 }
 
 void memory_file_system::put(const std::string& name, const std::string& bytes) {
-    files_[name] = file{node::regular, bytes, -1};
-}
-
-void memory_file_system::put_special(const std::string& name, node what) {
-    files_[name] = file{what, {}, -1};
+    files_[name] = file{bytes, -1};
 }
 
 std::string memory_file_system::bytes(const std::string& name) const {
     auto it = files_.find(name);
-    return it == files_.end() || it->second.what != node::regular ? "<missing>" : it->second.bytes;
+    return it == files_.end() ? "<missing>" : it->second.bytes;
 }
 
 int memory_file_system::open(const char* name, open_mode mode) {
@@ -68,7 +64,6 @@ int memory_file_system::open(const char* name, open_mode mode) {
         if (mode != open_mode::create) return -1;
         it = files_.emplace(name, file{}).first;
     }
-    if (it->second.what != node::regular) return -1;
     handles_.push_back({name, mode, true});
     return static_cast<int>(handles_.size()) - 1;
 }

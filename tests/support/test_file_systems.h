@@ -64,16 +64,12 @@ private:
     int calls_ = 0;
 };
 
-// Regular files, directories and FIFOs by name, all in memory. Opening
-// anything but a regular file fails, as it does on the real one.
+// Regular files by name, all in memory.
 class memory_file_system : public file_system {
 public:
-    enum class node { regular, directory, fifo };
-
     void put(const std::string& name, const std::string& bytes);
-    void put_special(const std::string& name, node what);
     bool exists(const std::string& name) const { return files_.count(name) != 0; }
-    // The bytes of a regular file, "<missing>" otherwise.
+    // The file's bytes, "<missing>" when there is none.
     std::string bytes(const std::string& name) const;
 
     int open(const char* name, open_mode mode) override;
@@ -90,7 +86,6 @@ public:
 
 private:
     struct file {
-        node what = node::regular;
         std::string bytes;
         int locked_by = -1;
     };
