@@ -68,7 +68,6 @@ private:
 class memory_file_system : public file_system {
 public:
     void put(const std::string& name, const std::string& bytes);
-    bool exists(const std::string& name) const { return files_.count(name) != 0; }
     // The file's bytes, "<missing>" when there is none.
     std::string bytes(const std::string& name) const;
 
