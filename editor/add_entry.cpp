@@ -26,16 +26,21 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     ctx.con.print("\n\n");
 }
 
+constexpr const char* full_message = "Cannot add an entry, the data file is full\n";
+constexpr const char* refuse_edit_message =
+    "Cannot edit an uninitilized entry, must add it first\n";
+
 void add(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     ctx.con.print("This is the Add an entry function\n");
     if (num_of_entries >= capacity(ctx.prof)) {
-        ctx.con.print("Cannot add an entry, the data file is full\n");
+        ctx.con.print(full_message);
         return;
     }
     ctx.con.print("Input the league team name \n");
     char name[max_slot_width];
     if (!field_entry(ctx, name)) return;
-    fp.append(num_of_entries, name);
+    // Another program may have filled the file while the user typed.
+    report_update(ctx, fp.append(name), full_message);
 }
 
 void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
@@ -47,7 +52,7 @@ void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     con.print("\n");
     con.discard_input();
     if (num_to_edit > num_of_entries) {
-        con.print("Cannot edit an uninitilized entry, must add it first\n");
+        con.print(refuse_edit_message);
         return;
     }
     if (num_to_edit <= 0) {
@@ -57,10 +62,20 @@ void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     con.print(ctx.prof.edit_prompt);
     char name[max_slot_width];
     if (!field_entry(ctx, name)) return;
-    fp.replace(num_to_edit, name);
+    // Another program may have removed the entry while the user typed.
+    report_update(ctx, fp.replace(num_to_edit, name), refuse_edit_message);
 }
 
 }  // namespace
+
+bool report_update(const context& ctx, update_result result, const char* refusal) {
+    switch (result) {
+        case update_result::done: return true;
+        case update_result::refused: ctx.con.print(refusal); break;
+        case update_result::failed: ctx.con.print("Cannot write data file.\n"); break;
+    }
+    return false;
+}
 
 bool field_entry(const context& ctx, char* name) {
     console& con = ctx.con;

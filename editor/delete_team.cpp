@@ -43,13 +43,19 @@ int delete_team(const context& ctx) {
             break;
         }
     }
-    if (!player_found) {
-        con.print("Your entry wasn't found\n");
-        con.read_key();
-        con.discard_input();
-        return 0;
+    if (player_found) {
+        const char* confirmed = slots.data() + static_cast<std::ptrdiff_t>(file_entry - 1) * width;
+        update_result result = fp.remove(file_entry, confirmed);
+        if (result != update_result::refused) {
+            report_update(ctx, result, "");
+            return 0;
+        }
     }
-    fp.remove(file_entry);
+    // Also when another program changed or moved the confirmed entry before
+    // it could be removed: it is no longer where the user saw it.
+    con.print("Your entry wasn't found\n");
+    con.read_key();
+    con.discard_input();
     return 0;
 }
 

@@ -29,6 +29,11 @@ int delete_team(const context& ctx);
 // filled). False when input ended before the field was finished.
 bool field_entry(const context& ctx, char* name);
 
+// Tells the user when a combined update did not happen: refusal when the file
+// no longer allowed it, "Cannot write data file." when it failed. True when
+// it was done.
+bool report_update(const context& ctx, update_result result, const char* refusal);
+
 // What main does; its result is the exit status.
 int run_program(const context& ctx);
 

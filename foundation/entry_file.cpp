@@ -1,21 +1,24 @@
 #include "foundation/entry_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace league {
 
 int posix_file_system::open(const char* name, open_mode mode) {
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK: a FIFO of that name must not hang the program.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
         case open_mode::read: flags |= O_RDONLY; break;
-        // O_NONBLOCK: a FIFO of that name must not hang the program.
-        case open_mode::create: flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK; break;
-        case open_mode::update: flags |= O_RDWR | O_NONBLOCK; break;
+        // No O_TRUNC: another program may have made the file meanwhile.
+        case open_mode::create: flags |= O_RDWR | O_CREAT; break;
+        case open_mode::update: flags |= O_RDWR; break;
     }
     int fd = -1;
     do {
@@ -58,9 +61,64 @@ bool posix_file_system::write_at(int handle, const char* data, std::size_t size,
     return true;
 }
 
+// A failed sync is never retried: the kernel may already have dropped the
+// pages it could not write, and a second call would report success.
+bool posix_file_system::sync(int handle, sync_kind kind) {
+    return (kind == sync_kind::data ? ::fdatasync(handle) : ::fsync(handle)) == 0;
+}
+
+bool posix_file_system::sync_directory(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    const std::string directory(name,
+                                slash == nullptr ? 0 : static_cast<std::size_t>(slash - name));
+    const char* path = slash == nullptr ? "." : directory.empty() ? "/" : directory.c_str();
+    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // EINVAL: a file system that has nothing to sync for a directory.
+    bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
+// flock belongs to the open file, so closing another handle on the same file
+// never drops it, unlike a POSIX record lock.
+bool posix_file_system::lock(int handle) {
+    int r = 0;
+    do {
+        r = ::flock(handle, LOCK_EX);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+void posix_file_system::unlock(int handle) {
+    ::flock(handle, LOCK_UN);
+}
+
 void posix_file_system::close(int handle) {
     ::close(handle);
 }
+
+namespace {
+
+// Holds the file's lock for one combined update.
+class file_lock {
+public:
+    file_lock(file_system& files, int handle)
+        : files_(files), handle_(handle), held_(files.lock(handle)) {}
+    ~file_lock() {
+        if (held_) files_.unlock(handle_);
+    }
+    file_lock(const file_lock&) = delete;
+    file_lock& operator=(const file_lock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    file_system& files_;
+    int handle_;
+    bool held_;
+};
+
+}  // namespace
 
 bool entry_file::open_for_reading() {
     close();
@@ -72,9 +130,18 @@ bool entry_file::create_empty() {
     close();
     handle_ = files_.open(prof_.data_file, open_mode::create);
     if (handle_ < 0) return false;
-    bool written = write_count(0);
+    bool made = false;
+    {
+        file_lock lock(files_, handle_);
+        char count[2];
+        long present = lock.held() ? files_.read_at(handle_, count, sizeof count, 0) : -1;
+        made = present >= 0;
+        // A whole count means another program has made the file meanwhile.
+        if (made && present < 2) made = write_count(0) && files_.sync(handle_, sync_kind::all);
+        made = made && files_.sync_directory(prof_.data_file);
+    }
     close();
-    return written;
+    return made;
 }
 
 bool entry_file::open_for_update() {
@@ -112,22 +179,55 @@ bool entry_file::write_count(std::int16_t count) {
     return files_.write_at(handle_, bytes, sizeof bytes, 0);
 }
 
-bool entry_file::append(std::int16_t num_of_entries, const char* slot) {
-    if (!write_slot(num_of_entries + 1, slot)) return false;
-    return write_count(static_cast<std::int16_t>(num_of_entries + 1));
+// The slot must be on the disk before a count that includes it, or a crash
+// could leave the count pointing at bytes that were never written.
+bool entry_file::write_slot_durably(int n, const char* slot) {
+    return write_slot(n, slot) && files_.sync(handle_, sync_kind::data);
 }
 
-bool entry_file::replace(int n, const char* slot) {
-    return write_slot(n, slot);
+bool entry_file::write_count_durably(std::int16_t count) {
+    return write_count(count) && files_.sync(handle_, sync_kind::data);
 }
 
-bool entry_file::remove(int k) {
+update_result entry_file::append(const char* slot) {
+    file_lock lock(files_, handle_);
+    if (!lock.held()) return update_result::failed;
     std::int16_t num_of_entries = read_count();
-    if (k < 1 || k > num_of_entries) return false;
+    if (num_of_entries < 0 || num_of_entries >= capacity(prof_)) return update_result::refused;
+    if (!write_slot_durably(num_of_entries + 1, slot)) return update_result::failed;
+    if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + 1))) {
+        return update_result::failed;
+    }
+    return update_result::done;
+}
+
+update_result entry_file::replace(int n, const char* slot) {
+    file_lock lock(files_, handle_);
+    if (!lock.held()) return update_result::failed;
+    if (n < 1 || n > read_count()) return update_result::refused;
+    return write_slot_durably(n, slot) ? update_result::done : update_result::failed;
+}
+
+update_result entry_file::remove(int k, const char* confirmed) {
+    file_lock lock(files_, handle_);
+    if (!lock.held()) return update_result::failed;
+    std::int16_t num_of_entries = read_count();
+    if (k < 1 || k > num_of_entries || num_of_entries > capacity(prof_)) {
+        return update_result::refused;
+    }
+    const auto width = static_cast<std::size_t>(prof_.slot_width);
+    char lstring[max_slot_width];
+    read_slots(k, 1, lstring);
+    // Another program may have changed or moved the entry since the user
+    // confirmed it.
+    if (std::memcmp(lstring, confirmed, width) != 0) return update_result::refused;
     char lstring2[max_slot_width];
     read_slots(num_of_entries, 1, lstring2);
-    if (!write_slot(k, lstring2)) return false;
-    return write_count(static_cast<std::int16_t>(num_of_entries - 1));
+    if (!write_slot_durably(k, lstring2)) return update_result::failed;
+    if (!write_count_durably(static_cast<std::int16_t>(num_of_entries - 1))) {
+        return update_result::failed;
+    }
+    return update_result::done;
 }
 
 }  // namespace league

@@ -1,6 +1,7 @@
 // The data file: a little-endian 16-bit count at byte 0, then fixed-width
-// slots. Owns the byte layout and every operation on it; all disk access goes
-// through file_system so that tests can record it or make it fail.
+// slots. Owns the byte layout, the order and durability of every write, and
+// the lock that lets two programs share one file; all disk access goes through
+// file_system so that tests can record it or make it fail.
 #pragma once
 
 #include <cstddef>
@@ -12,15 +13,26 @@ namespace league {
 
 enum class open_mode { read, create, update };
 
+// data: the bytes and what is needed to read them back; all: every attribute.
+enum class sync_kind { data, all };
+
 class file_system {
 public:
     virtual ~file_system() = default;
-    // A handle (>= 0) on a regular file, or -1.
+    // A handle (>= 0) on a regular file, or -1. Never waits, not even for a
+    // FIFO. create makes the file if it is missing and keeps what is there.
     virtual int open(const char* name, open_mode mode) = 0;
     // Bytes read (fewer at the end of the file), or -1.
     virtual long read_at(int handle, char* data, std::size_t size, std::int64_t offset) = 0;
     // True only when every byte was written.
     virtual bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) = 0;
+    // True once what was written through the handle is on the disk.
+    virtual bool sync(int handle, sync_kind kind) = 0;
+    // True once the entry of the named file in its directory is on the disk.
+    virtual bool sync_directory(const char* name) = 0;
+    // An exclusive lock on the file, shared by no other handle; waits for it.
+    virtual bool lock(int handle) = 0;
+    virtual void unlock(int handle) = 0;
     virtual void close(int handle) = 0;
 };
 
@@ -30,6 +42,10 @@ public:
     int open(const char* name, open_mode mode) override;
     long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override;
     bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+    bool sync(int handle, sync_kind kind) override;
+    bool sync_directory(const char* name) override;
+    bool lock(int handle) override;
+    void unlock(int handle) override;
     void close(int handle) override;
 };
 
@@ -37,6 +53,11 @@ public:
 constexpr std::int64_t slot_offset(int n, int slot_width) {
     return 2 + static_cast<std::int64_t>(n - 1) * slot_width;
 }
+
+// refused: the file, read again under the lock, no longer allows the change;
+// nothing was written. failed: a write or sync failed; the file holds what
+// the writes before it made durable.
+enum class update_result { done, refused, failed };
 
 // One handle on the data file, closed at the latest when it goes away.
 class entry_file {
@@ -47,7 +68,8 @@ public:
     entry_file& operator=(const entry_file&) = delete;
 
     bool open_for_reading();
-    // Creates or truncates the file and writes the count 0; closes it again.
+    // Makes the file with the count 0, unless another program made it first,
+    // and puts it and its directory entry on the disk; closes it again.
     bool create_empty();
     bool open_for_update();
     void close();
@@ -60,13 +82,20 @@ public:
     bool write_slot(int n, const char* slot);
     bool write_count(std::int16_t count);
 
-    // The combined updates, each in its fixed write order.
-    bool append(std::int16_t num_of_entries, const char* slot);
-    bool replace(int n, const char* slot);
+    // The combined updates. Each takes the lock, reads the count again under
+    // it, and puts each of its writes on the disk before the next one.
+    // Refused when the file is full.
+    update_result append(const char* slot);
+    // Refused when entry n is beyond the count.
+    update_result replace(int n, const char* slot);
     // The last live entry takes slot k's place; the file keeps its length.
-    bool remove(int k);
+    // Refused unless slot k, within the count, still holds confirmed.
+    update_result remove(int k, const char* confirmed);
 
 private:
+    bool write_slot_durably(int n, const char* slot);
+    bool write_count_durably(std::int16_t count);
+
     file_system& files_;
     const profile& prof_;
     int handle_ = -1;

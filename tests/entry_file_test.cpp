@@ -9,6 +9,7 @@
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_file_systems.h"
 
 namespace league {
 namespace {
@@ -17,30 +18,6 @@ using test::data_file;
 using test::read_file;
 using test::slot;
 using test::write_file;
-
-// Passes everything to the real file system and logs each write.
-class recording_file_system : public file_system {
-public:
-    struct write {
-        std::int64_t offset;
-        // cppcheck-suppress unusedStructMember ; read through writes[i].bytes
-        std::string bytes;
-    };
-    int open(const char* name, open_mode mode) override { return real_.open(name, mode); }
-    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
-        return real_.read_at(handle, data, size, offset);
-    }
-    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override {
-        writes.push_back({offset, std::string(data, size)});
-        return real_.write_at(handle, data, size, offset);
-    }
-    void close(int handle) override { real_.close(handle); }
-
-    std::vector<write> writes;
-
-private:
-    posix_file_system real_;
-};
 
 class entry_file_test : public ::testing::Test {
 protected:
@@ -54,15 +31,32 @@ protected:
 
     test::scratch_dir dir_;
     std::string path_;
-    recording_file_system files_;
+    posix_file_system real_;
+    test::recording_file_system files_{real_};
 };
 
-TEST_F(entry_file_test, create_empty_makes_a_two_byte_file_and_truncates_an_old_one) {
+TEST_F(entry_file_test, create_empty_makes_a_two_byte_file_durable_with_its_directory) {
     profile p = in_scratch(abbrtool::profile());
-    write_file(path_, data_file(1, slot("OLD", 6)));
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.create_empty());
     EXPECT_EQ(read_file(path_), std::string("\0\0", 2));
+    using kind = test::recording_file_system::kind;
+    std::vector<kind> order;
+    for (const auto& c : files_.log) order.push_back(c.what);
+    EXPECT_EQ(order, (std::vector<kind>{kind::lock, kind::write, kind::sync, kind::sync_directory,
+                                        kind::unlock}));
+}
+
+// Two programs may both have offered to create the file; the second must not
+// wipe out what the first has added since.
+TEST_F(entry_file_test, create_empty_keeps_a_file_made_meanwhile) {
+    profile p = in_scratch(abbrtool::profile());
+    const std::string made = data_file(1, slot("NEW", 6));
+    write_file(path_, made);
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.create_empty());
+    EXPECT_EQ(read_file(path_), made);
+    EXPECT_TRUE(files_.writes().empty());
 }
 
 TEST_F(entry_file_test, opens_only_a_regular_file) {
@@ -82,14 +76,15 @@ TEST_F(entry_file_test, append_writes_the_slot_then_the_count) {
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
     for (const char* text : {"P", "Q", "R"}) {
-        ASSERT_TRUE(fp.append(fp.read_count(), slot(text, 6).c_str()));
+        ASSERT_EQ(fp.append(slot(text, 6).c_str()), update_result::done);
     }
     EXPECT_EQ(read_file(path_), data_file(3, slot("P", 6) + slot("Q", 6) + slot("R", 6)));
-    ASSERT_EQ(files_.writes.size(), 6U);
-    EXPECT_EQ(files_.writes[4].offset, 14);  // third slot
-    EXPECT_EQ(files_.writes[4].bytes, slot("R", 6));
-    EXPECT_EQ(files_.writes[5].offset, 0);
-    EXPECT_EQ(files_.writes[5].bytes, std::string("\3\0", 2));
+    const auto writes = files_.writes();
+    ASSERT_EQ(writes.size(), 6U);
+    EXPECT_EQ(writes[4].offset, 14);  // third slot
+    EXPECT_EQ(writes[4].bytes, slot("R", 6));
+    EXPECT_EQ(writes[5].offset, 0);
+    EXPECT_EQ(writes[5].bytes, std::string("\3\0", 2));
 }
 
 TEST_F(entry_file_test, remove_moves_the_last_entry_and_keeps_the_stale_tail) {
@@ -97,14 +92,15 @@ TEST_F(entry_file_test, remove_moves_the_last_entry_and_keeps_the_stale_tail) {
     write_file(path_, data_file(3, slot("P", 6) + slot("Q", 6) + slot("R", 6)));
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
-    ASSERT_TRUE(fp.remove(1));
+    ASSERT_EQ(fp.remove(1, slot("P", 6).c_str()), update_result::done);
     EXPECT_EQ(read_file(path_), data_file(2, slot("R", 6) + slot("Q", 6) + slot("R", 6)));
-    ASSERT_EQ(files_.writes.size(), 2U);
-    EXPECT_EQ(files_.writes[0].offset, 2);
-    EXPECT_EQ(files_.writes[1].offset, 0);
+    const auto writes = files_.writes();
+    ASSERT_EQ(writes.size(), 2U);
+    EXPECT_EQ(writes[0].offset, 2);
+    EXPECT_EQ(writes[1].offset, 0);
 
     // The next Add overwrites the first stale slot.
-    ASSERT_TRUE(fp.append(fp.read_count(), slot("S", 6).c_str()));
+    ASSERT_EQ(fp.append(slot("S", 6).c_str()), update_result::done);
     EXPECT_EQ(read_file(path_), data_file(3, slot("R", 6) + slot("Q", 6) + slot("S", 6)));
 }
 
@@ -125,7 +121,8 @@ TEST_P(remove_test, leaves_every_other_entry_in_its_slot) {
     write_file(path_, data_file(c.count, slots));
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
-    ASSERT_TRUE(fp.remove(c.k));
+    const std::string confirmed = slot(std::string(1, static_cast<char>('A' + c.k - 1)), 20);
+    ASSERT_EQ(fp.remove(c.k, confirmed.c_str()), update_result::done);
     std::string expected;
     for (const char* s = c.expected_slots; *s != '\0'; ++s)
         expected += slot(std::string(1, *s), 20);
@@ -138,15 +135,18 @@ INSTANTIATE_TEST_SUITE_P(positions, remove_test,
                                            remove_case{4, 4, "ABCD", 3},
                                            remove_case{1, 1, "A", 0}));
 
-TEST_F(entry_file_test, remove_refuses_an_entry_beyond_the_count) {
+TEST_F(entry_file_test, updates_refuse_what_the_file_no_longer_holds) {
     profile p = in_scratch(abbrtool::profile());
     const std::string before = data_file(1, slot("P", 6) + slot("Q", 6));
     write_file(path_, before);
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
-    EXPECT_FALSE(fp.remove(2));
-    EXPECT_FALSE(fp.remove(0));
-    EXPECT_TRUE(files_.writes.empty());
+    EXPECT_EQ(fp.remove(2, slot("Q", 6).c_str()), update_result::refused);
+    EXPECT_EQ(fp.remove(0, slot("P", 6).c_str()), update_result::refused);
+    // Slot 1 no longer holds what the user confirmed.
+    EXPECT_EQ(fp.remove(1, slot("X", 6).c_str()), update_result::refused);
+    EXPECT_EQ(fp.replace(2, slot("Z", 6).c_str()), update_result::refused);
+    EXPECT_TRUE(files_.writes().empty());
     EXPECT_EQ(read_file(path_), before);
 }
 
@@ -155,9 +155,9 @@ TEST_F(entry_file_test, replace_writes_only_the_slot) {
     write_file(path_, data_file(2, slot("ABCDE", 6) + slot("Q", 6)));
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
-    ASSERT_TRUE(fp.replace(1, slot("Z", 6).c_str()));
+    ASSERT_EQ(fp.replace(1, slot("Z", 6).c_str()), update_result::done);
     EXPECT_EQ(read_file(path_), data_file(2, slot("Z", 6) + slot("Q", 6)));
-    ASSERT_EQ(files_.writes.size(), 1U);
+    ASSERT_EQ(files_.writes().size(), 1U);
 }
 
 TEST_F(entry_file_test, short_files_read_as_nul) {
@@ -208,8 +208,8 @@ TEST_P(full_file_test, last_slot_of_a_full_file_is_reached_without_wrapping) {
 
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
-    ASSERT_TRUE(fp.replace(c.entries, slot("LAST", w).c_str()));
-    ASSERT_TRUE(fp.remove(1));
+    ASSERT_EQ(fp.replace(c.entries, slot("LAST", w).c_str()), update_result::done);
+    ASSERT_EQ(fp.remove(1, slot("1", w).c_str()), update_result::done);
     std::string after = read_file(path_);
     ASSERT_EQ(after.size(), c.file_size);
     EXPECT_EQ(after.substr(2, static_cast<std::size_t>(w)), slot("LAST", w));

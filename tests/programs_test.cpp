@@ -10,9 +10,11 @@
 #include "editor/editor.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
+#include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/test_file_systems.h"
 
 namespace league {
 namespace {
@@ -20,13 +22,9 @@ namespace {
 using test::data_file;
 using test::slot;
 
-struct tool {
-    const char* path;
-    const profile& prof;
-};
-
-const tool abbr{ABBRTOOL_PATH, abbrtool::profile()};
-const tool names{NAMETOOL_PATH, nametool::profile()};
+using test::abbr;
+using test::names;
+using test::tool;
 
 const std::string good = "File opened and checked out good\n";
 const std::string missing = "Cannot open data file.\n";
@@ -329,18 +327,12 @@ TEST(creation_failure, abbrtool_waits_for_a_key_nametool_ends) {
 }
 
 // The real file system, except that the file can never be opened for update.
-class read_only_files : public file_system {
+class read_only_files : public test::forwarding_file_system {
 public:
+    read_only_files() : forwarding_file_system(real_) {}
     int open(const char* name, open_mode mode) override {
-        return mode == open_mode::update ? -1 : real_.open(name, mode);
+        return mode == open_mode::update ? -1 : forwarding_file_system::open(name, mode);
     }
-    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
-        return real_.read_at(handle, data, size, offset);
-    }
-    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override {
-        return real_.write_at(handle, data, size, offset);
-    }
-    void close(int handle) override { real_.close(handle); }
 
 private:
     posix_file_system real_;

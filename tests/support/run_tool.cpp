@@ -1,41 +1,115 @@
 #include "tests/support/run_tool.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/scratch_dir.h"
 
 namespace league::test {
 
+namespace {
+
+// In the child: never returns.
+[[noreturn]] void start(const std::string& program, const std::string& directory,
+                        const tool_options& options, int in, const std::string& io) {
+    int out = ::open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    for (const std::string& setting : options.environment) ::putenv(::strdup(setting.c_str()));
+    if (!options.preload.empty()) {
+        ::setenv("LD_PRELOAD", options.preload.c_str(), 1);
+        // The shim comes before the sanitizer's runtime in the load order.
+        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    }
+    if (options.file_size_limit) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        auto limit = static_cast<rlim_t>(*options.file_size_limit);
+        rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(126);
+    }
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+int wait_for(pid_t pid, int timeout_seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    int wstatus = 0;
+    for (;;) {
+        pid_t r = ::waitpid(pid, &wstatus, WNOHANG);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() > deadline) ::kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+tool_result collect(const std::string& io, int status) {
+    return {status, read_file(io + "/out"), read_file(io + "/err")};
+}
+
+}  // namespace
+
 tool_result run_tool(const std::string& program, const std::string& directory,
-                     const std::string& input) {
+                     const std::string& input, const tool_options& options) {
     // Files rather than pipes: the script can be any size and nothing blocks.
     scratch_dir io;
     write_file(io.file("in"), input);
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        int in = ::open(io.file("in").c_str(), O_RDONLY);
-        int out = ::open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    if (pid == 0)
+        start(program, directory, options, ::open(io.file("in").c_str(), O_RDONLY), io.path());
+    return collect(io.path(), wait_for(pid, options.timeout_seconds));
+}
+
+running_tool::running_tool(const std::string& program, const std::string& directory,
+                           const tool_options& options)
+    : timeout_seconds_(options.timeout_seconds) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) start(program, directory, options, ::dup(fds[0]), io_.path());
+    ::close(fds[0]);
+    input_ = fds[1];
+}
+
+running_tool::~running_tool() {
+    if (input_ >= 0) ::close(input_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
     }
-    int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0) {
+}
+
+void running_tool::feed(const std::string& input) {
+    std::size_t done = 0;
+    while (done < input.size()) {
+        ssize_t n = ::write(input_, input.data() + done, input.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
     }
-    tool_result result;
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.output = read_file(io.file("out"));
-    result.errors = read_file(io.file("err"));
-    return result;
+    ::close(input_);
+    input_ = -1;
+}
+
+tool_result running_tool::wait() {
+    int status = wait_for(pid_, timeout_seconds_);
+    pid_ = -1;
+    return collect(io_.path(), status);
 }
 
 }  // namespace league::test

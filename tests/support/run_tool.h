@@ -2,7 +2,13 @@
 // with a script of keys on standard input.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
 
 namespace league::test {
 
@@ -12,7 +18,39 @@ struct tool_result {
     std::string errors;
 };
 
+struct tool_options {
+    // NAME=VALUE settings added to the environment.
+    std::vector<std::string> environment;
+    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored so that the write fails.
+    std::optional<long> file_size_limit;
+    // Preloaded library, e.g. the write shim.
+    std::string preload;
+    // The program is killed after this long; status then reports SIGKILL.
+    int timeout_seconds = 30;
+};
+
 tool_result run_tool(const std::string& program, const std::string& directory,
-                     const std::string& input);
+                     const std::string& input, const tool_options& options = {});
+
+// A program started with a pipe on standard input, for tests that feed two
+// at once. Output goes to files in its own scratch place.
+class running_tool {
+public:
+    running_tool(const std::string& program, const std::string& directory,
+                 const tool_options& options = {});
+    ~running_tool();
+    running_tool(const running_tool&) = delete;
+    running_tool& operator=(const running_tool&) = delete;
+
+    // Writes the keys and ends the input.
+    void feed(const std::string& input);
+    tool_result wait();
+
+private:
+    scratch_dir io_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int timeout_seconds_;
+};
 
 }  // namespace league::test

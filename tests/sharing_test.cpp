@@ -1,0 +1,160 @@
+// Two instances of a program on one data file, each adding entries as fast as
+// its pipe feeds it: the lock must keep every entry.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "editor/editor.h"
+#include "programs/abbrtool/profile.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/test_file_systems.h"
+
+namespace league {
+namespace {
+
+constexpr int per_instance = 300;
+constexpr int rounds = 3;
+
+struct tally {
+    int added = 0;
+    int lost = 0;
+};
+
+// Every text is its instance's letter and a number, so each is distinct.
+std::string text_of(int instance, int k) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%c%03d", 'A' + instance, k);
+    return text;
+}
+
+tally add_from_two_instances(bool without_lock) {
+    tally t;
+    for (int round = 0; round < rounds; ++round) {
+        test::scratch_dir dir;
+        const std::string path = dir.file("ZOL.DAT");
+        test::write_file(path, std::string("\0\0", 2));
+        test::tool_options options;
+        options.preload = WRITE_SHIM_PATH;
+        // A slow disk keeps each update long enough for the two to meet.
+        options.environment = {"LEAGUE_SHIM_SYNC_DELAY_US=100"};
+        if (without_lock) options.environment.push_back("LEAGUE_SHIM_NO_LOCK=1");
+        std::string scripts[2];
+        for (int k = 0; k < per_instance; ++k) {
+            for (int i = 0; i < 2; ++i) scripts[i] += "a" + text_of(i, k) + "\r";
+        }
+        test::running_tool first(ABBRTOOL_PATH, dir.path(), options);
+        test::running_tool second(ABBRTOOL_PATH, dir.path(), options);
+        // Both wait at their first key until now.
+        first.feed(scripts[0] + "x");
+        second.feed(scripts[1] + "x");
+        for (test::running_tool* tool : {&first, &second}) {
+            test::tool_result r = tool->wait();
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.errors, "");
+        }
+
+        const std::string file = test::read_file(path);
+        const int count =
+            static_cast<unsigned char>(file[0]) | (static_cast<unsigned char>(file[1]) << 8);
+        std::map<std::string, int> seen;
+        for (int n = 0; n < count && 2 + (n + 1) * 6 <= static_cast<int>(file.size()); ++n) {
+            ++seen[std::string(file.c_str() + 2 + n * 6)];
+        }
+        t.added += 2 * per_instance;
+        for (int i = 0; i < 2; ++i) {
+            for (int k = 0; k < per_instance; ++k) {
+                const std::string text = text_of(i, k);
+                auto it = seen.find(text);
+                if (it == seen.end()) {
+                    ++t.lost;
+                } else if (!without_lock) {
+                    EXPECT_EQ(it->second, 1) << text;
+                }
+            }
+        }
+        if (!without_lock) {
+            EXPECT_EQ(count, 2 * per_instance);
+        }
+    }
+    return t;
+}
+
+TEST(two_instances, lose_no_entry) {
+    tally t = add_from_two_instances(false);
+    std::printf("two instances: %d entries added, %d lost\n", t.added, t.lost);
+    EXPECT_EQ(t.lost, 0);
+}
+
+// The same run with the lock made a no-op from outside: if this found no
+// loss, the test above would prove nothing.
+TEST(two_instances, lose_entries_without_the_lock) {
+    tally t = add_from_two_instances(true);
+    std::printf("two instances without the lock: %d entries added, %d lost\n", t.added, t.lost);
+    EXPECT_GT(t.lost, 0);
+}
+
+// Another instance changes the file while the user types; it is done by the
+// time this one gets the lock.
+class other_instance : public test::forwarding_file_system {
+public:
+    other_instance(test::memory_file_system& disk, std::string meanwhile)
+        : forwarding_file_system(disk), disk_(disk), meanwhile_(std::move(meanwhile)) {}
+    bool lock(int handle) override {
+        if (!meanwhile_.empty()) disk_.put("ZOL.DAT", meanwhile_);
+        meanwhile_.clear();
+        return forwarding_file_system::lock(handle);
+    }
+
+private:
+    test::memory_file_system& disk_;
+    std::string meanwhile_;
+};
+
+struct meanwhile_case {
+    const char* name;
+    std::string before;
+    std::string keys;
+    std::string meanwhile;
+    std::string told;  // what the user is told after the command's dialogue
+    std::string after;
+};
+
+TEST(changed_meanwhile, updates_use_the_file_as_it_is_under_the_lock) {
+    using test::data_file;
+    using test::slot;
+    const std::string p = slot("P", 6), q = slot("Q", 6), r = slot("R", 6), z = slot("Z", 6);
+    const std::string full = data_file(10923, std::string(10923 * 6, 'x'));
+    const meanwhile_case cases[] = {
+        {"add_goes_after_entries_added_meanwhile", data_file(1, p), "aZ\rx", data_file(2, p + q),
+         "\n", data_file(3, p + q + z)},
+        {"add_to_a_file_filled_meanwhile", data_file(10922, std::string(10922 * 6, 'x')), "aZ\rx",
+         full, "\nCannot add an entry, the data file is full\n", full},
+        {"edit_of_an_entry_removed_meanwhile", data_file(2, p + q), "e2\nZ\rx", data_file(1, p + q),
+         "\nCannot edit an uninitilized entry, must add it first\n", data_file(1, p + q)},
+        {"delete_of_an_entry_changed_meanwhile", data_file(2, p + q), "dP\nykx",
+         data_file(2, r + q), "y\nYour entry wasn't found\n", data_file(2, r + q)},
+        {"delete_of_an_entry_moved_meanwhile", data_file(3, p + q + r), "dR\nykx",
+         data_file(2, r + q + r), "y\nYour entry wasn't found\n", data_file(2, r + q + r)},
+        {"delete_of_an_entry_still_there", data_file(3, p + q + r), "dP\nyx",
+         data_file(2, p + r + r), "y\n", data_file(1, r + r + r)},
+    };
+    for (const meanwhile_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::memory_file_system disk;
+        disk.put("ZOL.DAT", c.before);
+        other_instance files(disk, c.meanwhile);
+        test::scripted_console s(c.keys);
+        EXPECT_EQ(run_program({abbrtool::profile(), files, s.con()}), 0);
+        const std::string out = s.output();
+        const std::string tail = c.told + "The number of entries is ";
+        EXPECT_NE(out.find(tail), std::string::npos) << out;
+        EXPECT_EQ(disk.bytes("ZOL.DAT"), c.after);
+    }
+}
+
+}  // namespace
+}  // namespace league

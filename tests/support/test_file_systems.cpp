@@ -1,0 +1,132 @@
+#include "tests/support/test_file_systems.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace league::test {
+
+bool recording_file_system::counts(call c) {
+    log.push_back(std::move(c));
+    return ++calls_ != fail_at;
+}
+
+bool recording_file_system::write_at(int handle, const char* data, std::size_t size,
+                                     std::int64_t offset) {
+    if (!counts({kind::write, offset, std::string(data, size)})) return false;
+    return forwarding_file_system::write_at(handle, data, size, offset);
+}
+
+bool recording_file_system::sync(int handle, sync_kind how) {
+    auto is_sync = [](const call& c) { return c.what == kind::sync; };
+    if (omit_middle_sync && !log.empty() && log.back().what == kind::write &&
+        std::none_of(log.begin(), log.end(), is_sync)) {
+        omit_middle_sync = false;
+        return true;
+    }
+    if (!counts({kind::sync, 0, {}})) return false;
+    return forwarding_file_system::sync(handle, how);
+}
+
+bool recording_file_system::sync_directory(const char* name) {
+    if (!counts({kind::sync_directory, 0, {}})) return false;
+    return forwarding_file_system::sync_directory(name);
+}
+
+bool recording_file_system::lock(int handle) {
+    if (!counts({kind::lock, 0, {}})) return false;
+    return forwarding_file_system::lock(handle);
+}
+
+void recording_file_system::unlock(int handle) {
+    log.push_back({kind::unlock, 0, {}});
+    forwarding_file_system::unlock(handle);
+}
+
+std::vector<recording_file_system::call> recording_file_system::writes() const {
+    std::vector<call> only;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(only),
+                 [](const call& c) { return c.what == kind::write; });
+    return only;
+}
+
+void memory_file_system::put(const std::string& name, const std::string& bytes) {
+    files_[name] = file{bytes, -1};
+}
+
+std::string memory_file_system::bytes(const std::string& name) const {
+    auto it = files_.find(name);
+    return it == files_.end() ? "<missing>" : it->second.bytes;
+}
+
+int memory_file_system::open(const char* name, open_mode mode) {
+    auto it = files_.find(name);
+    if (it == files_.end()) {
+        if (mode != open_mode::create) return -1;
+        it = files_.emplace(name, file{}).first;
+    }
+    handles_.push_back({name, mode, true});
+    return static_cast<int>(handles_.size()) - 1;
+}
+
+memory_file_system::file* memory_file_system::file_of(int handle) {
+    if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size()) return nullptr;
+    const handle_state& h = handles_[static_cast<std::size_t>(handle)];
+    if (!h.open) return nullptr;
+    auto it = files_.find(h.name);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+long memory_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
+    file* f = file_of(handle);
+    if (f == nullptr || offset < 0) return -1;
+    auto start = static_cast<std::size_t>(offset);
+    if (start >= f->bytes.size()) return 0;
+    std::size_t n = std::min(size, f->bytes.size() - start);
+    std::memcpy(data, f->bytes.data() + start, n);
+    return static_cast<long>(n);
+}
+
+bool memory_file_system::write_at(int handle, const char* data, std::size_t size,
+                                  std::int64_t offset) {
+    file* f = file_of(handle);
+    if (f == nullptr || offset < 0 ||
+        handles_[static_cast<std::size_t>(handle)].mode == open_mode::read) {
+        return false;
+    }
+    auto start = static_cast<std::size_t>(offset);
+    if (f->bytes.size() < start + size) f->bytes.resize(start + size, '\0');
+    std::memcpy(f->bytes.data() + start, data, size);
+    return true;
+}
+
+bool memory_file_system::sync(int handle, sync_kind) {
+    return file_of(handle) != nullptr;
+}
+
+bool memory_file_system::sync_directory(const char*) {
+    return true;
+}
+
+bool memory_file_system::lock(int handle) {
+    file* f = file_of(handle);
+    if (f == nullptr || (f->locked_by >= 0 && f->locked_by != handle)) return false;
+    f->locked_by = handle;
+    return true;
+}
+
+void memory_file_system::unlock(int handle) {
+    file* f = file_of(handle);
+    if (f != nullptr && f->locked_by == handle) f->locked_by = -1;
+}
+
+void memory_file_system::close(int handle) {
+    unlock(handle);
+    if (file_of(handle) != nullptr) handles_[static_cast<std::size_t>(handle)].open = false;
+}
+
+int memory_file_system::open_handles() const {
+    return static_cast<int>(std::count_if(handles_.begin(), handles_.end(),
+                                          [](const handle_state& h) { return h.open; }));
+}
+
+}  // namespace league::test

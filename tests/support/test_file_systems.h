@@ -1,0 +1,102 @@
+// File systems for tests: one that passes every call on, one that records
+// and can fail calls, and one that keeps its files in memory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/entry_file.h"
+
+namespace league::test {
+
+// Passes every call to another file system; override what a test changes.
+class forwarding_file_system : public file_system {
+public:
+    explicit forwarding_file_system(file_system& inner) : inner_(inner) {}
+    int open(const char* name, open_mode mode) override { return inner_.open(name, mode); }
+    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
+        return inner_.read_at(handle, data, size, offset);
+    }
+    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override {
+        return inner_.write_at(handle, data, size, offset);
+    }
+    bool sync(int handle, sync_kind kind) override { return inner_.sync(handle, kind); }
+    bool sync_directory(const char* name) override { return inner_.sync_directory(name); }
+    bool lock(int handle) override { return inner_.lock(handle); }
+    void unlock(int handle) override { inner_.unlock(handle); }
+    void close(int handle) override { inner_.close(handle); }
+
+private:
+    file_system& inner_;
+};
+
+// Logs every write, sync and lock. fail_at = N makes the Nth of those calls
+// fail without reaching the inner file system.
+class recording_file_system : public forwarding_file_system {
+public:
+    enum class kind { write, sync, sync_directory, lock, unlock };
+    struct call {
+        kind what;
+        std::int64_t offset = 0;
+        std::string bytes;
+    };
+
+    using forwarding_file_system::forwarding_file_system;
+    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+    bool sync(int handle, sync_kind how) override;
+    bool sync_directory(const char* name) override;
+    bool lock(int handle) override;
+    void unlock(int handle) override;
+
+    std::vector<call> log;
+    int fail_at = 0;
+    // Test only: the sync that follows the first write is neither made nor
+    // logged, as if the code had left it out.
+    bool omit_middle_sync = false;
+
+    std::vector<call> writes() const;
+
+private:
+    // False when this call is the one to fail.
+    bool counts(call c);
+    int calls_ = 0;
+};
+
+// Regular files by name, all in memory.
+class memory_file_system : public file_system {
+public:
+    void put(const std::string& name, const std::string& bytes);
+    // The file's bytes, "<missing>" when there is none.
+    std::string bytes(const std::string& name) const;
+
+    int open(const char* name, open_mode mode) override;
+    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override;
+    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+    bool sync(int handle, sync_kind kind) override;
+    bool sync_directory(const char* name) override;
+    // Fails when another handle holds it: one thread can never wait for it.
+    bool lock(int handle) override;
+    void unlock(int handle) override;
+    void close(int handle) override;
+
+    int open_handles() const;
+
+private:
+    struct file {
+        std::string bytes;
+        int locked_by = -1;
+    };
+    struct handle_state {
+        std::string name;
+        open_mode mode = open_mode::read;
+        bool open = false;
+    };
+    file* file_of(int handle);
+
+    std::map<std::string, file> files_;
+    std::vector<handle_state> handles_;
+};
+
+}  // namespace league::test
