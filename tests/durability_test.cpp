@@ -41,7 +41,7 @@ std::string with_slot(std::string file, const profile& prof, int n, const std::s
     return file;
 }
 
-std::string with_count(std::string file, int count) {
+std::string with_count(const std::string& file, int count) {
     return data_file(count, "") + file.substr(2);
 }
 

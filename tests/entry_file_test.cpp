@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,8 +42,9 @@ TEST_F(entry_file_test, create_empty_makes_a_two_byte_file_durable_with_its_dire
     ASSERT_TRUE(fp.create_empty());
     EXPECT_EQ(read_file(path_), std::string("\0\0", 2));
     using kind = test::recording_file_system::kind;
-    std::vector<kind> order;
-    for (const auto& c : files_.log) order.push_back(c.what);
+    std::vector<kind> order(files_.log.size());
+    std::transform(files_.log.begin(), files_.log.end(), order.begin(),
+                   [](const auto& c) { return c.what; });
     EXPECT_EQ(order, (std::vector<kind>{kind::lock, kind::write, kind::sync, kind::sync_directory,
                                         kind::unlock}));
 }

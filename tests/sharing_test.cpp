@@ -2,7 +2,6 @@
 // its pipe feeds it: the lock must keep every entry.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -26,9 +25,9 @@ struct tally {
 
 // Every text is its instance's letter and a number, so each is distinct.
 std::string text_of(int instance, int k) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%c%03d", 'A' + instance, k);
-    return text;
+    std::string number = std::to_string(k);
+    if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
+    return static_cast<char>('A' + instance) + number;
 }
 
 tally add_from_two_instances(bool without_lock) {
@@ -62,7 +61,7 @@ tally add_from_two_instances(bool without_lock) {
             static_cast<unsigned char>(file[0]) | (static_cast<unsigned char>(file[1]) << 8);
         std::map<std::string, int> seen;
         for (int n = 0; n < count && 2 + (n + 1) * 6 <= static_cast<int>(file.size()); ++n) {
-            ++seen[std::string(file.c_str() + 2 + n * 6)];
+            ++seen[std::string(file.c_str() + 2 + static_cast<std::ptrdiff_t>(n) * 6)];
         }
         t.added += 2 * per_instance;
         for (int i = 0; i < 2; ++i) {
@@ -127,12 +126,13 @@ TEST(changed_meanwhile, updates_use_the_file_as_it_is_under_the_lock) {
     using test::data_file;
     using test::slot;
     const std::string p = slot("P", 6), q = slot("Q", 6), r = slot("R", 6), z = slot("Z", 6);
-    const std::string full = data_file(10923, std::string(10923 * 6, 'x'));
+    const std::string full = data_file(10923, std::string(std::size_t{10923} * 6, 'x'));
     const meanwhile_case cases[] = {
         {"add_goes_after_entries_added_meanwhile", data_file(1, p), "aZ\rx", data_file(2, p + q),
          "\n", data_file(3, p + q + z)},
-        {"add_to_a_file_filled_meanwhile", data_file(10922, std::string(10922 * 6, 'x')), "aZ\rx",
-         full, "\nCannot add an entry, the data file is full\n", full},
+        {"add_to_a_file_filled_meanwhile",
+         data_file(10922, std::string(std::size_t{10922} * 6, 'x')), "aZ\rx", full,
+         "\nCannot add an entry, the data file is full\n", full},
         {"edit_of_an_entry_removed_meanwhile", data_file(2, p + q), "e2\nZ\rx", data_file(1, p + q),
          "\nCannot edit an uninitilized entry, must add it first\n", data_file(1, p + q)},
         {"delete_of_an_entry_changed_meanwhile", data_file(2, p + q), "dP\nykx",

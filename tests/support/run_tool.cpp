@@ -27,14 +27,16 @@ namespace {
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    for (const std::string& setting : options.environment) ::putenv(::strdup(setting.c_str()));
+    for (const std::string& setting : options.environment) {
+        if (::putenv(::strdup(setting.c_str())) != 0) ::_exit(126);
+    }
     if (!options.preload.empty()) {
         ::setenv("LD_PRELOAD", options.preload.c_str(), 1);
         // The shim comes before the sanitizer's runtime in the load order.
         ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
     }
     if (options.file_size_limit) {
-        ::signal(SIGXFSZ, SIG_IGN);
+        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) ::_exit(126);
         auto limit = static_cast<rlim_t>(*options.file_size_limit);
         rlimit rl{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(126);

@@ -39,6 +39,7 @@ bool recording_file_system::lock(int handle) {
 
 void recording_file_system::unlock(int handle) {
     log.push_back({kind::unlock, 0, {}});
+    // cppcheck-suppress unusedScopedObject ; a call of the base class, not an object
     forwarding_file_system::unlock(handle);
 }
 
@@ -59,10 +60,9 @@ std::string memory_file_system::bytes(const std::string& name) const {
 }
 
 int memory_file_system::open(const char* name, open_mode mode) {
-    auto it = files_.find(name);
-    if (it == files_.end()) {
+    if (files_.find(name) == files_.end()) {
         if (mode != open_mode::create) return -1;
-        it = files_.emplace(name, file{}).first;
+        files_.emplace(name, file{});
     }
     handles_.push_back({name, mode, true});
     return static_cast<int>(handles_.size()) - 1;
@@ -82,7 +82,7 @@ long memory_file_system::read_at(int handle, char* data, std::size_t size, std::
     auto start = static_cast<std::size_t>(offset);
     if (start >= f->bytes.size()) return 0;
     std::size_t n = std::min(size, f->bytes.size() - start);
-    std::memcpy(data, f->bytes.data() + start, n);
+    std::copy_n(f->bytes.data() + start, n, data);
     return static_cast<long>(n);
 }
 

@@ -9,12 +9,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 long setting(const char* name) {
     const char* value = std::getenv(name);
-    return value == nullptr ? 0 : std::atol(value);
+    return value == nullptr ? 0 : std::strtol(value, nullptr, 10);
 }
 
 template <typename F>
@@ -32,12 +33,15 @@ void before_write() {
 
 extern "C" {
 
+// The C library names these parameters with reserved identifiers.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
     before_write();
     static auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     return real(fd, data, size, offset);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
     before_write();
     static auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
@@ -50,9 +54,13 @@ int flock(int fd, int operation) {
     return real(fd, operation);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 int fdatasync(int fd) {
     static const long delay = setting("LEAGUE_SHIM_SYNC_DELAY_US");
-    if (delay > 0) ::usleep(static_cast<useconds_t>(delay));
+    if (delay > 0) {
+        timespec pause{delay / 1000000, (delay % 1000000) * 1000};
+        ::nanosleep(&pause, nullptr);
+    }
     static auto real = next<int (*)(int)>("fdatasync");
     return real(fd);
 }
