@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "tests/support/scratch_dir.h"
 
@@ -12,9 +13,17 @@ namespace league::test {
 
 tool_result run_tool(const std::string& program, const std::string& directory,
                      const std::string& input) {
+    return run_command({program}, directory, input);
+}
+
+tool_result run_command(const std::vector<std::string>& argv, const std::string& directory,
+                        const std::string& input) {
     // Files rather than pipes: the script can be any size and nothing blocks.
     scratch_dir io;
     write_file(io.file("in"), input);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -25,7 +34,7 @@ tool_result run_tool(const std::string& program, const std::string& directory,
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::execv(args[0], args.data());
         ::_exit(127);
     }
     int wstatus = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace league::test {
 
@@ -14,5 +15,8 @@ struct tool_result {
 
 tool_result run_tool(const std::string& program, const std::string& directory,
                      const std::string& input);
+// The same for any command line; argv[0] is the program's path.
+tool_result run_command(const std::vector<std::string>& argv, const std::string& directory,
+                        const std::string& input);
 
 }  // namespace league::test
