@@ -1,5 +1,8 @@
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "editor/editor.h"
@@ -7,6 +10,40 @@
 namespace league {
 
 namespace {
+
+// The program's own text between two listed entries, built in place.
+class gap_text {
+public:
+    explicit gap_text(std::size_t capacity) : bytes_(capacity) {}
+    void put(std::string_view text) {
+        if (text.empty()) return;
+        std::memcpy(bytes_.data() + size_, text.data(), text.size());
+        size_ += text.size();
+    }
+    void blanks(std::size_t n) {
+        std::memset(bytes_.data() + size_, ' ', n);
+        size_ += n;
+    }
+    // value right-aligned in the conversion's width, with its texts.
+    void number(const conversion& c, int value) {
+        char digits[16];
+        auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), value);
+        auto length = static_cast<std::size_t>(end - digits);
+        put(c.before);
+        if (c.width > length) blanks(c.width - length);
+        put({digits, length});
+        put(c.after);
+    }
+    std::string_view take() {
+        std::string_view text(bytes_.data(), size_);
+        size_ = 0;
+        return text;
+    }
+
+private:
+    std::vector<char> bytes_;
+    std::size_t size_ = 0;
+};
 
 void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     const profile& prof = ctx.prof;
@@ -16,14 +53,29 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     std::vector<char> slots(static_cast<std::size_t>(num_of_entries) *
                             static_cast<std::size_t>(width));
     fp.read_slots(1, num_of_entries, slots.data());
+    // The formats are taken apart once, and the program's own text between
+    // two entries goes out in one piece: per entry the console gets two
+    // texts, the entry's and the program's.
+    const conversion number = parse_conversion("%2i ");
+    const conversion field = parse_conversion(prof.list_format);
+    gap_text gap(number.before.size() + number.width + 16 + number.after.size() +
+                 field.before.size() + field.width + field.after.size() + 4);
     for (int count = 1; count <= num_of_entries; ++count) {
-        const char* name = slots.data() + static_cast<std::ptrdiff_t>(count - 1) * width;
-        print(ctx.con, "%2i ", count);
-        print(ctx.con, prof.list_format, entry_text(name, width));
-        ctx.con.print("  ");
-        if (count % prof.per_line == 0) ctx.con.print("\n");
+        std::string_view name =
+            entry_text(slots.data() + static_cast<std::ptrdiff_t>(count - 1) * width, width);
+        std::size_t fill = field.width > name.size() ? field.width - name.size() : 0;
+        gap.number(number, count);
+        gap.put(field.before);
+        if (!field.left) gap.blanks(fill);
+        ctx.con.print(gap.take());
+        ctx.con.print_entry(name);
+        if (field.left) gap.blanks(fill);
+        gap.put(field.after);
+        gap.put("  ");
+        if (count % prof.per_line == 0) gap.put("\n");
     }
-    ctx.con.print("\n\n");
+    gap.put("\n\n");
+    ctx.con.print(gap.take());
 }
 
 constexpr const char* full_message = "Cannot add an entry, the data file is full\n";

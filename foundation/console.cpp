@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace league {
 
@@ -23,12 +24,7 @@ int digit_value(int ch) {
     return 99;
 }
 
-struct conversion {
-    std::string_view before;
-    std::string_view after;
-    bool left = false;
-    std::size_t width = 0;
-};
+}  // namespace
 
 conversion parse_conversion(std::string_view format) {
     conversion c;
@@ -51,6 +47,8 @@ conversion parse_conversion(std::string_view format) {
     c.after = format.substr(pos);
     return c;
 }
+
+namespace {
 
 constexpr std::string_view blanks = "                    ";
 
@@ -93,33 +91,42 @@ void print_converted(console& con, std::string_view format, std::string_view val
 }  // namespace
 
 console::console(int in_fd, int out_fd)
-    : in_fd_(in_fd), out_fd_(out_fd), in_buf_(read_buffer_size) {
-    out_buf_.reserve(output_buffer_size);
-}
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      in_buf_(read_buffer_size),
+      // Not cleared: a page is touched only when output reaches it.
+      out_buf_(std::make_unique_for_overwrite<char[]>(output_buffer_size)) {}
 
 console::~console() {
     flush();
 }
 
 void console::write_out(std::string_view bytes) {
-    if (out_buf_.size() + bytes.size() > output_buffer_size) flush();
-    if (bytes.size() >= output_buffer_size) {
-        out_buf_.assign(bytes.begin(), bytes.end());
+    if (bytes.size() > output_buffer_size - out_len_) {
         flush();
-        return;
+        if (bytes.size() >= output_buffer_size) {
+            write_all(bytes);
+            return;
+        }
     }
-    out_buf_.insert(out_buf_.end(), bytes.begin(), bytes.end());
+    // A plain copy: a listing is many short texts, and this is its hot path.
+    std::memcpy(out_buf_.get() + out_len_, bytes.data(), bytes.size());
+    out_len_ += bytes.size();
 }
 
-void console::flush() {
+void console::write_all(std::string_view bytes) {
     std::size_t done = 0;
-    while (done < out_buf_.size()) {
-        ssize_t n = ::write(out_fd_, out_buf_.data() + done, out_buf_.size() - done);
+    while (done < bytes.size()) {
+        ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // nowhere to show it; the dialogue goes on
         done += static_cast<std::size_t>(n);
     }
-    out_buf_.clear();
+}
+
+void console::flush() {
+    write_all({out_buf_.get(), out_len_});
+    out_len_ = 0;
 }
 
 void console::print(std::string_view text) {

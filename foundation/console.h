@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,7 @@ private:
     bool take_line();
     bool skip_white_space();
     void write_out(std::string_view bytes);
+    void write_all(std::string_view bytes);
 
     int in_fd_;
     int out_fd_;
@@ -71,11 +73,22 @@ private:
     std::size_t line_pos_ = 0;
     std::size_t line_len_ = 0;
 
-    std::vector<char> out_buf_;
+    std::unique_ptr<char[]> out_buf_;  // the first out_len_ bytes are unwritten
+    std::size_t out_len_ = 0;
 };
 
 // Maps a to z onto A to Z; every other code is returned unchanged.
 int upper_case(int ch);
+
+// A printf-style text with one conversion (%i or %s, an optional '-' and a
+// width), taken apart.
+struct conversion {
+    std::string_view before;
+    std::string_view after;
+    bool left = false;
+    std::size_t width = 0;
+};
+conversion parse_conversion(std::string_view format);
 
 // The dialogue's printf-style texts, each with one conversion: %i or %s,
 // with an optional '-' and a width. Nothing is cut.

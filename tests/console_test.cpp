@@ -141,6 +141,19 @@ TEST(console_output, prompt_is_written_before_the_key_is_read) {
     ::close(out);
 }
 
+TEST(console_output, texts_of_any_size_come_out_whole_and_in_order) {
+    // Around and beyond the output buffer's 64 KiB: a text that fills it up,
+    // one that crosses its end, one larger than the whole buffer.
+    std::string expected;
+    scripted s("");
+    for (std::size_t size : {40000, 30000, 100, 200000, 65536, 1}) {
+        std::string text(size, static_cast<char>('a' + expected.size() % 26));
+        s.con().print(text);
+        expected += text;
+    }
+    EXPECT_EQ(s.output(), expected);
+}
+
 struct format_case {
     const char* format;
     int number;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "tests/support/scratch_dir.h"
 
@@ -19,7 +20,7 @@ namespace league::test {
 namespace {
 
 // In the child: never returns.
-[[noreturn]] void start(const std::string& program, const std::string& directory,
+[[noreturn]] void start(const std::vector<std::string>& argv, const std::string& directory,
                         const tool_options& options, int in, const std::string& io) {
     int out = ::open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -41,7 +42,10 @@ namespace {
         rlimit rl{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(126);
     }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
     ::_exit(127);
 }
 
@@ -66,13 +70,18 @@ tool_result collect(const std::string& io, int status) {
 
 tool_result run_tool(const std::string& program, const std::string& directory,
                      const std::string& input, const tool_options& options) {
+    return run_command({program}, directory, input, options);
+}
+
+tool_result run_command(const std::vector<std::string>& argv, const std::string& directory,
+                        const std::string& input, const tool_options& options) {
     // Files rather than pipes: the script can be any size and nothing blocks.
     scratch_dir io;
     write_file(io.file("in"), input);
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0)
-        start(program, directory, options, ::open(io.file("in").c_str(), O_RDONLY), io.path());
+        start(argv, directory, options, ::open(io.file("in").c_str(), O_RDONLY), io.path());
     return collect(io.path(), wait_for(pid, options.timeout_seconds));
 }
 
@@ -83,7 +92,7 @@ running_tool::running_tool(const std::string& program, const std::string& direct
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) start(program, directory, options, ::dup(fds[0]), io_.path());
+    if (pid_ == 0) start({program}, directory, options, ::dup(fds[0]), io_.path());
     ::close(fds[0]);
     input_ = fds[1];
 }

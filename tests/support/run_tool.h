@@ -31,6 +31,9 @@ struct tool_options {
 
 tool_result run_tool(const std::string& program, const std::string& directory,
                      const std::string& input, const tool_options& options = {});
+// The same for any command line; argv[0] is the program's path.
+tool_result run_command(const std::vector<std::string>& argv, const std::string& directory,
+                        const std::string& input, const tool_options& options = {});
 
 // A program started with a pipe on standard input, for tests that feed two
 // at once. Output goes to files in its own scratch place.

@@ -1,0 +1,170 @@
+// What listing and searching a full data file cost in read and write system
+// calls, counted by strace on the built programs. Skipped where strace is not
+// installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "programs/abbrtool/profile.h"
+#include "programs/nametool/profile.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
+
+namespace league {
+namespace {
+
+constexpr int budget = 10;
+
+std::string find_strace() {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = dir + "/strace";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+bool is_read_or_write(std::string_view call) {
+    for (std::string_view name : {"read", "write", "pread64", "pwrite64", "readv", "writev",
+                                  "preadv", "pwritev", "preadv2", "pwritev2"}) {
+        if (call == name) return true;
+    }
+    return false;
+}
+
+// Read and write calls from the program's first open of its data file on,
+// so that loading the program (and a sanitizer's start-up) is not counted.
+int calls_after_open(const std::string& trace, const std::string& data_file) {
+    std::istringstream lines(trace);
+    std::string line;
+    bool opened = false;
+    int calls = 0;
+    while (std::getline(lines, line)) {
+        std::size_t start = line.find_first_not_of("0123456789 ");  // the pid
+        if (start == std::string::npos) continue;
+        std::string_view call(line);
+        call = call.substr(start, call.find('(', start) - start);
+        if (call == "openat") {
+            opened = opened || line.find('"' + data_file + '"') != std::string::npos;
+        } else if (opened && is_read_or_write(call)) {
+            ++calls;
+        }
+    }
+    return calls;
+}
+
+struct tool {
+    const char* name;
+    const char* path;
+    const profile& prof;
+};
+
+const tool abbr{"abbrtool", ABBRTOOL_PATH, abbrtool::profile()};
+const tool names{"nametool", NAMETOOL_PATH, nametool::profile()};
+
+// Entry n holds the text of its own number.
+std::string full_file(const profile& prof) {
+    const int full = capacity(prof);
+    std::string slots;
+    for (int n = 1; n <= full; ++n) slots += test::slot(std::to_string(n), prof.slot_width);
+    return test::data_file(full, slots);
+}
+
+struct traced_run {
+    int calls;
+    test::tool_result result;
+    std::string file_after;
+};
+
+traced_run trace(const std::string& strace, const tool& t, const std::string& data,
+                 const std::string& input) {
+    test::scratch_dir dir;
+    const std::string path = dir.file(t.prof.data_file);
+    test::write_file(path, data);
+    const std::string log = dir.file("trace");
+    // LeakSanitizer cannot run under ptrace.
+    test::tool_result r = test::run_command(
+        {strace, "-f", "-qq", "-o", log, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+         "trace=openat,read,write,pread64,pwrite64,readv,writev,preadv,pwritev,preadv2,pwritev2",
+         t.path},
+        dir.path(), input);
+    return {calls_after_open(test::read_file(log), t.prof.data_file), r, test::read_file(path)};
+}
+
+struct command_case {
+    const char* name;
+    const tool& t;
+    std::string input;     // the command, then X; the run without it is "x"
+    std::string evidence;  // in the output when the command did its work
+    int count_after;       // the data file's count afterwards
+};
+
+void PrintTo(const command_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class syscall_budget : public ::testing::TestWithParam<command_case> {};
+
+TEST_P(syscall_budget, command_on_a_full_file_makes_few_reads_and_writes) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    const command_case& c = GetParam();
+    const std::string data = full_file(c.t.prof);
+
+    traced_run without = trace(strace, c.t, data, "x");
+    traced_run with = trace(strace, c.t, data, c.input);
+    ASSERT_EQ(without.result.status, 0) << without.result.errors;
+    ASSERT_EQ(with.result.status, 0) << with.result.errors;
+    ASSERT_GT(without.calls, 0) << "nothing was traced";
+    EXPECT_NE(with.result.output.find(c.evidence), std::string::npos);
+    EXPECT_EQ(static_cast<unsigned char>(with.file_after[0]) |
+                  static_cast<unsigned char>(with.file_after[1]) << 8,
+              c.count_after);
+
+    const int command_calls = with.calls - without.calls;
+    EXPECT_GT(command_calls, 0);
+    EXPECT_LE(command_calls, budget);
+}
+
+std::string case_name(const ::testing::TestParamInfo<command_case>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    full_file, syscall_budget,
+    ::testing::Values(command_case{"abbrtool_list", abbr, "lx", "10923 10923  \n\n", 10923},
+                      command_case{"nametool_list", names, "lx",
+                                   "3277 3277" + std::string(16 + 2, ' ') + "\n\n", 3277},
+                      command_case{"abbrtool_search_removes_the_last", abbr, "d10923\nyx",
+                                   "Is 10923 the team you're looking for?: y", 10922},
+                      command_case{"nametool_search_removes_the_last", names, "d3277\nyx",
+                                   "Is 3277 the team you're looking for?: y", 3276},
+                      command_case{"abbrtool_search_finds_nothing", abbr, "dnone\n x",
+                                   "Your entry wasn't found\n", 10923},
+                      command_case{"nametool_search_finds_nothing", names, "dnone\n x",
+                                   "Your entry wasn't found\n", 3277}),
+    case_name);
+
+TEST(trace_count, counts_read_and_write_calls_only_after_the_data_file_is_opened) {
+    const std::string trace =
+        "101 read(3, \"\\177ELF\"..., 832) = 832\n"
+        "101 openat(AT_FDCWD, \"/etc/ld.so.cache\", O_RDONLY) = 3\n"
+        "101 write(2, \"x\", 1) = 1\n"
+        "101 openat(AT_FDCWD, \"ZOL.DAT\", O_RDONLY) = 3\n"
+        "101 pread64(3, \"\\0\\0\", 2, 0) = 2\n"
+        "101 writev(1, [...], 2) = 9\n"
+        "101 readlink(\"x\", ...) = 1\n"
+        "101 openat(AT_FDCWD, \"other\", O_RDONLY) = 4\n"
+        "101 read(0, \"x\", 4096) = 1\n";
+    EXPECT_EQ(calls_after_open(trace, "ZOL.DAT"), 3);
+    EXPECT_EQ(calls_after_open(trace, "LEAGUE.DAT"), 0);
+}
+
+}  // namespace
+}  // namespace league
