@@ -146,7 +146,7 @@ TEST(console_output, texts_of_any_size_come_out_whole_and_in_order) {
     // one that crosses its end, one larger than the whole buffer.
     std::string expected;
     scripted s("");
-    for (std::size_t size : {40000, 30000, 100, 200000, 65536, 1}) {
+    for (std::size_t size : {40000U, 30000U, 100U, 200000U, 65536U, 1U}) {
         std::string text(size, static_cast<char>('a' + expected.size() % 26));
         s.con().print(text);
         expected += text;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -31,11 +32,9 @@ std::string find_strace() {
 }
 
 bool is_read_or_write(std::string_view call) {
-    for (std::string_view name : {"read", "write", "pread64", "pwrite64", "readv", "writev",
-                                  "preadv", "pwritev", "preadv2", "pwritev2"}) {
-        if (call == name) return true;
-    }
-    return false;
+    constexpr std::string_view calls[] = {"read",   "write",  "pread64", "pwrite64", "readv",
+                                          "writev", "preadv", "pwritev", "preadv2",  "pwritev2"};
+    return std::ranges::find(calls, call) != std::end(calls);
 }
 
 // Read and write calls from the program's first open of its data file on,
@@ -60,13 +59,12 @@ int calls_after_open(const std::string& trace, const std::string& data_file) {
 }
 
 struct tool {
-    const char* name;
     const char* path;
     const profile& prof;
 };
 
-const tool abbr{"abbrtool", ABBRTOOL_PATH, abbrtool::profile()};
-const tool names{"nametool", NAMETOOL_PATH, nametool::profile()};
+const tool abbr{ABBRTOOL_PATH, abbrtool::profile()};
+const tool names{NAMETOOL_PATH, nametool::profile()};
 
 // Entry n holds the text of its own number.
 std::string full_file(const profile& prof) {
@@ -152,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 TEST(trace_count, counts_read_and_write_calls_only_after_the_data_file_is_opened) {
-    const std::string trace =
+    const std::string log =
         "101 read(3, \"\\177ELF\"..., 832) = 832\n"
         "101 openat(AT_FDCWD, \"/etc/ld.so.cache\", O_RDONLY) = 3\n"
         "101 write(2, \"x\", 1) = 1\n"
@@ -162,8 +160,8 @@ TEST(trace_count, counts_read_and_write_calls_only_after_the_data_file_is_opened
         "101 readlink(\"x\", ...) = 1\n"
         "101 openat(AT_FDCWD, \"other\", O_RDONLY) = 4\n"
         "101 read(0, \"x\", 4096) = 1\n";
-    EXPECT_EQ(calls_after_open(trace, "ZOL.DAT"), 3);
-    EXPECT_EQ(calls_after_open(trace, "LEAGUE.DAT"), 0);
+    EXPECT_EQ(calls_after_open(log, "ZOL.DAT"), 3);
+    EXPECT_EQ(calls_after_open(log, "LEAGUE.DAT"), 0);
 }
 
 }  // namespace
