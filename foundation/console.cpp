@@ -187,8 +187,10 @@ std::size_t console::shown_size(std::string_view entry) const {
 int console::peek_byte(purpose why) {
     if (in_pos_ == in_len_) {
         if (input_closed_) return key_end;
-        flush();
+        // The mode first: once the prompt shows, what the user types must
+        // meet the mode meant for it.
         if (why == purpose::line) term_.use_lines();
+        flush();
         ssize_t n = 0;
         do {
             n = ::read(in_fd_, in_buf_.data(), in_buf_.size());
@@ -256,6 +258,8 @@ bool console::read_line_bytes() {
         if (ch == key_end) return line_len_ > 0;
         if (line_len_ < sizeof line_) line_[line_len_++] = static_cast<char>(ch);
         if (ch == '\n') return true;
+        // Enter typed ahead while keys were read arrives as a carriage return.
+        if (ch == '\r' && term_.is_terminal()) return true;
     }
 }
 
