@@ -260,10 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
                       pqr,
                       128 + SIGINT},
         terminal_case{
-            "ctrl_backslash_in_line_mode",
+            "ctrl_backslash_at_the_confirmation",
             names,
             lions,
-            {shows(top(names, 2)), keys("e"), shows(edit_ask), in_mode("lines"), keys("1\x1c")},
+            {shows(top(names, 2)), keys("d"), shows("search the database for"), keys("Lions\r"),
+             shows("Is Lions the team you're looking for?: "), in_mode("keys"), keys("\x1c")},
             lions,
             128 + SIGQUIT},
         terminal_case{"terminated_at_the_menu",
