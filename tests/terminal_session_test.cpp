@@ -70,19 +70,8 @@ std::string visible(const std::string& bytes) {
     return out;
 }
 
-// Which of the program's two modes the terminal is in, or its settings.
-std::string mode_of(const termios& t) {
-    bool signals_and_output = (t.c_lflag & ISIG) && (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
-    bool keys = !(t.c_lflag & (ICANON | ECHO | IEXTEN)) && !(t.c_iflag & (ICRNL | IXON)) &&
-                t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
-    bool lines = (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_iflag & ICRNL);
-    if (signals_and_output && keys) return "keys";
-    if (signals_and_output && lines) return "lines";
-    return test::describe(t);
-}
-
 struct step {
-    enum { type, shows, shows_next, hang_up, send_signal, mode } what;
+    enum { type, shows, shows_next, hang_up, send_signal, mode, stopped, resumed } what;
     std::string text;  // keys typed, text printed (before the terminal's "\r\n"), or a mode
     int sig = 0;
 };
@@ -103,6 +92,13 @@ step in_mode(std::string m) {
 step hang_up() {
     return {step::hang_up, ""};
 }
+// As a job: the program has stopped, with the settings found at start-up.
+step is_stopped() {
+    return {step::stopped, ""};
+}
+step fg() {
+    return {step::resumed, ""};
+}
 step signal(int sig) {
     return {step::send_signal, "", sig};
 }
@@ -116,7 +112,7 @@ struct terminal_case {
     int status;
     std::string never_shown = "";  // bytes that must not reach the screen
     bool settings_given_back = true;
-    bool ignore_hang_up = false;
+    test::session_options options = {};
     int ends_within_ms = 5000;
 };
 
@@ -135,7 +131,7 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
     test::scratch_dir dir;
     const std::string path = dir.file(c.t.prof.data_file);
     if (c.before) test::write_file(path, *c.before);
-    test::pty_session s(c.t.path, dir.path(), c.ignore_hang_up);
+    test::pty_session s(c.t.path, dir.path(), c.options);
     test::pseudo_terminal& tty = s.tty();
     const termios before = tty.settings();
 
@@ -154,9 +150,14 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
                 }
                 break;
             }
-            case step::mode: EXPECT_EQ(mode_of(tty.settings()), st.text); break;
+            case step::mode: EXPECT_EQ(test::mode_of(tty.settings()), st.text); break;
             case step::hang_up: tty.hang_up(); break;
             case step::send_signal: s.send_signal(st.sig); break;
+            case step::stopped:
+                ASSERT_TRUE(s.wait_stopped()) << "screen:\n" << visible(tty.screen());
+                EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
+                break;
+            case step::resumed: s.resume(); break;
         }
     }
     EXPECT_EQ(s.wait_end(c.ends_within_ms), c.status) << "screen:\n" << visible(tty.screen());
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                       0,
                       "",
                       true,
-                      false,
+                      {},
                       1000},
         terminal_case{"edit_number_as_a_line_with_the_erase_key",
                       abbr,
@@ -292,7 +293,18 @@ INSTANTIATE_TEST_SUITE_P(
                       0,
                       "",
                       false,
-                      true}),
+                      {.ignore_hang_up = true}},
+        terminal_case{"ctrl_z_gives_back_and_fg_takes_keys_again",
+                      abbr,
+                      pqr,
+                      {shows(top(abbr, 3)), keys("a"), shows(field(abbr)), keys("P"), then("P"),
+                       keys("\x1a"), is_stopped(), fg(), keys("Q"), shows("Q"), keys("\r"),
+                       shows(top(abbr, 4)), in_mode("keys"), keys("x")},
+                      data_file(4, slots(abbr, {"P", "Q", "R", "PQ"})),
+                      0,
+                      "",
+                      true,
+                      {.as_job = true}}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(

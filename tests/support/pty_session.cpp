@@ -103,9 +103,65 @@ std::string describe(const termios& t) {
     return out.str();
 }
 
+std::string mode_of(const termios& t) {
+    bool signals_and_output = (t.c_lflag & ISIG) && (t.c_oflag & OPOST) && (t.c_oflag & ONLCR);
+    bool keys = !(t.c_lflag & (ICANON | ECHO | IEXTEN)) && !(t.c_iflag & (ICRNL | IXON)) &&
+                t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+    bool lines = (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_iflag & ICRNL);
+    if (signals_and_output && keys) return "keys";
+    if (signals_and_output && lines) return "lines";
+    return describe(t);
+}
+
+namespace {
+
+void exec_program(const std::string& program, bool ignore_hang_up) {
+    rlimit no_core = {0, 0};  // a signal that dumps core leaves none behind
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    if (ignore_hang_up) ::signal(SIGHUP, SIG_IGN);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+}
+
+// The least of a job-control shell: the program in front in a group of its
+// own (a stop in a group without such a parent is thrown away by the
+// kernel), a report when it stops, fg on our word, its status as ours.
+[[noreturn]] void run_as_job(const std::string& program, int terminal, int says, int told) {
+    ::signal(SIGTTOU, SIG_IGN);  // to hand the terminal over from behind
+    pid_t job = ::fork();
+    if (job == 0) {
+        ::setpgid(0, 0);
+        ::tcsetpgrp(terminal, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+        exec_program(program, false);
+    }
+    ::setpgid(job, job);
+    ::tcsetpgrp(terminal, job);
+    for (;;) {
+        int wstatus = 0;
+        if (::waitpid(job, &wstatus, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            ::_exit(125);
+        }
+        if (WIFEXITED(wstatus)) ::_exit(WEXITSTATUS(wstatus));
+        if (WIFSIGNALED(wstatus)) ::_exit(128 + WTERMSIG(wstatus));
+        char word = 0;
+        if (::write(says, "S", 1) != 1 || ::read(told, &word, 1) != 1) ::_exit(125);
+        ::tcsetpgrp(terminal, job);
+        ::kill(-job, SIGCONT);
+    }
+}
+
+}  // namespace
+
 pty_session::pty_session(const std::string& program, const std::string& directory,
-                         bool ignore_hang_up) {
+                         session_options options) {
     const std::string errors_path = io_.file("err");
+    int to_us[2];
+    int to_shell[2];
+    if (::pipe2(to_us, O_CLOEXEC) != 0 || ::pipe2(to_shell, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
@@ -118,13 +174,22 @@ pty_session::pty_session(const std::string& program, const std::string& director
         ::dup2(terminal, 0);
         ::dup2(terminal, 1);
         ::dup2(err, 2);
+        if (options.as_job) {
+            // Only the two pipes stay open, as 3 and 4, and not for the program.
+            int says = ::fcntl(to_us[1], F_DUPFD_CLOEXEC, 100);
+            int told = ::fcntl(to_shell[0], F_DUPFD_CLOEXEC, 100);
+            ::dup3(says, 3, O_CLOEXEC);
+            ::dup3(told, 4, O_CLOEXEC);
+            ::closefrom(5);
+            run_as_job(program, 0, 3, 4);
+        }
         ::closefrom(3);
-        rlimit no_core = {0, 0};  // a signal that dumps core leaves none behind
-        ::setrlimit(RLIMIT_CORE, &no_core);
-        if (ignore_hang_up) ::signal(SIGHUP, SIG_IGN);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        exec_program(program, options.ignore_hang_up);
     }
+    ::close(to_us[1]);
+    ::close(to_shell[0]);
+    shell_says_ = to_us[0];
+    tell_shell_ = to_shell[1];
     // A descriptor that poll sees become readable when the program ends.
     pid_fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     if (pid_fd_ < 0) throw std::runtime_error("pidfd_open failed");
@@ -138,6 +203,18 @@ pty_session::~pty_session() {
         }
     }
     ::close(pid_fd_);
+    ::close(shell_says_);
+    ::close(tell_shell_);
+}
+
+bool pty_session::wait_stopped(int timeout_ms) {
+    if (!tty_.wait_for("", timeout_ms, shell_says_)) return false;
+    char report = 0;
+    return ::read(shell_says_, &report, 1) == 1;
+}
+
+void pty_session::resume() {
+    if (::write(tell_shell_, "C", 1) != 1) throw std::runtime_error("the shell is gone");
 }
 
 void pty_session::send_signal(int sig) {

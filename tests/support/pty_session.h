@@ -44,13 +44,23 @@ private:
 
 // The settings that matter, as text, so that a difference reads plainly.
 std::string describe(const termios& t);
+// "keys" or "lines" when the settings are the programs' mode of that name
+// (Ctrl-C and the terminal's line ends still working), else describe(t).
+std::string mode_of(const termios& t);
+
+struct session_options {
+    bool ignore_hang_up = false;
+    // Run as a shell runs a job: in a process group of its own, in front,
+    // under a small shell that can see it stop and resume it (Ctrl-Z, fg).
+    bool as_job = false;
+};
 
 class pty_session {
 public:
     // Starts program in directory, standard input and output on the terminal
     // (its controlling terminal), standard error into a file.
     pty_session(const std::string& program, const std::string& directory,
-                bool ignore_hang_up = false);
+                session_options options = {});
     ~pty_session();
     pty_session(const pty_session&) = delete;
     pty_session& operator=(const pty_session&) = delete;
@@ -59,6 +69,9 @@ public:
     void send_signal(int sig);
     // Exit status, or 128 + signal; -1 when it has not ended in time.
     int wait_end(int timeout_ms = 5000);
+    // As a job only: true once the program has stopped; then fg.
+    bool wait_stopped(int timeout_ms = 5000);
+    void resume();
     std::string errors() const;
 
 private:
@@ -67,6 +80,8 @@ private:
     pid_t pid_ = -1;
     int pid_fd_ = -1;
     int status_ = -1;
+    int shell_says_ = -1;  // the shell's reports: a byte each time the job stops
+    int tell_shell_ = -1;  // our word to it: fg
 };
 
 }  // namespace league::test
