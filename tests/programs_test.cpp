@@ -8,25 +8,15 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "programs/abbrtool/profile.h"
-#include "programs/nametool/profile.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/tools.h"
 
 namespace league {
 namespace {
 
-using test::data_file;
-using test::slot;
-
-struct tool {
-    const char* path;
-    const profile& prof;
-};
-
-const tool abbr{ABBRTOOL_PATH, abbrtool::profile()};
-const tool names{NAMETOOL_PATH, nametool::profile()};
+using namespace test;
 
 const std::string good = "File opened and checked out good\n";
 const std::string missing = "Cannot open data file.\n";
@@ -38,15 +28,6 @@ const std::string refuse_edit = "Cannot edit an uninitilized entry, must add it 
 const std::string search_ask =
     "\r\nType in a string of characters for the system to search the database for\r\n";
 const std::string not_found = "Your entry wasn't found\n";
-
-std::string top(const tool& t, int n) {
-    return "The number of entries is " + std::to_string(n) + "\n" + t.prof.menu_text;
-}
-
-std::string field(const tool& t) {
-    auto length = static_cast<std::size_t>(field_length(t.prof));
-    return std::string(length, '_') + std::string(length, '\b');
-}
 
 // The Add dialogue up to and including the echo of the typed keys.
 std::string add_dialogue(const tool& t, const std::string& echo) {
@@ -60,13 +41,6 @@ std::string padded(const std::string& text) {
 
 std::string is_it(const std::string& text) {
     return "Is " + text + " the team you're looking for?: ";
-}
-
-// Slots holding the given texts, one after another.
-std::string slots(const tool& t, std::initializer_list<std::string> texts) {
-    std::string bytes;
-    for (const std::string& text : texts) bytes += slot(text, t.prof.slot_width);
-    return bytes;
 }
 
 struct session {

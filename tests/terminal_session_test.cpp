@@ -11,39 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "programs/abbrtool/profile.h"
-#include "programs/nametool/profile.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/tools.h"
 
 namespace league {
 namespace {
 
-using test::data_file;
-using test::slot;
-
-struct tool {
-    const char* path;
-    const profile& prof;
-};
-
-const tool abbr{ABBRTOOL_PATH, abbrtool::profile()};
-const tool names{NAMETOOL_PATH, nametool::profile()};
-
-std::string top(const tool& t, int n) {
-    return "The number of entries is " + std::to_string(n) + "\n" + t.prof.menu_text;
-}
-
-std::string field(const tool& t) {
-    auto length = static_cast<std::size_t>(field_length(t.prof));
-    return std::string(length, '_') + std::string(length, '\b');
-}
-
-std::string slots(const tool& t, std::initializer_list<std::string> texts) {
-    std::string bytes;
-    for (const std::string& text : texts) bytes += slot(text, t.prof.slot_width);
-    return bytes;
-}
+using namespace test;
 
 // What the program prints as it reaches the screen: the terminal starts a
 // line for every "\n".
