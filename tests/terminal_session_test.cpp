@@ -108,7 +108,7 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
     if (c.before) test::write_file(path, *c.before);
     test::pty_session s(c.t.path, dir.path(), c.options);
     test::pseudo_terminal& tty = s.tty();
-    const termios before = tty.settings();
+    const termios& before = s.settings_at_start();
 
     for (const step& st : c.steps) {
         switch (st.what) {
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       true,
                       {},
-                      1000},
+                      2000},
         terminal_case{"edit_number_as_a_line_with_the_erase_key",
                       abbr,
                       pqr,

@@ -66,6 +66,8 @@ public:
     pty_session& operator=(const pty_session&) = delete;
 
     pseudo_terminal& tty() { return tty_; }
+    // The terminal's settings before the program was started.
+    const termios& settings_at_start() const { return at_start_; }
     void send_signal(int sig);
     // Exit status, or 128 + signal; -1 when it has not ended in time.
     int wait_end(int timeout_ms = 5000);
@@ -76,6 +78,7 @@ public:
 
 private:
     pseudo_terminal tty_;
+    termios at_start_ = tty_.settings();
     scratch_dir io_;
     pid_t pid_ = -1;
     int pid_fd_ = -1;
