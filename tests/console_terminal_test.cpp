@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "foundation/console.h"
@@ -34,6 +37,36 @@ TEST(console_at_a_terminal, reads_keys_in_key_mode_and_gives_the_settings_back_e
         EXPECT_EQ(con.read_key(), 'k');
         EXPECT_EQ(test::mode_of(pt.settings()), "keys");
     }
+    EXPECT_EQ(test::describe(pt.settings()), before);
+}
+
+// An exception that nothing catches: through noexcept, std::terminate runs
+// at once and nothing is unwound.
+void uncaught(const std::function<void()>& f) noexcept {
+    f();
+}
+
+// Ways out that skip the console's destructor: the settings must still be
+// the ones found, and the key mode must have been in force before.
+TEST(console_at_a_terminal_DeathTest, exit_and_uncaught_exception_give_the_settings_back) {
+    test::pseudo_terminal pt;
+    const std::string before = test::describe(pt.settings());
+    const int fd = pt.terminal_fd();
+    EXPECT_EXIT(
+        {
+            console con(fd, fd);
+            std::exit(test::mode_of(pt.settings()) == "keys" ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(test::describe(pt.settings()), before);
+    EXPECT_DEATH(
+        {
+            console con(fd, fd);
+            uncaught([&] {
+                if (test::mode_of(pt.settings()) == "keys") throw std::runtime_error("in key mode");
+            });
+        },
+        "in key mode");
     EXPECT_EQ(test::describe(pt.settings()), before);
 }
 
