@@ -63,7 +63,8 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     for (int count = 1; count <= num_of_entries; ++count) {
         std::string_view name =
             entry_text(slots.data() + static_cast<std::ptrdiff_t>(count - 1) * width, width);
-        std::size_t fill = field.width > name.size() ? field.width - name.size() : 0;
+        const std::size_t shown = ctx.con.shown_size(name);
+        std::size_t fill = field.width > shown ? field.width - shown : 0;
         gap.number(number, count);
         gap.put(field.before);
         if (!field.left) gap.blanks(fill);

@@ -1,5 +1,6 @@
 #include "foundation/console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,32 @@ namespace {
 
 constexpr std::size_t read_buffer_size = 4096;
 constexpr std::size_t output_buffer_size = 65536;
+// How long the rest of an escape sequence may take: a terminal sends a key's
+// bytes at once, a person cannot type Esc and the next key that fast.
+constexpr int escape_wait_ms = 100;
+
+bool is_control(unsigned char b) {
+    return b < 32 || b == 127;
+}
+
+bool input_within(int fd, int milliseconds) {
+    pollfd p = {fd, POLLIN, 0};
+    int n = 0;
+    do {
+        n = ::poll(&p, 1, milliseconds);
+    } while (n < 0 && errno == EINTR);
+    return n != 0;  // an error or a hang-up is for the read to find
+}
+
+void write_all(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // nowhere to show it; the dialogue goes on
+        done += static_cast<std::size_t>(n);
+    }
+}
 
 bool is_white_space(int ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
@@ -75,7 +102,8 @@ void print_converted(console& con, std::string_view format, std::string_view val
         }
     };
     own(c.before);
-    std::size_t fill = c.width > value.size() ? c.width - value.size() : 0;
+    std::size_t size = is_entry ? con.shown_size(value) : value.size();
+    std::size_t fill = c.width > size ? c.width - size : 0;
     if (!c.left) pad(con, fill, to_screen);
     if (!is_entry) {
         own(value);
@@ -93,9 +121,14 @@ void print_converted(console& con, std::string_view format, std::string_view val
 console::console(int in_fd, int out_fd)
     : in_fd_(in_fd),
       out_fd_(out_fd),
+      term_(in_fd),
+      decoder_(term_.erase_char()),
+      show_controls_(::isatty(out_fd) == 1),
       in_buf_(read_buffer_size),
       // Not cleared: a page is touched only when output reaches it.
-      out_buf_(std::make_unique_for_overwrite<char[]>(output_buffer_size)) {}
+      out_buf_(std::make_unique_for_overwrite<char[]>(output_buffer_size)) {
+    term_.use_keys();
+}
 
 console::~console() {
     flush();
@@ -105,7 +138,7 @@ void console::write_out(std::string_view bytes) {
     if (bytes.size() > output_buffer_size - out_len_) {
         flush();
         if (bytes.size() >= output_buffer_size) {
-            write_all(bytes);
+            write_all(out_fd_, bytes);
             return;
         }
     }
@@ -114,18 +147,8 @@ void console::write_out(std::string_view bytes) {
     out_len_ += bytes.size();
 }
 
-void console::write_all(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // nowhere to show it; the dialogue goes on
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 void console::flush() {
-    write_all({out_buf_.get(), out_len_});
+    write_all(out_fd_, {out_buf_.get(), out_len_});
     out_len_ = 0;
 }
 
@@ -136,15 +159,43 @@ void console::console_print(std::string_view text) {
     write_out(text);
 }
 void console::print_entry(std::string_view text) {
-    write_out(text);
+    write_shown(text, false);
 }
 void console::console_print_entry(std::string_view text) {
-    write_out(text);
+    write_shown(text, false);
 }
 
-int console::next_byte() {
+void console::write_shown(std::string_view bytes, bool echo) {
+    if (!show_controls_) {
+        write_out(bytes);
+        return;
+    }
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        bool moves = echo && (b == '\b' || b == '\r' || b == '\n' || b == '\a');
+        if (!is_control(b) || moves) {
+            write_out(std::string_view(&c, 1));
+        } else {
+            const char caret[2] = {'^', b == 127 ? '?' : static_cast<char>(b + 64)};
+            write_out(std::string_view(caret, 2));
+        }
+    }
+}
+
+std::size_t console::shown_size(std::string_view entry) const {
+    std::size_t size = entry.size();
+    if (show_controls_) {
+        for (char c : entry) size += is_control(static_cast<unsigned char>(c)) ? 1 : 0;
+    }
+    return size;
+}
+
+int console::peek_byte(purpose why) {
     if (in_pos_ == in_len_) {
         if (input_closed_) return key_end;
+        // The mode first: once the prompt shows, what the user types must
+        // meet the mode meant for it.
+        if (why == purpose::line) term_.use_lines();
         flush();
         ssize_t n = 0;
         do {
@@ -157,11 +208,36 @@ int console::next_byte() {
         in_pos_ = 0;
         in_len_ = static_cast<std::size_t>(n);
     }
-    return static_cast<unsigned char>(in_buf_[in_pos_++]);
+    return static_cast<unsigned char>(in_buf_[in_pos_]);
+}
+
+int console::next_byte(purpose why) {
+    int byte = peek_byte(why);
+    if (byte != key_end) ++in_pos_;
+    return byte;
+}
+
+int console::next_terminal_key() {
+    for (;;) {
+        if (decoder_.in_sequence() && in_pos_ == in_len_ && !input_closed_ &&
+            !input_within(in_fd_, escape_wait_ms)) {
+            int key = decoder_.expire();
+            if (key != no_key) return key;
+            continue;
+        }
+        int byte = peek_byte(purpose::key);
+        if (byte == key_end) {
+            int key = decoder_.expire();
+            return key != no_key ? key : key_end;
+        }
+        decoded d = decoder_.feed(static_cast<unsigned char>(byte));
+        if (d.byte_used) ++in_pos_;
+        if (d.key != no_key) return d.key;
+    }
 }
 
 int console::read_key() {
-    int key = next_byte();
+    int key = term_.is_terminal() ? next_terminal_key() : next_byte(purpose::key);
     if (key == key_end) ended_ = true;
     return key;
 }
@@ -170,18 +246,26 @@ int console::read_key_with_echo() {
     int key = read_key();
     if (key == key_end) return key;
     const char byte = static_cast<char>(key);
-    write_out(std::string_view(&byte, 1));
+    write_shown(std::string_view(&byte, 1), true);
     return key;
 }
 
 bool console::take_line() {
+    bool taken = read_line_bytes();
+    term_.use_keys();  // the line is in: back to single keys
+    return taken;
+}
+
+bool console::read_line_bytes() {
     line_pos_ = 0;
     line_len_ = 0;
     for (;;) {
-        int ch = next_byte();
+        int ch = next_byte(purpose::line);
         if (ch == key_end) return line_len_ > 0;
         if (line_len_ < sizeof line_) line_[line_len_++] = static_cast<char>(ch);
         if (ch == '\n') return true;
+        // Enter typed ahead while keys were read arrives as a carriage return.
+        if (ch == '\r' && term_.is_terminal()) return true;
     }
 }
 

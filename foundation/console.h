@@ -1,6 +1,8 @@
 // The console: the only way the editor meets the user. Owns standard input
-// (keys and lines, over one read buffer) and standard output (buffered,
-// flushed before every read and at the end).
+// (keys and lines, over one read buffer; at a terminal, its modes and the
+// decoding of what its keys send) and standard output (buffered, flushed
+// before every read and at the end; at a terminal, entry texts are shown so
+// that they cannot drive it).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,9 @@
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "foundation/key_decoder.h"
+#include "foundation/terminal.h"
 
 namespace league {
 
@@ -50,16 +55,28 @@ public:
     bool ended() const { return ended_; }
     void flush();
 
+    // The columns an entry's text takes once printed.
+    std::size_t shown_size(std::string_view entry) const;
+
 private:
-    int next_byte();  // from the read buffer, or key_end
+    enum class purpose { key, line };
+    int peek_byte(purpose why);  // from the read buffer, or key_end
+    int next_byte(purpose why);
+    int next_terminal_key();
+    bool read_line_bytes();
     int line_peek();  // within the current line, or key_end
     bool take_line();
     bool skip_white_space();
     void write_out(std::string_view bytes);
-    void write_all(std::string_view bytes);
+    // Control bytes in caret notation when the screen is a terminal; an echo
+    // keeps the moves of backspace, carriage return and line feed, and bell.
+    void write_shown(std::string_view bytes, bool echo);
 
     int in_fd_;
     int out_fd_;
+    terminal term_;
+    key_decoder decoder_;
+    bool show_controls_;
     bool ended_ = false;
     bool input_closed_ = false;
 

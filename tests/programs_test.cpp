@@ -8,8 +8,6 @@
 #include <string>
 
 #include "editor/editor.h"
-#include "programs/abbrtool/profile.h"
-#include "programs/nametool/profile.h"
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -19,12 +17,7 @@
 namespace league {
 namespace {
 
-using test::data_file;
-using test::slot;
-
-using test::abbr;
-using test::names;
-using test::tool;
+using namespace test;
 
 const std::string good = "File opened and checked out good\n";
 const std::string missing = "Cannot open data file.\n";
@@ -36,15 +29,6 @@ const std::string refuse_edit = "Cannot edit an uninitilized entry, must add it 
 const std::string search_ask =
     "\r\nType in a string of characters for the system to search the database for\r\n";
 const std::string not_found = "Your entry wasn't found\n";
-
-std::string top(const tool& t, int n) {
-    return "The number of entries is " + std::to_string(n) + "\n" + t.prof.menu_text;
-}
-
-std::string field(const tool& t) {
-    auto length = static_cast<std::size_t>(field_length(t.prof));
-    return std::string(length, '_') + std::string(length, '\b');
-}
 
 // The Add dialogue up to and including the echo of the typed keys.
 std::string add_dialogue(const tool& t, const std::string& echo) {
@@ -58,13 +42,6 @@ std::string padded(const std::string& text) {
 
 std::string is_it(const std::string& text) {
     return "Is " + text + " the team you're looking for?: ";
-}
-
-// Slots holding the given texts, one after another.
-std::string slots(const tool& t, std::initializer_list<std::string> texts) {
-    std::string bytes;
-    for (const std::string& text : texts) bytes += slot(text, t.prof.slot_width);
-    return bytes;
 }
 
 struct session {

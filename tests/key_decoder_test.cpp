@@ -1,0 +1,112 @@
+#include "foundation/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace league {
+namespace {
+
+// The reads arrive one after another, each in time for the one before; an
+// empty read stands for the wait running out. Input ends after the last.
+std::vector<int> decode(const std::vector<std::string>& reads, int erase_char) {
+    key_decoder decoder(erase_char);
+    std::vector<int> keys;
+    auto take = [&](int key) {
+        if (key != no_key) keys.push_back(key);
+    };
+    for (const std::string& read : reads) {
+        if (read.empty()) take(decoder.expire());
+        std::size_t feeds = 0;
+        for (std::size_t i = 0; i < read.size() && feeds++ < 4 * read.size();) {
+            decoded d = decoder.feed(static_cast<unsigned char>(read[i]));
+            if (d.byte_used) ++i;
+            take(d.key);
+        }
+    }
+    take(decoder.expire());
+    return keys;
+}
+
+std::vector<int> codes(const std::string& bytes) {
+    std::vector<int> keys;
+    for (char c : bytes) keys.push_back(static_cast<unsigned char>(c));
+    return keys;
+}
+
+struct decoder_case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::string keys;  // the keys that come out, one byte each
+    int erase_char = -1;
+};
+
+void PrintTo(const decoder_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class key_decoder_test : public ::testing::TestWithParam<decoder_case> {};
+
+TEST_P(key_decoder_test, gives_the_keys_behind_the_bytes) {
+    const decoder_case& c = GetParam();
+    EXPECT_EQ(decode(c.reads, c.erase_char), codes(c.keys));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sequences, key_decoder_test,
+    ::testing::Values(
+        decoder_case{"plain_keys_pass", {"aZ5 \t\r\n"}, "aZ5 \t\r\n"},
+        decoder_case{"nul_and_high_bytes_pass",
+                     {std::string("\0\xe4\xff\x9b", 4)},
+                     std::string("\0\xe4\xff\x9b", 4)},
+        decoder_case{"del_is_backspace", {"P\x7f"}, "P\b"},
+        decoder_case{"ctrl_h_is_backspace", {"P\b"}, "P\b"},
+        decoder_case{"erase_character_is_backspace", {"P\x17"}, "P\b", 0x17},
+        decoder_case{"without_that_erase_it_is_a_key", {"P\x17"}, "P\x17"},
+        decoder_case{"cursor_keys", {"a\x1b[A\x1b[B\x1b[C\x1b[Db"}, "ab"},
+        decoder_case{"csi_with_parameters", {"\x1b[1;5C\x1b[3~\x1b[15;2~\x1b[200~x"}, "x"},
+        decoder_case{"ss3_keys", {"\x1bOP\x1bOA\x1bO5Sx"}, "x"},
+        decoder_case{"linux_console_function_keys", {"\x1b[[A\x1b[[Ex"}, "x"},
+        decoder_case{"unknown_sequences_too",
+                     {"\x1b[?1;2c\x1b[99Z\x1b[ q"
+                      "x"},
+                     "x"},
+        decoder_case{"lone_esc_once_the_wait_runs_out", {"\x1b", "", "x"}, "\x1bx"},
+        decoder_case{"lone_esc_at_the_end_of_input", {"a\x1b"}, "a\x1b"},
+        decoder_case{"esc_esc_is_two_esc_keys", {"\x1b\x1b", ""}, "\x1b\x1b"},
+        decoder_case{"esc_before_a_plain_key", {"\x1bx"}, "\x1bx"},
+        decoder_case{"esc_before_enter", {"\x1b\r"}, "\x1b\r"},
+        decoder_case{"esc_before_del", {"\x1b\x7f"}, "\x1b\b"},
+        decoder_case{"split_after_esc", {"\x1b", "[A", "x"}, "x"},
+        decoder_case{"split_inside_the_parameters", {"\x1b[1;", "5", "C", "x"}, "x"},
+        decoder_case{"split_after_ss3", {"\x1bO", "P", "x"}, "x"},
+        decoder_case{"split_in_linux_function_key", {"\x1b[", "[", "B", "x"}, "x"},
+        decoder_case{"wait_runs_out_after_esc", {"\x1b", "", "[A"}, "\x1b[A"},
+        decoder_case{"wait_runs_out_inside_csi", {"\x1b[1", "", "A"}, "A"},
+        decoder_case{"control_byte_breaks_a_sequence", {"\x1b[1\r"}, "\r"},
+        decoder_case{"esc_inside_a_sequence_starts_another", {"\x1b[1\x1b[Bx"}, "x"}));
+
+TEST(key_decoder, runaway_sequence_lets_the_keys_behind_it_through) {
+    std::vector<int> keys = decode({"\x1b[" + std::string(200, '1') + "x"}, -1);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), 'x');
+    EXPECT_LT(keys.size(), 200U);  // the head of it is still swallowed
+}
+
+TEST(key_decoder, tells_when_a_sequence_is_open) {
+    key_decoder decoder;
+    EXPECT_FALSE(decoder.in_sequence());
+    decoder.feed(27);
+    EXPECT_TRUE(decoder.in_sequence());
+    decoder.feed('[');
+    EXPECT_TRUE(decoder.in_sequence());
+    decoder.feed('A');
+    EXPECT_FALSE(decoder.in_sequence());
+    decoder.feed(27);
+    EXPECT_EQ(decoder.expire(), 27);
+    EXPECT_FALSE(decoder.in_sequence());
+}
+
+}  // namespace
+}  // namespace league

@@ -1,0 +1,303 @@
+// Both programs end to end on a pseudo-terminal, as a person meets them in a
+// terminal window: real key codes, the terminal's own line editing, signals
+// from the keyboard, hang-up, and the settings found given back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/built_tools.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/scratch_dir.h"
+
+namespace league {
+namespace {
+
+using namespace test;
+
+// What the program prints as it reaches the screen: the terminal starts a
+// line for every "\n".
+std::string on_screen(const std::string& printed) {
+    std::string shown;
+    for (char c : printed) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return shown;
+}
+
+std::string visible(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b == '\n') {
+            out += "\\n\n";
+        } else if (b < 32 || b >= 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+struct step {
+    enum { type, shows, shows_next, hang_up, send_signal, mode, stopped, resumed } what;
+    std::string text;  // keys typed, text printed (before the terminal's "\r\n"), or a mode
+    int sig = 0;
+};
+
+step keys(std::string k) {
+    return {step::type, std::move(k)};
+}
+// Shows somewhere after what was seen before, or right after it.
+step shows(std::string printed) {
+    return {step::shows, on_screen(printed)};
+}
+step then(std::string printed) {
+    return {step::shows_next, on_screen(printed)};
+}
+step in_mode(std::string m) {
+    return {step::mode, std::move(m)};
+}
+step hang_up() {
+    return {step::hang_up, ""};
+}
+// As a job: the program has stopped, with the settings found at start-up.
+step is_stopped() {
+    return {step::stopped, ""};
+}
+step fg() {
+    return {step::resumed, ""};
+}
+step signal(int sig) {
+    return {step::send_signal, "", sig};
+}
+
+struct terminal_case {
+    const char* name;
+    const tool& t;
+    std::optional<std::string> before;
+    std::vector<step> steps;
+    std::optional<std::string> after;
+    int status;
+    std::string never_shown = "";  // bytes that must not reach the screen
+    bool settings_given_back = true;
+    test::session_options options = {};
+    int ends_within_ms = 5000;
+};
+
+void PrintTo(const terminal_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string case_name(const ::testing::TestParamInfo<terminal_case>& info) {
+    return info.param.name;
+}
+
+class terminal_session : public ::testing::TestWithParam<terminal_case> {};
+
+TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
+    const terminal_case& c = GetParam();
+    test::scratch_dir dir;
+    const std::string path = dir.file(c.t.prof.data_file);
+    if (c.before) test::write_file(path, *c.before);
+    test::pty_session s(c.t.path, dir.path(), c.options);
+    test::pseudo_terminal& tty = s.tty();
+    const termios& before = s.settings_at_start();
+
+    for (const step& st : c.steps) {
+        switch (st.what) {
+            case step::type: tty.type(st.text); break;
+            case step::shows:
+            case step::shows_next: {
+                std::size_t from = tty.seen();
+                ASSERT_TRUE(tty.wait_for(st.text)) << "waited for:\n"
+                                                   << visible(st.text) << "\nscreen:\n"
+                                                   << visible(tty.screen());
+                if (st.what == step::shows_next) {
+                    EXPECT_EQ(visible(tty.screen().substr(from, tty.seen() - from)),
+                              visible(st.text));
+                }
+                break;
+            }
+            case step::mode: EXPECT_EQ(test::mode_of(tty.settings()), st.text); break;
+            case step::hang_up: tty.hang_up(); break;
+            case step::send_signal: s.send_signal(st.sig); break;
+            case step::stopped:
+                ASSERT_TRUE(s.wait_stopped()) << "screen:\n" << visible(tty.screen());
+                EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
+                break;
+            case step::resumed: s.resume(); break;
+        }
+    }
+    EXPECT_EQ(s.wait_end(c.ends_within_ms), c.status) << "screen:\n" << visible(tty.screen());
+    if (c.settings_given_back) {
+        EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
+    }
+    for (char b : c.never_shown) {
+        EXPECT_EQ(tty.screen().find(b), std::string::npos) << "byte " << int(b) << " shown";
+    }
+    EXPECT_EQ(std::filesystem::exists(path), c.after.has_value());
+    if (c.after) {
+        EXPECT_EQ(visible(test::read_file(path)), visible(*c.after));
+    }
+    EXPECT_EQ(s.errors(), "");
+}
+
+const std::string empty_file = data_file(0, "");
+const std::string pqr = data_file(3, slots(abbr, {"P", "Q", "R"}));
+const std::string lions = data_file(2, slots(names, {"Lions", "Tigers"}));
+const std::string controls = data_file(3, slots(names, {"\x1b[2J", "Tab\there", "Caf\xe9"}));
+
+const std::string add_prompt = "Input the league team name \n";
+const std::string edit_ask = "Enter the number of the entry to change, 0 to quit\n";
+const std::string abbr_edit_prompt = "Input the ZOL team name abbreviation\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    keys_and_lines, terminal_session,
+    ::testing::Values(
+        terminal_case{"create_with_one_key_and_backspace_sent_as_del",
+                      names,
+                      std::nullopt,
+                      {shows("Enter 'C' to create a new file or 'X' to exit\n"), in_mode("keys"),
+                       keys("c"), shows(top(names, 0)), keys("a"), shows(add_prompt + field(names)),
+                       keys("PQR\x7f\x7f\r"), then("PQR\b\b\r\n" + top(names, 1)), keys("x")},
+                      data_file(1, slot("P", 20)),
+                      0,
+                      "\x7f"},
+        terminal_case{"enter_and_cursor_and_function_keys_at_the_menu",
+                      abbr,
+                      pqr,
+                      {shows(top(abbr, 3)), keys("\r"), then("\n" + top(abbr, 3)),
+                       keys("\x1b[A\x1bOP\x1b[15~\x1b[1;5D\x1b[[A"), keys("l"),
+                       then("\n 1 P   2 Q   3 R  \n\n" + top(abbr, 3)), keys("x")},
+                      pqr,
+                      0},
+        terminal_case{"cursor_keys_in_the_field_store_nothing",
+                      abbr,
+                      empty_file,
+                      {shows(top(abbr, 0)), keys("a"), shows(add_prompt + field(abbr)),
+                       keys("A\x1b[D\x1bOP\x1b[3~\x1b[1;5C"
+                            "B\r"),
+                       then("AB\r\n" + top(abbr, 1)), keys("x")},
+                      data_file(1, slot("AB", 6)),
+                      0,
+                      "\x1b"},
+        terminal_case{"lone_esc_ends_promptly",
+                      names,
+                      lions,
+                      {shows(top(names, 2)), keys("\x1b")},
+                      lions,
+                      0,
+                      "",
+                      true,
+                      {},
+                      2000},
+        terminal_case{"edit_number_as_a_line_with_the_erase_key",
+                      abbr,
+                      pqr,
+                      {shows(top(abbr, 3)), keys("e"), shows(edit_ask), in_mode("lines"),
+                       keys("3\x7f"
+                            "2\r"),
+                       shows(abbr_edit_prompt + field(abbr)), in_mode("keys"), keys("Z\r"),
+                       shows(top(abbr, 3)), keys("x")},
+                      data_file(3, slots(abbr, {"P", "Z", "R"})),
+                      0},
+        terminal_case{"edit_typed_ahead_in_one_go",
+                      abbr,
+                      pqr,
+                      {shows(top(abbr, 3)), keys("e3\rZ\r"), shows(top(abbr, 3)), keys("x")},
+                      data_file(3, slots(abbr, {"P", "Q", "Z"})),
+                      0},
+        terminal_case{
+            "delete_word_as_a_line_with_the_kill_key",
+            abbr,
+            pqr,
+            {shows(top(abbr, 3)), keys("d"), shows("search the database for"), in_mode("lines"),
+             keys("RR\x18Q rest\r"), shows("Is Q the team you're looking for?: "), in_mode("keys"),
+             keys("y"), then("y\n" + top(abbr, 2)), keys("x")},
+            data_file(2, slots(abbr, {"P", "R", "R"})),
+            0}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    ways_out, terminal_session,
+    ::testing::Values(
+        terminal_case{"ctrl_c_in_the_field",
+                      abbr,
+                      pqr,
+                      {shows(top(abbr, 3)), keys("a"), shows(field(abbr)), keys("PQ"), then("PQ"),
+                       keys("\x03")},
+                      pqr,
+                      128 + SIGINT},
+        terminal_case{
+            "ctrl_backslash_at_the_confirmation",
+            names,
+            lions,
+            {shows(top(names, 2)), keys("d"), shows("search the database for"), keys("Lions\r"),
+             shows("Is Lions the team you're looking for?: "), in_mode("keys"), keys("\x1c")},
+            lions,
+            128 + SIGQUIT},
+        terminal_case{"terminated_at_the_menu",
+                      abbr,
+                      pqr,
+                      {shows(top(abbr, 3)), signal(SIGTERM)},
+                      pqr,
+                      128 + SIGTERM},
+        terminal_case{"x_at_the_menu", names, lions, {shows(top(names, 2)), keys("X")}, lions, 0},
+        terminal_case{
+            "hang_up_in_the_field",
+            abbr,
+            pqr,
+            {shows(top(abbr, 3)), keys("a"), shows(field(abbr)), keys("P"), then("P"), hang_up()},
+            pqr,
+            128 + SIGHUP,
+            "",
+            false},
+        terminal_case{"hang_up_ignored_is_end_of_input",
+                      names,
+                      lions,
+                      {shows(top(names, 2)), keys("a"), shows(field(names)), keys("Lynx"),
+                       then("Lynx"), hang_up()},
+                      lions,
+                      0,
+                      "",
+                      false,
+                      {.ignore_hang_up = true}},
+        terminal_case{"ctrl_z_gives_back_and_fg_takes_keys_again",
+                      abbr,
+                      pqr,
+                      {shows(top(abbr, 3)), keys("a"), shows(field(abbr)), keys("P"), then("P"),
+                       keys("\x1a"), is_stopped(), fg(), keys("Q"), shows("Q"), keys("\r"),
+                       shows(top(abbr, 4)), in_mode("keys"), keys("x")},
+                      data_file(4, slots(abbr, {"P", "Q", "R", "PQ"})),
+                      0,
+                      "",
+                      true,
+                      {.as_job = true}}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    safe_output, terminal_session,
+    ::testing::Values(terminal_case{
+        "entry_texts_cannot_drive_the_terminal",
+        names,
+        controls,
+        {shows(top(names, 3)), keys("l"),
+         then("\n 1 ^[[2J" + std::string(15, ' ') + "   2 Tab^Ihere" + std::string(11, ' ') +
+              "   3 Caf\xe9" + std::string(16, ' ') + "  \n\n\n" + top(names, 3)),
+         keys("d"), shows("search the database for"), keys("[2J\r"),
+         shows("Is ^[[2J the team you're looking for?: "), keys("\t"), then("^I\n"),
+         shows("Your entry wasn't found\n"), keys("k"), then(top(names, 3)), keys("x")},
+        controls,
+        0,
+        "\x1b\t"}),
+    case_name);
+
+}  // namespace
+}  // namespace league
