@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -183,11 +184,11 @@ void console::write_shown(std::string_view bytes, bool echo) {
 }
 
 std::size_t console::shown_size(std::string_view entry) const {
-    std::size_t size = entry.size();
-    if (show_controls_) {
-        for (char c : entry) size += is_control(static_cast<unsigned char>(c)) ? 1 : 0;
-    }
-    return size;
+    if (!show_controls_) return entry.size();
+    // A control byte shows as two columns.
+    auto controls = std::count_if(entry.begin(), entry.end(),
+                                  [](char c) { return is_control(static_cast<unsigned char>(c)); });
+    return entry.size() + static_cast<std::size_t>(controls);
 }
 
 int console::peek_byte(purpose why) {

@@ -33,7 +33,8 @@ void on_fatal_signal(int sig) {
     ::sigaction(sig, &dfl, nullptr);
     // Blocked while this handler runs: it strikes, with the default action,
     // as soon as the handler returns, so the shell sees the right status.
-    ::raise(sig);
+    // cppcheck-suppress unreachableCode ; raise returns while sig is blocked
+    static_cast<void>(::raise(sig));
     errno = saved_errno;
 }
 
@@ -49,7 +50,8 @@ void on_stop(int sig) {
     sigemptyset(&just_this);
     sigaddset(&just_this, sig);
     ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    ::raise(sig);  // stops here until SIGCONT
+    // cppcheck-suppress unreachableCode ; the stop ends with SIGCONT
+    static_cast<void>(::raise(sig));  // stops here until SIGCONT
     ::sigaction(sig, &ours, nullptr);
     if (t != nullptr) t->put_back_mode_in_force();
     errno = saved_errno;

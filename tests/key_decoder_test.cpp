@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ std::vector<int> decode(const std::vector<std::string>& reads, int erase_char) {
 }
 
 std::vector<int> codes(const std::string& bytes) {
-    std::vector<int> keys;
-    for (char c : bytes) keys.push_back(static_cast<unsigned char>(c));
+    std::vector<int> keys(bytes.size());
+    std::transform(bytes.begin(), bytes.end(), keys.begin(),
+                   [](char c) { return static_cast<unsigned char>(c); });
     return keys;
 }
 

@@ -36,7 +36,7 @@ std::string visible(const std::string& bytes) {
             out += "\\n\n";
         } else if (b < 32 || b >= 127) {
             char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            static_cast<void>(std::snprintf(hex, sizeof hex, "\\x%02x", b));
             out += hex;
         } else {
             out += c;
@@ -55,10 +55,10 @@ step keys(std::string k) {
     return {step::type, std::move(k)};
 }
 // Shows somewhere after what was seen before, or right after it.
-step shows(std::string printed) {
+step shows(const std::string& printed) {
     return {step::shows, on_screen(printed)};
 }
-step then(std::string printed) {
+step then(const std::string& printed) {
     return {step::shows_next, on_screen(printed)};
 }
 step in_mode(std::string m) {
@@ -85,7 +85,7 @@ struct terminal_case {
     std::vector<step> steps;
     std::optional<std::string> after;
     int status;
-    std::string never_shown = "";  // bytes that must not reach the screen
+    std::string never_shown{};  // bytes that must not reach the screen
     bool settings_given_back = true;
     test::session_options options = {};
     int ends_within_ms = 5000;

@@ -117,8 +117,8 @@ namespace {
 
 void exec_program(const std::string& program, bool ignore_hang_up) {
     rlimit no_core = {0, 0};  // a signal that dumps core leaves none behind
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    if (ignore_hang_up) ::signal(SIGHUP, SIG_IGN);
+    if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(126);
+    if (ignore_hang_up && ::signal(SIGHUP, SIG_IGN) == SIG_ERR) ::_exit(126);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
 }
@@ -127,12 +127,13 @@ void exec_program(const std::string& program, bool ignore_hang_up) {
 // own (a stop in a group without such a parent is thrown away by the
 // kernel), a report when it stops, fg on our word, its status as ours.
 [[noreturn]] void run_as_job(const std::string& program, int terminal, int says, int told) {
-    ::signal(SIGTTOU, SIG_IGN);  // to hand the terminal over from behind
+    // To hand the terminal over from behind.
+    if (::signal(SIGTTOU, SIG_IGN) == SIG_ERR) ::_exit(126);
     pid_t job = ::fork();
     if (job == 0) {
         ::setpgid(0, 0);
         ::tcsetpgrp(terminal, ::getpid());
-        ::signal(SIGTTOU, SIG_DFL);
+        if (::signal(SIGTTOU, SIG_DFL) == SIG_ERR) ::_exit(126);
         exec_program(program, false);
     }
     ::setpgid(job, job);
