@@ -38,7 +38,7 @@ namespace {
         ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
     }
     if (options.file_size_limit) {
-        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) ::_exit(126);
+        if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR) ::_exit(126);
         auto limit = static_cast<rlim_t>(*options.file_size_limit);
         rlimit rl{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(126);

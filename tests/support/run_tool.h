@@ -21,7 +21,8 @@ struct tool_result {
 struct tool_options {
     // NAME=VALUE settings added to the environment.
     std::vector<std::string> environment;
-    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored so that the write fails.
+    // RLIMIT_FSIZE in bytes. SIGXFSZ keeps its default action: the program
+    // itself must make the write fail rather than die of it.
     std::optional<long> file_size_limit;
     // Preloaded library, e.g. the write shim.
     std::string preload;
