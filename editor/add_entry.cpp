@@ -1,7 +1,5 @@
-#include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -26,12 +24,11 @@ public:
     }
     // value right-aligned in the conversion's width, with its texts.
     void number(const conversion& c, int value) {
-        char digits[16];
-        auto [end, ec] = std::to_chars(std::begin(digits), std::end(digits), value);
-        auto length = static_cast<std::size_t>(end - digits);
+        char digits[decimal_digits];
+        std::string_view text = decimal(value, digits);
         put(c.before);
-        if (c.width > length) blanks(c.width - length);
-        put({digits, length});
+        if (c.width > text.size()) blanks(c.width - text.size());
+        put(text);
         put(c.after);
     }
     std::string_view take() {
@@ -58,7 +55,7 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     // texts, the entry's and the program's.
     const conversion number = parse_conversion("%2i ");
     const conversion field = parse_conversion(prof.list_format);
-    gap_text gap(number.before.size() + number.width + 16 + number.after.size() +
+    gap_text gap(number.before.size() + number.width + decimal_digits + number.after.size() +
                  field.before.size() + field.width + field.after.size() + 4);
     for (int count = 1; count <= num_of_entries; ++count) {
         std::string_view name =

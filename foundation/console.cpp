@@ -339,19 +339,8 @@ int upper_case(int ch) {
 }
 
 void print(console& con, std::string_view format, int value) {
-    char digits[16];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    long v = value;
-    bool negative = v < 0;
-    if (negative) v = -v;
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v > 0);
-    if (negative) *--p = '-';
-    print_converted(con, format, std::string_view(p, static_cast<std::size_t>(end - p)), false,
-                    false);
+    char digits[decimal_digits];
+    print_converted(con, format, decimal(value, digits), false, false);
 }
 
 void print(console& con, std::string_view format, std::string_view entry) {

@@ -5,6 +5,7 @@
 // that they cannot drive it).
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -106,6 +107,14 @@ struct conversion {
     std::size_t width = 0;
 };
 conversion parse_conversion(std::string_view format);
+
+// Room for any int in decimal, its sign included.
+inline constexpr std::size_t decimal_digits = 12;
+// value in decimal, written into digits. Inline: List calls it per entry.
+inline std::string_view decimal(int value, std::span<char, decimal_digits> digits) {
+    auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    return {digits.data(), static_cast<std::size_t>(result.ptr - digits.data())};
+}
 
 // The dialogue's printf-style texts, each with one conversion: %i or %s,
 // with an optional '-' and a width. Nothing is cut.
