@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogue of both programs: the start-up check, the command loop with
 // List, Add and Edit, and search-and-delete. Holds no state between calls but
 // what is in the data file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "foundation/console.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console: the only way the editor meets the user. Owns standard input
 // (keys and lines, over one read buffer; at a terminal, its modes and the
 // decoding of what its keys send) and standard output (buffered, flushed

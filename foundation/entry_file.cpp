@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "foundation/entry_file.h"
 
 #include <fcntl.h>

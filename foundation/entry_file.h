@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file: a little-endian 16-bit count at byte 0, then fixed-width
 // slots. Owns the byte layout, the order and durability of every write, and
 // the lock that lets two programs share one file; all disk access goes through

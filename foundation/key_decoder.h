@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends into keys: Backspace however the terminal
 // spells it, and cursor and function keys swallowed whole so that nothing
 // above the console sees an escape sequence. Pure: no I/O, no clock.

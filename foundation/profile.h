@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings in which abbrtool and nametool differ: one record, fixed when
 // each program is built.
 #pragma once

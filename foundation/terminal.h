@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal behind standard input: its settings found at start-up, the
 // mode for single keys and the mode for lines, and the promise that the
 // settings found are given back on every way out, signals included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data files that these programs never write, and things that are no file at
 // all where the data file should be: the programs must neither crash nor hang,
 // and reading must change nothing.

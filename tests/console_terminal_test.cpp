@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console on a pseudo-terminal in this process: the mode it puts the
 // terminal in and gives back, the keys it makes of what a terminal sends,
 // hang-up as end of input, and what it writes to a terminal screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a crash, a kill or a failed write leaves in the data file: always the
 // old file, the new one, or (for Delete) the old count with the removed slot
 // already holding the last entry.

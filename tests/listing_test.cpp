@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // List of a full data file end to end: every entry in its columns and lines,
 // also where the output runs over the console's buffer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs end to end through a pipe: whole transcript, exit status and
 // the data file's bytes.
 #include <gtest/gtest.h>

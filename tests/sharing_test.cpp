@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two instances of a program on one data file, each adding entries as fast as
 // its pipe feeds it: the lock must keep every entry.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What listing and searching a full data file cost in read and write system
 // calls, counted by strace on the built programs. Skipped where strace is not
 // installed.

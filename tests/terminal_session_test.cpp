@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs end to end on a pseudo-terminal, as a person meets them in a
 // terminal window: real key codes, the terminal's own line editing, signals
 // from the keyboard, hang-up, and the settings found given back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/abbrtool/profile.h"
 
 #include "foundation/console.h"

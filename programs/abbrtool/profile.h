@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings of abbrtool.
 #pragma once
 

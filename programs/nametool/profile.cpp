@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "programs/nametool/profile.h"
 
 #include "foundation/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of either program on an in-memory data file with scripted keys.
 // The input is a header, the file's first bytes and the keys:
 //   byte 0      bit 0: nametool instead of abbrtool; bit 1: no data file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two built programs as the end-to-end tests see them, and the texts and
 // slots that every transcript of theirs is made of. ABBRTOOL_PATH and
 // NAMETOOL_PATH come from the build.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pseudo-terminal for tests: the terminal a program gets, and our end of it
 // (the keyboard to type on and the screen to read); and a built program run
 // on one as a person would run it in a terminal window.

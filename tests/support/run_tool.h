@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a built program as a user would through a pipe: in a given directory,
 // with a script of keys on standard input.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A real console whose keyboard is a script and whose screen can be read
 // back, both in memory files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/test_file_systems.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File systems for tests: one that passes every call on, one that records
 // and can fail calls, and one that keeps its files in memory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into a built program by the tests only, to act on the data file's
 // system calls from outside:
 //   LEAGUE_SHIM_KILL_AT=N       the process is killed just before its Nth pwrite
