@@ -15,6 +15,8 @@ inline constexpr int max_slot_width = 20;
 inline constexpr long max_slot_distance = 65535;
 
 struct profile {
+    // As the user types it; the first word of every line on standard error.
+    const char* program_name;
     const char* data_file;
     int slot_width;
     int per_line;

@@ -15,6 +15,7 @@ void create_failure(league::console& con) {
 }
 
 constexpr league::profile abbrtool_profile{
+    .program_name = "abbrtool",
     .data_file = "ZOL.DAT",
     .slot_width = 6,
     .per_line = 7,

@@ -12,6 +12,7 @@ void create_failure(league::console& con) {
 }
 
 constexpr league::profile nametool_profile{
+    .program_name = "nametool",
     .data_file = "LEAGUE.DAT",
     .slot_width = 20,
     .per_line = 3,
