@@ -14,7 +14,6 @@ namespace league {
 namespace {
 
 constexpr std::size_t read_buffer_size = 4096;
-constexpr std::size_t output_buffer_size = 65536;
 // How long the rest of an escape sequence may take: a terminal sends a key's
 // bytes at once, a person cannot type Esc and the next key that fast.
 constexpr int escape_wait_ms = 100;
@@ -136,35 +135,19 @@ console::~console() {
     flush();
 }
 
-void console::write_out(std::string_view bytes) {
-    if (bytes.size() > output_buffer_size - out_len_) {
-        flush();
-        if (bytes.size() >= output_buffer_size) {
-            write_all(out_fd_, bytes);
-            return;
-        }
+void console::write_out_past_buffer(std::string_view bytes) {
+    flush();
+    if (bytes.size() >= output_buffer_size) {
+        write_all(out_fd_, bytes);
+        return;
     }
-    // A plain copy: a listing is many short texts, and this is its hot path.
-    std::memcpy(out_buf_.get() + out_len_, bytes.data(), bytes.size());
-    out_len_ += bytes.size();
+    std::memcpy(out_buf_.get(), bytes.data(), bytes.size());
+    out_len_ = bytes.size();
 }
 
 void console::flush() {
     write_all(out_fd_, {out_buf_.get(), out_len_});
     out_len_ = 0;
-}
-
-void console::print(std::string_view text) {
-    write_out(text);
-}
-void console::console_print(std::string_view text) {
-    write_out(text);
-}
-void console::print_entry(std::string_view text) {
-    write_shown(text, false);
-}
-void console::console_print_entry(std::string_view text) {
-    write_shown(text, false);
 }
 
 void console::write_shown(std::string_view bytes, bool echo) {
@@ -184,7 +167,7 @@ void console::write_shown(std::string_view bytes, bool echo) {
     }
 }
 
-std::size_t console::shown_size(std::string_view entry) const {
+std::size_t console::shown_size_of_any(std::string_view entry) const {
     if (!show_controls_) return entry.size();
     // A control byte shows as two columns.
     auto controls = std::count_if(entry.begin(), entry.end(),
@@ -350,14 +333,6 @@ void print(console& con, std::string_view format, std::string_view entry) {
 
 void console_print(console& con, std::string_view format, std::string_view entry) {
     print_converted(con, format, entry, true, true);
-}
-
-std::string_view entry_text(const char* slot, int slot_width) {
-    auto width = static_cast<std::size_t>(slot_width);
-    const void* nul = std::memchr(slot, '\0', width);
-    std::size_t length =
-        nul == nullptr ? width : static_cast<std::size_t>(static_cast<const char*>(nul) - slot);
-    return {slot, length};
 }
 
 }  // namespace league
