@@ -239,14 +239,28 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
                 if (is_counted(r.log[failed]) && ++seen == n) break;
             }
             ASSERT_LT(failed, r.log.size());
-            // Nothing is tried after the failure, nor retried; the lock is
-            // let go.
-            for (std::size_t i = failed + 1; i < r.log.size(); ++i) {
+            // A slot write that failed in place of live entries puts the old
+            // bytes back once and syncs once; nothing else is tried after the
+            // failure, nor retried; the lock is let go.
+            const recording_file_system::call& failure = r.log[failed];
+            std::size_t after = failed + 1;
+            if (failure.what == recording_file_system::kind::write && failure.offset != 0 &&
+                c.name.find("append") == std::string::npos) {
+                ASSERT_GT(r.log.size(), failed + 2);
+                const auto width = static_cast<std::size_t>(c.prof.slot_width);
+                EXPECT_EQ(r.log[failed + 1].what, recording_file_system::kind::write);
+                EXPECT_EQ(r.log[failed + 1].offset, failure.offset);
+                EXPECT_EQ(r.log[failed + 1].bytes,
+                          c.before.substr(static_cast<std::size_t>(failure.offset), width));
+                EXPECT_EQ(r.log[failed + 2].what, recording_file_system::kind::sync);
+                after = failed + 3;
+            }
+            for (std::size_t i = after; i < r.log.size(); ++i) {
                 EXPECT_EQ(r.log[i].what, recording_file_system::kind::unlock);
             }
             std::string expected = c.before;
-            for (std::size_t i = 0; i < failed; ++i) {
-                if (r.log[i].what == recording_file_system::kind::write) {
+            for (std::size_t i = 0; i < r.log.size(); ++i) {
+                if (i != failed && r.log[i].what == recording_file_system::kind::write) {
                     expected = with_write(expected, r.log[i]);
                 }
             }
