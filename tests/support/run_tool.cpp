@@ -163,7 +163,8 @@ tool_result running_tool::wait() {
     return collect(io_.path(), status);
 }
 
-stepped_tool::stepped_tool(const std::string& program, const std::string& directory) {
+stepped_tool::stepped_tool(const std::string& program, const std::string& directory,
+                           const tool_options& options) {
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
@@ -171,7 +172,7 @@ stepped_tool::stepped_tool(const std::string& program, const std::string& direct
     }
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) start({program}, directory, {}, ::dup(in[0]), io_.path(), ::dup(out[1]));
+    if (pid_ == 0) start({program}, directory, options, ::dup(in[0]), io_.path(), ::dup(out[1]));
     ::close(in[0]);
     ::close(out[1]);
     input_ = in[1];

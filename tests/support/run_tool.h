@@ -73,7 +73,8 @@ private:
 // time: type some keys, wait until a text shows, then go on.
 class stepped_tool {
 public:
-    stepped_tool(const std::string& program, const std::string& directory);
+    stepped_tool(const std::string& program, const std::string& directory,
+                 const tool_options& options = {});
     ~stepped_tool();
     stepped_tool(const stepped_tool&) = delete;
     stepped_tool& operator=(const stepped_tool&) = delete;
