@@ -190,7 +190,7 @@ TEST(console_output, a_failed_write_stops_reads_and_writes) {
     int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     if (full < 0) GTEST_SKIP() << "no /dev/full here to fail the writes";
     int in = ::memfd_create("in", MFD_CLOEXEC);
-    ASSERT_EQ(::write(in, "aX", 2), 2);
+    EXPECT_EQ(::write(in, "aX", 2), 2);
     ::lseek(in, 0, SEEK_SET);
     {
         console con(in, full);
