@@ -698,12 +698,13 @@ int run_check(command& cmd, int argc, char** argv) {
         finding("the file is " + number_text(size) + (size == 1 ? " byte" : " bytes") +
                 " long, too short for its count");
     }
-    std::int16_t count = cmd.file().read_count();
+    const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
+                                                 (static_cast<unsigned char>(bytes[1]) << 8));
     int slots_to_check = count;
     if (count < 0 || count > most) {
         finding("the count " + number_text(count) + " is outside 0 to " + number_text(most));
         slots_to_check = 0;
-    } else if (slot_offset(count + 1, width) > size) {
+    } else if (size >= 2 && slot_offset(count + 1, width) > size) {
         finding("the file is " + number_text(size) + " bytes long, shorter than the " +
                 number_text(static_cast<long>(slot_offset(count + 1, width))) +
                 " bytes its count of " + number_text(count) + " needs");
