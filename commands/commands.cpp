@@ -127,24 +127,22 @@ public:
 
     // "PROGRAM: COMMAND: what" on standard error; status 1.
     int fail(std::string_view what) const {
-        write_all(ctx_.err_fd,
-                  std::string(ctx_.prof.program_name) + ": " + name_ + ": " + std::string(what) +
-                      "\n");
+        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + name_ + ": " +
+                                   std::string(what) + "\n");
         return 1;
     }
     // "PROGRAM: FILE: what", as the file's own errors read; status 1.
     int file_error(std::string_view what) const {
-        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " +
-                                   ctx_.prof.data_file + ": " + std::string(what) + "\n");
+        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + ctx_.prof.data_file +
+                                   ": " + std::string(what) + "\n");
         return 1;
     }
     int file_error_from_errno(const char* fallback) const {
         return file_error(errno != 0 ? std::strerror(errno) : fallback);
     }
     int usage(std::string_view what) const {
-        write_all(ctx_.err_fd,
-                  std::string(ctx_.prof.program_name) + ": " + name_ + ": " + std::string(what) +
-                      "\n");
+        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + name_ + ": " +
+                                   std::string(what) + "\n");
         return usage_error(ctx_.prof, ctx_.err_fd);
     }
 
@@ -749,8 +747,8 @@ struct command_entry {
 };
 
 constexpr command_entry all_commands[] = {
-    {"list", run_list},     {"add", run_add},     {"edit", run_edit},     {"delete", run_delete},
-    {"find", run_find},     {"check", run_check}, {"create", run_create},
+    {"list", run_list}, {"add", run_add},     {"edit", run_edit},     {"delete", run_delete},
+    {"find", run_find}, {"check", run_check}, {"create", run_create},
 };
 
 }  // namespace
@@ -758,7 +756,7 @@ constexpr command_entry all_commands[] = {
 std::string usage_text(const profile& prof) {
     const std::string p = prof.program_name;
     const std::string pad(p.size(), ' ');
-    return "Usage: " + p + " [OPTION]...\n" +                          //
+    return "Usage: " + p + " [OPTION]...\n" +                        //
            "       " + p + " [OPTION]... COMMAND [ARGUMENT]...\n" +  //
            "Keeps texts of up to " + std::to_string(field_length(prof)) + " characters in " +
            prof.data_file +
@@ -794,7 +792,8 @@ std::string usage_text(const profile& prof) {
 }
 
 int usage_error(const profile& prof, int err_fd) {
-    write_all(err_fd, std::string("Try '") + prof.program_name + " --help' for more information.\n");
+    write_all(err_fd,
+              std::string("Try '") + prof.program_name + " --help' for more information.\n");
     return usage_status;
 }
 
@@ -805,8 +804,8 @@ int run_command(const command_context& ctx, int argc, char** argv) {
         command cmd(ctx, entry.name);
         return entry.run(cmd, argc, argv);
     }
-    write_all(ctx.err_fd, std::string(ctx.prof.program_name) + ": unknown command " +
-                              quoted(name) + "\n");
+    write_all(ctx.err_fd,
+              std::string(ctx.prof.program_name) + ": unknown command " + quoted(name) + "\n");
     return usage_error(ctx.prof, ctx.err_fd);
 }
 

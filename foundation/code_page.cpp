@@ -152,14 +152,10 @@ bool to_code_page(text_encoding encoding, std::string_view utf8, std::string& ou
 }
 
 bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-    const char* name = nullptr;
-    for (const char* setting : {lc_all, lc_ctype, lang}) {
-        if (setting != nullptr && *setting != '\0') {
-            name = setting;
-            break;
-        }
-    }
-    if (name == nullptr) return false;
+    const char* name = lc_all != nullptr && *lc_all != '\0'       ? lc_all
+                       : lc_ctype != nullptr && *lc_ctype != '\0' ? lc_ctype
+                                                                  : lang;
+    if (name == nullptr || *name == '\0') return false;
     // The character set follows the dot: "de_DE.UTF-8", "C.utf8".
     std::string_view codeset(name);
     std::size_t dot = codeset.find('.');
@@ -175,7 +171,8 @@ bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang
 }
 
 void from_code_page(text_encoding encoding, std::string_view bytes, std::string& out) {
-    for (char b : bytes) append_utf8(code_page_character(encoding, static_cast<unsigned char>(b)), out);
+    for (char b : bytes)
+        append_utf8(code_page_character(encoding, static_cast<unsigned char>(b)), out);
 }
 
 }  // namespace league

@@ -24,8 +24,7 @@ char32_t code_page_character(text_encoding encoding, unsigned char byte);
 // UTF-8 text into the code page, appended to out. False, with at the offset
 // of the character that failed, for text that is no valid UTF-8 or holds a
 // character the page lacks; out then holds what was converted before it.
-bool to_code_page(text_encoding encoding, std::string_view utf8, std::string& out,
-                  std::size_t& at);
+bool to_code_page(text_encoding encoding, std::string_view utf8, std::string& out, std::size_t& at);
 // Code page bytes as UTF-8, appended to out.
 void from_code_page(text_encoding encoding, std::string_view bytes, std::string& out);
 

@@ -53,7 +53,10 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
         int c = getopt_long(argc, args.data(), "+hf:", program_options, nullptr);
         if (c == -1) break;
         switch (c) {
-            case opt_help: write_all(out_fd, usage_text(prof)); choice.done = 0; return choice;
+            case opt_help:
+                write_all(out_fd, usage_text(prof));
+                choice.done = 0;
+                return choice;
             case opt_version:
                 write_all(out_fd, std::string(prof.program_name) + " " + PROJECT_VERSION + "\n");
                 choice.done = 0;

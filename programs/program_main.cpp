@@ -22,10 +22,10 @@ int program_main(const profile& prof, int argc, char** argv) {
     if (choice.done) return *choice.done;
     posix_file_system files;
     if (choice.command > 0) {
-        command_context ctx{choice.prof, files, choice.encoding, true, STDIN_FILENO, STDOUT_FILENO,
-                            STDERR_FILENO};
-        ctx.utf8_locale = locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
-                                           std::getenv("LANG"));
+        command_context ctx{choice.prof,  files,         choice.encoding, true,
+                            STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+        ctx.utf8_locale =
+            locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
         return run_command(ctx, argc - choice.command, argv + choice.command);
     }
     console con(STDIN_FILENO, STDOUT_FILENO);

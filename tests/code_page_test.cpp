@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The code pages' tables and the UTF-8 on either side of them.
+#include "foundation/code_page.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
-
-#include "foundation/code_page.h"
 
 namespace league {
 namespace {
@@ -19,9 +19,12 @@ class code_page_table : public ::testing::TestWithParam<page> {};
 
 // The C library's converter is an independent reading of the same tables.
 TEST_P(code_page_table, agrees_with_the_c_library_for_every_byte) {
-    iconv_t cd = iconv_open("UTF-8", GetParam().iconv_name);
+    const page& pg = GetParam();
+    iconv_t cd = iconv_open("UTF-8", pg.iconv_name);
+    // iconv_open's failure is the pointer of all ones.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        GTEST_SKIP() << "the C library here cannot convert from " << GetParam().iconv_name;
+        GTEST_SKIP() << "the C library here cannot convert from " << pg.iconv_name;
     }
     for (int b = 0; b < 256; ++b) {
         char in[1] = {static_cast<char>(b)};
@@ -32,20 +35,21 @@ TEST_P(code_page_table, agrees_with_the_c_library_for_every_byte) {
         std::size_t out_left = sizeof out;
         ASSERT_NE(iconv(cd, &in_p, &in_left, &out_p, &out_left), static_cast<std::size_t>(-1));
         std::string ours;
-        from_code_page(GetParam().encoding, std::string(1, static_cast<char>(b)), ours);
+        from_code_page(pg.encoding, std::string(1, static_cast<char>(b)), ours);
         EXPECT_EQ(ours, std::string(out, static_cast<std::size_t>(out_p - out))) << "byte " << b;
     }
     iconv_close(cd);
 }
 
 TEST_P(code_page_table, every_byte_comes_back_through_utf8) {
+    const page& pg = GetParam();
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     std::string utf8;
-    from_code_page(GetParam().encoding, all, utf8);
+    from_code_page(pg.encoding, all, utf8);
     std::string back;
     std::size_t at = 0;
-    ASSERT_TRUE(to_code_page(GetParam().encoding, utf8, back, at)) << "at " << at;
+    ASSERT_TRUE(to_code_page(pg.encoding, utf8, back, at)) << "at " << at;
     EXPECT_EQ(back, all);
 }
 
@@ -63,10 +67,11 @@ struct refusal {
 class code_page_refusal : public ::testing::TestWithParam<refusal> {};
 
 TEST_P(code_page_refusal, names_where_the_text_cannot_be_stored) {
+    const refusal& r = GetParam();
     std::string out;
     std::size_t at = 99;
-    EXPECT_FALSE(to_code_page(GetParam().encoding, GetParam().utf8, out, at));
-    EXPECT_EQ(at, GetParam().at);
+    EXPECT_FALSE(to_code_page(r.encoding, r.utf8, out, at)) << r.name;
+    EXPECT_EQ(at, r.at);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,14 +98,15 @@ class locale_charset : public ::testing::TestWithParam<locale_case> {};
 
 TEST_P(locale_charset, follows_the_first_setting_that_is_set) {
     const locale_case& c = GetParam();
-    EXPECT_EQ(locale_uses_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8);
+    EXPECT_EQ(locale_uses_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     settings, locale_charset,
     ::testing::Values(locale_case{"lang_utf8", nullptr, nullptr, "de_DE.UTF-8", true},
                       locale_case{"lang_utf8_lower", nullptr, nullptr, "C.utf8", true},
-                      locale_case{"lang_with_modifier", nullptr, nullptr, "sr_RS.UTF-8@latin", true},
+                      locale_case{"lang_with_modifier", nullptr, nullptr, "sr_RS.UTF-8@latin",
+                                  true},
                       locale_case{"lang_latin1", nullptr, nullptr, "de_DE.ISO-8859-1", false},
                       locale_case{"lang_c", nullptr, nullptr, "C", false},
                       locale_case{"nothing_set", nullptr, nullptr, nullptr, false},

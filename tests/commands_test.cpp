@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The commands in process, where their calls on the file system can be
 // counted and failed, and the large batches of a real league's lists.
+#include "commands/commands.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "commands/commands.h"
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -60,7 +62,9 @@ private:
 
 int run(const command_context& ctx, std::vector<std::string> args) {
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    argv.reserve(args.size() + 1);
+    std::transform(args.begin(), args.end(), std::back_inserter(argv),
+                   [](std::string& a) { return a.data(); });
     argv.push_back(nullptr);
     return run_command(ctx, static_cast<int>(args.size()), argv.data());
 }
@@ -70,8 +74,10 @@ std::vector<std::string> league_names(int n) {
     std::vector<std::string> names;
     for (int i = 1; i <= n; ++i) {
         char text[32];
-        const char* format = i % 3 == 0 ? "Club %04d, \"Ace\"" : i % 3 == 1 ? "FC %04d Lions" : "%04d";
-        std::snprintf(text, sizeof text, format, i);
+        const char* format = i % 3 == 0   ? "Club %04d, \"Ace\""
+                             : i % 3 == 1 ? "FC %04d Lions"
+                                          : "%04d";
+        static_cast<void>(std::snprintf(text, sizeof text, format, i));
         names.emplace_back(text);
     }
     return names;
@@ -229,8 +235,9 @@ TEST(sharing, a_dialogue_and_a_batch_add_at_once_lose_nothing) {
 
     running_tool dialogue(names.path, dir.path());
     tool_result added;
-    std::thread batch_add(
-        [&] { added = run_command({names.path, "add", "-"}, dir.path(), lines_of(batch)); });
+    std::thread batch_add([&] {
+        added = run_command({names.path, "add", "-"}, dir.path(), lines_of(batch));
+    });
     dialogue.feed(keys);
     batch_add.join();
     tool_result talked = dialogue.wait();
