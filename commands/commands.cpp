@@ -263,7 +263,23 @@ public:
                     number_text(count) + (count == 1 ? " entry" : " entries"));
     }
 
-    int update_failed() const { return file_error_from_errno("cannot write the data file"); }
+    // The exit status of a combined update on entry n (0 for add), reported.
+    int report(update_result result, int n) const {
+        const std::string entry = "entry " + number_text(n);
+        switch (result) {
+            case update_result::done: return 0;
+            case update_result::refused:
+            case update_result::changed:
+                return fail(entry + " was changed or removed meanwhile; nothing was written");
+            case update_result::failed: return file_error_from_errno("cannot write the data file");
+            case update_result::torn:
+                return file_error(std::string("cannot write the data file, nor put back what ") +
+                                  entry + " held; see '" + ctx_.prof.program_name + " check'");
+            case update_result::lost:
+                return file_error("renamed or removed meanwhile; nothing was written");
+        }
+        return 1;
+    }
 
 private:
     const command_context& ctx_;
@@ -594,13 +610,10 @@ int run_add(command& cmd, int argc, char** argv) {
     };
     if (texts > most - *count) return full(*count);
     errno = 0;
-    switch (cmd.file().append_all(slots.data(), texts)) {
-        case update_result::done: return 0;
-        // Another program added entries meanwhile.
-        case update_result::refused: return full(cmd.file().read_count());
-        case update_result::failed: return cmd.update_failed();
-    }
-    return 1;
+    update_result result = cmd.file().append_all(slots.data(), texts);
+    // Another program added entries meanwhile.
+    if (result == update_result::refused) return full(cmd.file().read_count());
+    return cmd.report(result, 0);
 }
 
 // The slot that entry n holds now, checked against --expect when given.
@@ -642,13 +655,7 @@ int run_edit(command& cmd, int argc, char** argv) {
     char confirmed[max_slot_width];
     if (!confirm_entry(cmd, *n, p.expect, confirmed, status)) return status;
     errno = 0;
-    switch (cmd.file().replace(*n, slot, p.expect != nullptr ? confirmed : nullptr)) {
-        case update_result::done: return 0;
-        case update_result::refused:
-            return cmd.fail("entry " + number_text(*n) + " was changed or removed meanwhile");
-        case update_result::failed: return cmd.update_failed();
-    }
-    return 1;
+    return cmd.report(cmd.file().replace(*n, confirmed, slot), *n);
 }
 
 int run_delete(command& cmd, int argc, char** argv) {
@@ -662,13 +669,7 @@ int run_delete(command& cmd, int argc, char** argv) {
     char confirmed[max_slot_width];
     if (!confirm_entry(cmd, *n, p.expect, confirmed, status)) return status;
     errno = 0;
-    switch (cmd.file().remove(*n, confirmed)) {
-        case update_result::done: return 0;
-        case update_result::refused:
-            return cmd.fail("entry " + number_text(*n) + " was changed or removed meanwhile");
-        case update_result::failed: return cmd.update_failed();
-    }
-    return 1;
+    return cmd.report(cmd.file().remove(*n, confirmed), *n);
 }
 
 int run_check(command& cmd, int argc, char** argv) {
