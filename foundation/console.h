@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/code_page.h"
 #include "foundation/key_decoder.h"
 #include "foundation/terminal.h"
 
@@ -72,6 +73,11 @@ public:
     // The columns an entry's text takes once printed.
     std::size_t shown_size(std::string_view entry) const;
 
+    // Entry texts in a code page, at a UTF-8 terminal: shown and typed as
+    // UTF-8, one byte a character in the file; a character that the page
+    // lacks rings the bell instead. Nothing changes through a pipe.
+    void use_code_page(text_encoding encoding);
+
 private:
     enum class purpose { key, line };
     int peek_byte(purpose why);  // from the read buffer, or key_end
@@ -87,8 +93,13 @@ private:
     // keeps the moves of backspace, carriage return and line feed, and bell.
     void write_shown(std::string_view bytes, bool echo);
 
+    // A key's UTF-8 sequence, from its lead byte on, as a code page byte;
+    // -1 when the page lacks it.
+    int code_page_key(int lead, std::string& typed);
+
     int in_fd_;
     int out_fd_;
+    text_encoding code_page_ = text_encoding::bytes;
     terminal term_;
     key_decoder decoder_;
     bool show_controls_;

@@ -133,8 +133,8 @@ bool posix_file_system::identify(const char* name, file_identity& id) {
 
 bool posix_file_system::remove_if_same(const char* name, int handle) {
     file_identity named;
-    file_identity open;
-    if (!identify(name, named) || !identify(handle, open) || !named.same_file(open)) {
+    file_identity held;
+    if (!identify(name, named) || !identify(handle, held) || !named.same_file(held)) {
         return false;
     }
     return ::unlink(name) == 0;

@@ -54,6 +54,10 @@ int program_main(const profile& prof, int argc, char** argv) {
         return run_command(ctx, argc - choice.command, argv + choice.command);
     }
     console con(STDIN_FILENO, STDOUT_FILENO);
+    if (choice.encoding != text_encoding::bytes &&
+        locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+        con.use_code_page(choice.encoding);
+    }
     int status = run_program({choice.prof, files, con});
     con.flush();  // the last output may fail too
     if (con.stopped()) {

@@ -144,6 +144,13 @@ std::vector<cli_case> cases_for(const tool& t) {
                  "File opened and checked out good\n" + top(t, 3) + "\n", "", 0, abc,
                  "season/old.dat"},
 
+        cli_case{p + "dialogue_through_a_pipe_stays_bytes_with_a_code_page", &t,
+                 args("--encoding=cp437"), data_file(0, ""), "aZ\xc3\xa9\rx",
+                 "File opened and checked out good\n" + top(t, 0) + "\n" +
+                     "This is the Add an entry function\nInput the league team name \n" + field(t) +
+                     "Z\xc3\xa9\r\n" + top(t, 1) + "\n",
+                 "", 0, file_of(t, {"Z\xc3\xa9"})},
+
         // create
         cli_case{p + "create_missing", &t, args("create"), std::nullopt, "", "", "", 0,
                  data_file(0, "")},
