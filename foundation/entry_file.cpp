@@ -220,12 +220,12 @@ void entry_file::close() {
 bool entry_file::follow_name(bool locked) {
     constexpr int max_reopens = 3;
     for (int reopens = 0;; ++reopens) {
-        file_identity open;
+        file_identity held;
         file_identity named;
-        if (!files_.identify(handle_, open) || !files_.identify(prof_.data_file, named)) {
+        if (!files_.identify(handle_, held) || !files_.identify(prof_.data_file, named)) {
             return false;
         }
-        if (open.links > 0 && open.same_file(named)) return true;
+        if (held.links > 0 && held.same_file(named)) return true;
         if (!named.regular || reopens == max_reopens) return false;
         if (locked) files_.unlock(handle_);
         int next = files_.open(prof_.data_file, open_mode::update);
