@@ -19,13 +19,16 @@ namespace league {
 
 namespace {
 
-void write_all(int fd, std::string_view bytes) {
+// False, with errno, when fd took less than all of it.
+bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
 }
 
 std::string number_text(long value) {
@@ -135,6 +138,12 @@ public:
     int file_error(std::string_view what) const {
         write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + ctx_.prof.data_file +
                                    ": " + std::string(what) + "\n");
+        return 1;
+    }
+    // As the dialogue says it when standard output fails.
+    int write_error() const {
+        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) +
+                                   ": write error: " + std::strerror(errno) + "\n");
         return 1;
     }
     int file_error_from_errno(const char* fallback) const {
@@ -321,8 +330,8 @@ parsed parse_command(const command& cmd, int argc, char** argv, bool takes_forma
         switch (c) {
             case 1: p.operands.emplace_back(optarg); break;
             case opt_help: {
-                write_all(cmd.ctx().out_fd, usage_text(cmd.prof()));
-                p.done = 0;
+                p.done =
+                    write_all(cmd.ctx().out_fd, usage_text(cmd.prof())) ? 0 : cmd.write_error();
                 return p;
             }
             case opt_format: p.format = optarg; break;
@@ -470,9 +479,7 @@ int print_entries(command& cmd, list_format format, Keep keep) {
         first = false;
     }
     if (format == list_format::json) out.put(first ? "]\n" : "\n]\n");
-    if (!out.finish()) {
-        return cmd.fail(std::string("standard output: ") + std::strerror(errno));
-    }
+    if (!out.finish()) return cmd.write_error();
     return 0;
 }
 
@@ -724,9 +731,7 @@ int run_check(command& cmd, int argc, char** argv) {
                     hex_digits[b >> 4] + hex_digits[b & 15] + ", which no field can store");
         }
     }
-    if (!out.finish()) {
-        return cmd.fail(std::string("standard output: ") + std::strerror(errno));
-    }
+    if (!out.finish()) return cmd.write_error();
     return sound ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,13 +16,24 @@ namespace league {
 
 namespace {
 
-void write_all(int fd, std::string_view bytes) {
+// False, with errno, when fd took less than all of it.
+bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+// What --help and --version print; status 1 when it could not be written.
+int print_out(const profile& prof, int out_fd, int err_fd, std::string_view text) {
+    if (write_all(out_fd, text)) return 0;
+    std::string failure = std::string(prof.program_name) + ": write error: " + std::strerror(errno);
+    write_all(err_fd, failure + "\n");
+    return 1;
 }
 
 enum option_id : int { opt_help = 'h', opt_file = 'f', opt_version = 256, opt_encoding };
@@ -54,12 +66,12 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
         if (c == -1) break;
         switch (c) {
             case opt_help:
-                write_all(out_fd, usage_text(prof));
-                choice.done = 0;
+                choice.done = print_out(prof, out_fd, err_fd, usage_text(prof));
                 return choice;
             case opt_version:
-                write_all(out_fd, std::string(prof.program_name) + " " + PROJECT_VERSION + "\n");
-                choice.done = 0;
+                choice.done =
+                    print_out(prof, out_fd, err_fd,
+                              std::string(prof.program_name) + " " + PROJECT_VERSION + "\n");
                 return choice;
             case opt_file: choice.prof.data_file = optarg; break;
             case opt_encoding:

@@ -154,7 +154,7 @@ TEST(list_output, a_failed_write_to_standard_output_is_an_error) {
     error_file err;
     command_context ctx{prof, files, text_encoding::bytes, true, -1, full, err.fd()};
     EXPECT_EQ(run(ctx, {"list", "--format=csv"}), 1);
-    EXPECT_EQ(err.text(), "nametool: list: standard output: No space left on device\n");
+    EXPECT_EQ(err.text(), "nametool: write error: No space left on device\n");
     ::close(full);
 }
 
