@@ -313,6 +313,8 @@ INSTANTIATE_TEST_SUITE_P(
 const std::string old_names = data_file(1, slot("M\x81lr", 20));
 const test::session_options cp437_at_utf8 = {.arguments = {"--encoding=cp437"},
                                              .environment = {"LC_ALL=C.UTF-8"}};
+const test::session_options cp437_at_utf8_list = {.arguments = {"--encoding=cp437", "list"},
+                                                  .environment = {"LC_ALL=C.UTF-8"}};
 
 INSTANTIATE_TEST_SUITE_P(
     code_page, terminal_session,
@@ -341,6 +343,24 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       true,
                       cp437_at_utf8},
+        terminal_case{"list_command_shows_controls_in_caret_notation",
+                      names,
+                      controls,
+                      {shows("1 ^[[2J\n2 Tab^Ihere\n3 Caf\xe9\n")},
+                      controls,
+                      0,
+                      "\x1b\t",
+                      true,
+                      {.arguments = {"list"}}},
+        terminal_case{"list_command_with_a_code_page",
+                      names,
+                      old_names,
+                      {shows("1 M\xc3\xbclr\n")},
+                      old_names,
+                      0,
+                      "",
+                      true,
+                      cp437_at_utf8_list},
         // Outside a UTF-8 locale the bytes are what they always were.
         terminal_case{"bytes_outside_a_utf8_locale",
                       names,
