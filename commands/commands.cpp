@@ -533,10 +533,16 @@ public:
                 pos_ = lf + 1;
                 break;
             }
-            if (ended_) {
+            // A line this long fits no field, so the rest of it need not be
+            // held: what is here is enough to refuse it.
+            if (ended_ || buffer_.size() - pos_ > longest_line) {
                 if (pos_ == buffer_.size()) return false;
                 line.assign(buffer_, pos_);
                 pos_ = buffer_.size();
+                if (!ended_) {
+                    ++number_;
+                    return true;
+                }
                 break;
             }
             if (!fill()) return false;
@@ -550,6 +556,7 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    static constexpr std::size_t longest_line = 65536;
     bool fill() {
         buffer_.erase(0, pos_);
         pos_ = 0;
