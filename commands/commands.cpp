@@ -747,8 +747,8 @@ int run_create(command& cmd, int argc, char** argv) {
     if (p.done) return *p.done;
     int status = 0;
     if (!operand_count_ok(cmd, p, 0, 0, status)) return status;
-    // A file that is there, whatever it holds, is kept as it is.
-    if (cmd.file().open_for_reading()) return 0;
+    // A file that is there is kept as it is; a damaged one is said to be.
+    if (cmd.file().open_for_reading()) return cmd.sound_count() ? 0 : 1;
     errno = 0;
     if (!cmd.file().create_empty()) return cmd.file_error_from_errno("cannot create the file");
     return 0;

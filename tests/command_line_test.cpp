@@ -155,6 +155,10 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "create_missing", &t, args("create"), std::nullopt, "", "", "", 0,
                  data_file(0, "")},
         cli_case{p + "create_keeps_what_is_there", &t, args("create"), abc, "", "", "", 0, abc},
+        cli_case{p + "create_refuses_a_damaged_file", &t, args("create"), data_file(-1, ""), "", "",
+                 said(t, f + ": the data file is damaged: its count -1 is outside 0 to " + cap +
+                             " (see '" + t.prof.program_name + " check')"),
+                 1, data_file(-1, "")},
         cli_case{p + "create_takes_no_operand", &t, args("create", "now"), std::nullopt, "", "",
                  said(t, "create: extra operand 'now'") + try_help(t), 2, std::nullopt},
 
