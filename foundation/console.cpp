@@ -186,6 +186,10 @@ void console::flush() {
     write_now({out_buf_.get(), pending});
 }
 
+void console::use_code_page(text_encoding encoding) {
+    if (term_.is_terminal() && show_controls_) code_page_ = encoding;
+}
+
 void console::write_shown(std::string_view bytes, bool echo) {
     if (!show_controls_) {
         write_out(bytes);
@@ -194,7 +198,11 @@ void console::write_shown(std::string_view bytes, bool echo) {
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
         bool moves = echo && (b == '\b' || b == '\r' || b == '\n' || b == '\a');
-        if (!is_control(b) || moves) {
+        if (b >= 0x80 && code_page_ != text_encoding::bytes) {
+            std::string utf8;
+            from_code_page(code_page_, std::string_view(&c, 1), utf8);
+            write_out(utf8);
+        } else if (!is_control(b) || moves) {
             write_out(std::string_view(&c, 1));
         } else {
             const char caret[2] = {'^', b == 127 ? '?' : static_cast<char>(b + 64)};
@@ -264,12 +272,39 @@ int console::read_key() {
     return key;
 }
 
+int console::code_page_key(int lead, std::string& typed) {
+    typed.assign(1, static_cast<char>(lead));
+    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    while (typed.size() < length) {
+        // The terminal sends a character's bytes together.
+        if (in_pos_ == in_len_ && !input_within(in_fd_, escape_wait_ms)) break;
+        int next = read_key();
+        if (next == key_end) break;
+        typed += static_cast<char>(next);
+    }
+    utf8_sequence s = decode_utf8(typed);
+    return s.length == typed.size() ? code_page_byte(code_page_, s.character) : -1;
+}
+
 int console::read_key_with_echo() {
-    int key = read_key();
-    if (key == key_end) return key;
-    const char byte = static_cast<char>(key);
-    write_shown(std::string_view(&byte, 1), true);
-    return key;
+    for (;;) {
+        int key = read_key();
+        if (key == key_end) return key;
+        if (key >= 0x80 && code_page_ != text_encoding::bytes) {
+            std::string typed;
+            int byte = code_page_key(key, typed);
+            if (byte < 0) {
+                write_out("\a");
+                if (ended_) return key_end;
+                continue;
+            }
+            write_out(typed);
+            return byte;
+        }
+        const char byte = static_cast<char>(key);
+        write_shown(std::string_view(&byte, 1), true);
+        return key;
+    }
 }
 
 bool console::is_line_end(int ch) const {
@@ -336,10 +371,19 @@ read_status console::read_number(std::int16_t& value) {
 read_status console::read_word(std::span<char> word) {
     if (!skip_white_space()) return read_status::ended;
     std::size_t kept = 0;
+    std::string typed;  // the whole word, when it is to be converted
     for (int ch = peek_byte(purpose::line); ch != key_end && !is_white_space(ch);
          ch = peek_byte(purpose::line)) {
+        if (code_page_ != text_encoding::bytes) typed += static_cast<char>(ch);
         if (kept + 1 < word.size()) word[kept++] = static_cast<char>(ch);
         ++in_pos_;
+    }
+    std::string converted;
+    std::size_t at = 0;
+    // A word the code page cannot hold stays as typed: it matches nothing.
+    if (!typed.empty() && to_code_page(code_page_, typed, converted, at)) {
+        kept = std::min(converted.size(), word.empty() ? 0 : word.size() - 1);
+        std::memcpy(word.data(), converted.data(), kept);
     }
     if (!word.empty()) word[kept] = '\0';
     finish_line();

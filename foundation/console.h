@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/code_page.h"
 #include "foundation/key_decoder.h"
 #include "foundation/terminal.h"
 
@@ -97,6 +98,11 @@ public:
         if (!show_controls_ && is_ascii(entry)) return entry.size();
         return shown_size_of_any(entry);
     }
+
+    // Entry texts in a code page, at a UTF-8 terminal: shown and typed as
+    // UTF-8, one byte a character in the file; a character that the page
+    // lacks rings the bell instead. Nothing changes through a pipe.
+    void use_code_page(text_encoding encoding);
 
 private:
     static constexpr std::size_t output_buffer_size = 65536;
@@ -180,8 +186,13 @@ private:
     // keeps the moves of backspace, carriage return and line feed, and bell.
     void write_shown(std::string_view bytes, bool echo);
 
+    // A key's UTF-8 sequence, from its lead byte on, as a code page byte;
+    // -1 when the page lacks it.
+    int code_page_key(int lead, std::string& typed);
+
     int in_fd_;
     int out_fd_;
+    text_encoding code_page_ = text_encoding::bytes;
     terminal term_;
     key_decoder decoder_;
     bool show_controls_;

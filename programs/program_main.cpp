@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
+#include "commands/commands.h"
 #include "editor/editor.h"
 #include "foundation/console.h"
 #include "foundation/entry_file.h"
+#include "programs/command_line.h"
 
 namespace league {
 
@@ -38,15 +41,25 @@ void tell_on_standard_error(const profile& prof, std::string_view reason) {
 
 int program_main(const profile& prof, int argc, char** argv) {
     open_standard_descriptors();
-    // Arguments are ignored: everything is fixed in the profile.
-    static_cast<void>(argc);
-    static_cast<void>(argv);
     // A write beyond the file-size limit must fail and be reported, not kill
     // the program halfway through a command.
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+    program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, STDERR_FILENO);
+    if (choice.done) return *choice.done;
     posix_file_system files;
+    if (choice.command > 0) {
+        command_context ctx{choice.prof,  files,         choice.encoding, true,
+                            STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+        ctx.utf8_locale =
+            locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+        return run_command(ctx, argc - choice.command, argv + choice.command);
+    }
     console con(STDIN_FILENO, STDOUT_FILENO);
-    int status = run_program({prof, files, con});
+    if (choice.encoding != text_encoding::bytes &&
+        locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+        con.use_code_page(choice.encoding);
+    }
+    int status = run_program({choice.prof, files, con});
     con.flush();  // the last output may fail too
     if (con.stopped()) {
         tell_on_standard_error(prof, con.stop_reason());
