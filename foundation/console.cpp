@@ -19,10 +19,6 @@ constexpr std::size_t output_buffer_size = 65536;
 // bytes at once, a person cannot type Esc and the next key that fast.
 constexpr int escape_wait_ms = 100;
 
-bool is_control(unsigned char b) {
-    return b < 32 || b == 127;
-}
-
 bool input_within(int fd, int milliseconds) {
     pollfd p = {fd, POLLIN, 0};
     int n = 0;
@@ -120,11 +116,13 @@ void print_converted(console& con, std::string_view format, std::string_view val
 
 }  // namespace
 
-console::console(int in_fd, int out_fd)
+console::console(int in_fd, int out_fd, encoding enc)
     : in_fd_(in_fd),
       out_fd_(out_fd),
-      term_(in_fd),
-      decoder_(term_.erase_char()),
+      term_(in_fd, enc == encoding::utf8),
+      keys_(term_.is_terminal() ? enc : encoding::single_byte),
+      screen_(enc),
+      decoder_(term_.erase_char(), keys_.terminal_encoding() == encoding::utf8),
       show_controls_(::isatty(out_fd) == 1),
       in_buf_(read_buffer_size),
       // Not cleared: a page is touched only when output reaches it.
@@ -168,28 +166,23 @@ void console::console_print_entry(std::string_view text) {
 }
 
 void console::write_shown(std::string_view bytes, bool echo) {
-    if (!show_controls_) {
+    if (!show_controls_ || plain_ascii(bytes)) {
         write_out(bytes);
         return;
     }
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        bool moves = echo && (b == '\b' || b == '\r' || b == '\n' || b == '\a');
-        if (!is_control(b) || moves) {
-            write_out(std::string_view(&c, 1));
-        } else {
-            const char caret[2] = {'^', b == 127 ? '?' : static_cast<char>(b + 64)};
-            write_out(std::string_view(caret, 2));
-        }
+    while (!bytes.empty()) {
+        screen_unit u = screen_.next_unit(bytes, echo);
+        write_out(u.as_is ? bytes.substr(0, u.size) : std::string_view(u.shown, u.shown_size));
+        bytes.remove_prefix(u.size);
     }
 }
 
 std::size_t console::shown_size(std::string_view entry) const {
-    if (!show_controls_) return entry.size();
-    // A control byte shows as two columns.
-    auto controls = std::count_if(entry.begin(), entry.end(),
-                                  [](char c) { return is_control(static_cast<unsigned char>(c)); });
-    return entry.size() + static_cast<std::size_t>(controls);
+    return show_controls_ ? screen_.columns(entry) : entry.size();
+}
+
+std::size_t console::echo_size(std::string_view typed) const {
+    return show_controls_ ? screen_.echo_columns(typed) : typed.size();
 }
 
 int console::peek_byte(purpose why) {
@@ -221,6 +214,8 @@ int console::next_byte(purpose why) {
 
 int console::next_terminal_key() {
     for (;;) {
+        int held = decoder_.held_key();
+        if (held != no_key) return held;
         if (decoder_.in_sequence() && in_pos_ == in_len_ && !input_closed_ &&
             !input_within(in_fd_, escape_wait_ms)) {
             int key = decoder_.expire();
@@ -247,9 +242,13 @@ int console::read_key() {
 int console::read_key_with_echo() {
     int key = read_key();
     if (key == key_end) return key;
-    const char byte = static_cast<char>(key);
-    write_shown(std::string_view(&byte, 1), true);
+    char bytes[4];
+    echo({bytes, key_bytes(key, bytes)});
     return key;
+}
+
+void console::echo(std::string_view bytes) {
+    write_shown(bytes, true);
 }
 
 bool console::take_line() {
@@ -322,10 +321,13 @@ read_status console::read_number(std::int16_t& value) {
 
 read_status console::read_word(std::span<char> word) {
     if (!skip_white_space()) return read_status::ended;
-    std::size_t kept = 0;
-    while (line_peek() != key_end && !is_white_space(line_peek()) && kept + 1 < word.size()) {
-        word[kept++] = line_[line_pos_++];
-    }
+    std::size_t end = line_pos_;
+    while (end < line_len_ && !is_white_space(static_cast<unsigned char>(line_[end]))) ++end;
+    std::string_view found(line_ + line_pos_, end - line_pos_);
+    // Whole characters only: half of one would match nothing typed.
+    std::size_t kept = word.empty() ? 0 : keys_.whole_characters(found, word.size() - 1);
+    std::memcpy(word.data(), found.data(), kept);
+    line_pos_ += kept;
     if (!word.empty()) word[kept] = '\0';
     return read_status::ok;
 }

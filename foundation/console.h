@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/key_decoder.h"
+#include "foundation/screen_text.h"
 #include "foundation/terminal.h"
 
 namespace league {
@@ -29,7 +30,8 @@ enum class read_status { ok, no_number, ended };
 
 class console {
 public:
-    console(int in_fd, int out_fd);
+    // enc: what the terminal speaks, when in_fd or out_fd is one.
+    console(int in_fd, int out_fd, encoding enc = encoding::single_byte);
     ~console();
     console(const console&) = delete;
     console& operator=(const console&) = delete;
@@ -42,9 +44,12 @@ public:
     void print_entry(std::string_view text);
     void console_print_entry(std::string_view text);
 
-    // The next key, 0 to 255, or key_end.
+    // The next key: a byte, a character key (at a terminal in UTF-8), or
+    // key_end.
     int read_key();
     int read_key_with_echo();
+    // Typed bytes shown back as they were typed.
+    void echo(std::string_view bytes);
     // "%i": skips white space across lines; optional sign, then 0x hex,
     // leading-0 octal or decimal, clamped to the 16-bit range.
     read_status read_number(std::int16_t& value);
@@ -57,8 +62,15 @@ public:
     bool ended() const { return ended_; }
     void flush();
 
-    // The columns an entry's text takes once printed.
+    // The columns an entry's text takes once printed, and those of an echo.
     std::size_t shown_size(std::string_view entry) const;
+    std::size_t echo_size(std::string_view typed) const;
+    // Where the last character of typed text begins, combining marks with
+    // it, and whether a key's bytes may be stored: by the keys' encoding.
+    std::size_t last_typed_character(std::string_view typed) const {
+        return keys_.last_character_start(typed);
+    }
+    bool storable_key(std::string_view bytes) const { return keys_.storable(bytes); }
 
 private:
     enum class purpose { key, line };
@@ -77,6 +89,8 @@ private:
     int in_fd_;
     int out_fd_;
     terminal term_;
+    screen_text keys_;    // the rules for what is typed
+    screen_text screen_;  // the rules for what is shown
     key_decoder decoder_;
     bool show_controls_;
     bool ended_ = false;

@@ -119,8 +119,8 @@ TEST(console_at_a_terminal, screen_shows_control_bytes_in_caret_notation) {
         for (int i = 0; i < 8; ++i) con.read_key_with_echo();
     }
     const std::string expected =
-        "^[[2J^A^?\xe9|^[[H|^[    |own\b\r\n"  // entries, then the program's own text
-        "^I\b\r\r\n\a^[^?\xe9";                // echo: moves kept, the rest shown
+        "^[[2J^A^?<E9>|^[[H|^[    |own\b\r\n"  // entries, then the program's own text
+        "^I\b\r\r\n\a^[^?<E9>";                // echo: moves kept, the rest shown
     EXPECT_TRUE(pt.wait_for(expected, 2000));
     EXPECT_EQ(pt.screen(), expected);
     ::close(in);

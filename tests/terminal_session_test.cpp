@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
         controls,
         {shows(top(names, 3)), keys("l"),
          then("\n 1 ^[[2J" + std::string(15, ' ') + "   2 Tab^Ihere" + std::string(11, ' ') +
-              "   3 Caf\xe9" + std::string(16, ' ') + "  \n\n\n" + top(names, 3)),
+              "   3 Caf<E9>" + std::string(13, ' ') + "  \n\n\n" + top(names, 3)),
          keys("d"), shows("search the database for"), keys("[2J\r"),
          shows("Is ^[[2J the team you're looking for?: "), keys("\t"), then("^I\n"),
          shows("Your entry wasn't found\n"), keys("k"), then(top(names, 3)), keys("x")},

@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+#include "foundation/screen_text.h"
+
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+
+namespace league {
+
+namespace {
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
+screen_unit hex_unit(unsigned char b) {
+    screen_unit u;
+    u.size = 1;
+    u.shown[0] = '<';
+    u.shown[1] = hex_digits[b >> 4];
+    u.shown[2] = hex_digits[b & 15];
+    u.shown[3] = '>';
+    u.shown_size = 4;
+    u.columns = 4;
+    return u;
+}
+
+// C1 controls and noncharacters are valid UTF-8 but never text.
+bool never_text(wchar_t wc) {
+    auto c = static_cast<std::uint32_t>(wc);
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+}
+
+// The bytes of the whole UTF-8 character at the front of text, or 0 when
+// none is there (invalid, cut off, or a single byte).
+std::size_t character_at(std::string_view text, wchar_t& wc) {
+    std::mbstate_t state{};
+    std::size_t n = std::mbrtowc(&wc, text.data(), text.size(), &state);
+    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n < 2) return 0;
+    return n;
+}
+
+}  // namespace
+
+encoding current_encoding() {
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? encoding::utf8
+                                                            : encoding::single_byte;
+}
+
+bool names_utf8(std::string_view locale_name) {
+    for (std::size_t i = 0; i + 4 <= locale_name.size(); ++i) {
+        auto lower = [&](std::size_t k) {
+            char c = locale_name[i + k];
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        if (lower(0) != 'u' || lower(1) != 't' || lower(2) != 'f') continue;
+        if (lower(3) == '8') return true;
+        if (lower(3) == '-' && i + 5 <= locale_name.size() && locale_name[i + 4] == '8') return true;
+    }
+    return false;
+}
+
+encoding use_terminal_locale() {
+    if (std::setlocale(LC_CTYPE, "") == nullptr) {
+        // The name the C library looked for, in its order.
+        const char* name = nullptr;
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* value = std::getenv(variable);
+            if (value != nullptr && *value != '\0') {
+                name = value;
+                break;
+            }
+        }
+        if (name != nullptr && names_utf8(name)) std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+    return current_encoding();
+}
+
+screen_unit screen_text::next_unit(std::string_view text, bool echo) const {
+    const auto b = static_cast<unsigned char>(text[0]);
+    screen_unit u;
+    u.size = 1;
+    if (b >= 0x20 && b < 0x7F) {
+        u.as_is = true;
+        u.columns = 1;
+        return u;
+    }
+    if (echo && (b == '\b' || b == '\r' || b == '\n' || b == '\a')) {
+        u.as_is = true;
+        return u;
+    }
+    if (b < 0x20 || b == 0x7F) {
+        u.shown[0] = '^';
+        u.shown[1] = b == 0x7F ? '?' : static_cast<char>(b + 64);
+        u.shown_size = 2;
+        u.columns = 2;
+        return u;
+    }
+    if (enc_ == encoding::utf8) {
+        wchar_t wc = 0;
+        std::size_t n = character_at(text, wc);
+        if (n != 0 && !never_text(wc) && std::iswprint(static_cast<std::wint_t>(wc)) != 0) {
+            int width = ::wcwidth(wc);
+            if (width >= 0) {
+                u.size = n;
+                u.as_is = true;
+                u.columns = static_cast<std::size_t>(width);
+                u.combining = width == 0;
+                return u;
+            }
+        }
+    }
+    // One byte at a time: the rest of a character that is not shown comes
+    // out byte by byte too, as no continuation byte starts a character.
+    return hex_unit(b);
+}
+
+std::size_t screen_text::counted_columns(std::string_view text, bool echo) const {
+    std::size_t columns = 0;
+    while (!text.empty()) {
+        screen_unit u = next_unit(text, echo);
+        columns += u.columns;
+        text.remove_prefix(u.size);
+    }
+    return columns;
+}
+
+std::size_t screen_text::last_character_start(std::string_view text) const {
+    if (enc_ != encoding::utf8) return text.empty() ? 0 : text.size() - 1;
+    std::size_t start = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        screen_unit u = next_unit(text.substr(pos));
+        if (!u.combining || pos == 0) start = pos;
+        pos += u.size;
+    }
+    return start;
+}
+
+bool screen_text::storable(std::string_view bytes) const {
+    if (enc_ != encoding::utf8) return bytes.size() == 1;
+    if (bytes.size() == 1) return static_cast<unsigned char>(bytes[0]) < 0x80;
+    wchar_t wc = 0;
+    return character_at(bytes, wc) == bytes.size() && !never_text(wc);
+}
+
+std::size_t screen_text::whole_characters(std::string_view text, std::size_t limit) const {
+    if (enc_ != encoding::utf8) return text.size() < limit ? text.size() : limit;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        wchar_t wc = 0;
+        std::size_t n = character_at(text.substr(pos), wc);
+        if (n == 0) n = 1;
+        if (pos + n > limit) break;
+        pos += n;
+    }
+    return pos;
+}
+
+}  // namespace league
