@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -176,6 +177,11 @@ pty_session::pty_session(const std::string& program, const std::string& director
         ::dup2(terminal, 0);
         ::dup2(terminal, 1);
         ::dup2(err, 2);
+        if (options.lang != nullptr &&
+            (::unsetenv("LC_ALL") != 0 || ::unsetenv("LC_CTYPE") != 0 ||
+             ::setenv("LANG", options.lang, 1) != 0)) {
+            ::_exit(126);
+        }
         if (options.as_job) {
             // Only the two pipes stay open, as 3 and 4, and not for the program.
             int says = ::fcntl(to_us[1], F_DUPFD_CLOEXEC, 100);

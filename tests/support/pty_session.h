@@ -54,6 +54,9 @@ struct session_options {
     // Run as a shell runs a job: in a process group of its own, in front,
     // under a small shell that can see it stop and resume it (Ctrl-Z, fg).
     bool as_job = false;
+    // The program's LANG, with LC_ALL and LC_CTYPE taken away; when null,
+    // the environment is left as it is.
+    const char* lang = nullptr;
 };
 
 class pty_session {
