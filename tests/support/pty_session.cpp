@@ -29,7 +29,7 @@ int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-pseudo_terminal::pseudo_terminal() {
+pseudo_terminal::pseudo_terminal(bool iutf8) {
     if (::openpty(&screen_fd_, &terminal_, nullptr, nullptr, nullptr) != 0) {
         throw std::runtime_error("openpty failed");
     }
@@ -37,7 +37,11 @@ pseudo_terminal::pseudo_terminal() {
     ::tcgetattr(terminal_, &t);
     t.c_cc[VKILL] = 0x18;  // ^X rather than ^U
     t.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-    t.c_iflag |= IUTF8;
+    if (iutf8) {
+        t.c_iflag |= IUTF8;
+    } else {
+        t.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
+    }
     ::cfsetspeed(&t, B9600);
     ::tcsetattr(terminal_, TCSANOW, &t);
 }
@@ -158,7 +162,8 @@ void exec_program(const std::string& program, bool ignore_hang_up) {
 }  // namespace
 
 pty_session::pty_session(const std::string& program, const std::string& directory,
-                         session_options options) {
+                         session_options options)
+    : tty_(!options.without_iutf8) {
     const std::string errors_path = io_.file("err");
     int to_us[2];
     int to_shell[2];
