@@ -263,6 +263,12 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
 // The real program, killed just before its Nth write to the data file, for
 // every N until the command gets through.
 TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        if (!test::loads_preloaded_libraries(t->path)) {
+            GTEST_SKIP() << t->path << " is statically linked: the shim that kills it at a "
+                         << "write cannot be preloaded into it";
+        }
+    }
     int kill_points = 0;
     for (const command_case& c : commands()) {
         const char* program = test::tool_for(c.prof).path;
@@ -287,6 +293,8 @@ TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
         }
     }
     std::printf("kill points tried: %d\n", kill_points);
+    // Every command writes at least once: no kill means the shim never acted.
+    EXPECT_GE(kill_points, static_cast<int>(commands().size()));
 }
 
 // A file-size limit that the next Add would cross: the write fails for root

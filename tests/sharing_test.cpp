@@ -44,7 +44,9 @@ tally add_from_two_instances(bool without_lock) {
         if (without_lock) options.environment.push_back("LEAGUE_SHIM_NO_LOCK=1");
         std::string scripts[2];
         for (int k = 0; k < per_instance; ++k) {
-            for (int i = 0; i < 2; ++i) scripts[i] += "a" + text_of(i, k) + "\r";
+            // Appended piece by piece: GCC 12 at -O3 sees a false overlap
+            // (-Wrestrict) in "a" + text + "\r".
+            for (int i = 0; i < 2; ++i) scripts[i].append("a").append(text_of(i, k)).append("\r");
         }
         test::running_tool first(ABBRTOOL_PATH, dir.path(), options);
         test::running_tool second(ABBRTOOL_PATH, dir.path(), options);
@@ -92,6 +94,10 @@ TEST(two_instances, lose_no_entry) {
 // The same run with the lock made a no-op from outside: if this found no
 // loss, the test above would prove nothing.
 TEST(two_instances, lose_entries_without_the_lock) {
+    if (!test::loads_preloaded_libraries(ABBRTOOL_PATH)) {
+        GTEST_SKIP() << ABBRTOOL_PATH << " is statically linked: the shim that takes the lock "
+                     << "away cannot be preloaded into it";
+    }
     tally t = add_from_two_instances(true);
     std::printf("two instances without the lock: %d entries added, %d lost\n", t.added, t.lost);
     EXPECT_GT(t.lost, 0);

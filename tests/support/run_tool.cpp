@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/run_tool.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -69,6 +71,26 @@ tool_result collect(const std::string& io, int status) {
 }
 
 }  // namespace
+
+bool loads_preloaded_libraries(const std::string& program) {
+    // A program has an interpreter, the dynamic linker, exactly when it is
+    // dynamically linked; a static-pie has none.
+    std::ifstream in(program, std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64) {
+        return false;
+    }
+    for (int k = 0; k < header.e_phnum; ++k) {
+        Elf64_Phdr segment{};
+        in.seekg(static_cast<std::streamoff>(header.e_phoff) +
+                 static_cast<std::streamoff>(k) * header.e_phentsize);
+        if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment)) return false;
+        if (segment.p_type == PT_INTERP) return true;
+    }
+    return false;
+}
 
 tool_result run_tool(const std::string& program, const std::string& directory,
                      const std::string& input, const tool_options& options) {

@@ -31,6 +31,10 @@ struct tool_options {
     int timeout_seconds = 30;
 };
 
+// True when the program is loaded by the dynamic linker, and so honours
+// LD_PRELOAD; false for a static program or a file that is no ELF program.
+bool loads_preloaded_libraries(const std::string& program);
+
 tool_result run_tool(const std::string& program, const std::string& directory,
                      const std::string& input, const tool_options& options = {});
 // The same for any command line; argv[0] is the program's path.
