@@ -28,7 +28,7 @@ screen_unit hex_unit(unsigned char b) {
 
 // C1 controls and noncharacters are valid UTF-8 but never text.
 bool never_text(wchar_t wc) {
-    auto c = static_cast<std::uint32_t>(wc);
+    auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(wc));
     return (c >= 0x80 && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
@@ -44,8 +44,7 @@ std::size_t character_at(std::string_view text, wchar_t& wc) {
 }  // namespace
 
 encoding current_encoding() {
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? encoding::utf8
-                                                            : encoding::single_byte;
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? encoding::utf8 : encoding::single_byte;
 }
 
 bool names_utf8(std::string_view locale_name) {
@@ -56,7 +55,8 @@ bool names_utf8(std::string_view locale_name) {
         };
         if (lower(0) != 'u' || lower(1) != 't' || lower(2) != 'f') continue;
         if (lower(3) == '8') return true;
-        if (lower(3) == '-' && i + 5 <= locale_name.size() && locale_name[i + 4] == '8') return true;
+        if (lower(3) == '-' && i + 5 <= locale_name.size() && locale_name[i + 4] == '8')
+            return true;
     }
     return false;
 }
@@ -72,7 +72,10 @@ encoding use_terminal_locale() {
                 break;
             }
         }
-        if (name != nullptr && names_utf8(name)) std::setlocale(LC_CTYPE, "C.UTF-8");
+        // Without it too, the C locale stands: one byte a character.
+        if (name != nullptr && names_utf8(name)) {
+            static_cast<void>(std::setlocale(LC_CTYPE, "C.UTF-8"));
+        }
     }
     return current_encoding();
 }
@@ -117,13 +120,13 @@ screen_unit screen_text::next_unit(std::string_view text, bool echo) const {
 }
 
 std::size_t screen_text::counted_columns(std::string_view text, bool echo) const {
-    std::size_t columns = 0;
+    std::size_t total = 0;
     while (!text.empty()) {
         screen_unit u = next_unit(text, echo);
-        columns += u.columns;
+        total += u.columns;
         text.remove_prefix(u.size);
     }
-    return columns;
+    return total;
 }
 
 std::size_t screen_text::last_character_start(std::string_view text) const {

@@ -28,9 +28,9 @@ bool names_utf8(std::string_view locale_name);
 
 // The front of a text as the screen shows it.
 struct screen_unit {
-    std::size_t size = 0;     // bytes of the text it stands for
-    bool as_is = false;       // the text's own bytes go out
-    char shown[4] = {};       // otherwise these
+    std::size_t size = 0;  // bytes of the text it stands for
+    bool as_is = false;    // the text's own bytes go out
+    char shown[4] = {};    // otherwise these
     std::size_t shown_size = 0;
     std::size_t columns = 0;  // on the screen
     bool combining = false;   // a printable character of no width: it sits on the one before

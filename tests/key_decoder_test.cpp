@@ -12,8 +12,7 @@ namespace {
 
 // The reads arrive one after another, each in time for the one before; an
 // empty read stands for the wait running out. Input ends after the last.
-std::vector<int> decode(const std::vector<std::string>& reads, int erase_char,
-                        bool utf8 = false) {
+std::vector<int> decode(const std::vector<std::string>& reads, int erase_char, bool utf8 = false) {
     key_decoder decoder(erase_char, utf8);
     std::vector<int> keys;
     auto take = [&](int key) {
@@ -127,9 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         utf8_case{"cut_off_by_the_wait", {"\xe6\x9d", "", "x"}, {0xe6, 0x9d, 'x'}},
         utf8_case{"cut_off_by_the_end_of_input", {"a\xc3"}, {'a', 0xc3}},
         utf8_case{"broken_by_a_plain_key", {"\xe6\x9dx"}, {0xe6, 0x9d, 'x'}},
-        utf8_case{"broken_by_esc_which_still_starts_a_sequence",
-                  {"\xc3\x1b[Ax"},
-                  {0xc3, 'x'}},
+        utf8_case{"broken_by_esc_which_still_starts_a_sequence", {"\xc3\x1b[Ax"}, {0xc3, 'x'}},
         utf8_case{"broken_by_del_which_is_still_backspace", {"\xc3\x7f"}, {0xc3, '\b'}},
         utf8_case{"lone_continuation_and_bytes_that_lead_nothing",
                   {"\x80\xbf\xc0\xc1\xf5\xff"},
@@ -140,9 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         utf8_case{"last_code_point_and_c1_are_characters_here",
                   {"\xf4\x8f\xbf\xbf\xc2\x9b"},
                   {character(0x10ffff), character(0x9b)}},
-        utf8_case{"new_lead_byte_breaks_the_one_before",
-                  {"\xc3\xc3\xb6"},
-                  {0xc3, character(0xf6)}}));
+        utf8_case{
+            "new_lead_byte_breaks_the_one_before", {"\xc3\xc3\xb6"}, {0xc3, character(0xf6)}}));
 
 TEST(key_decoder, character_keys_give_back_their_bytes) {
     for (std::string bytes : {"\xc3\xb6", "\xe6\x9d\xb1", "\xf0\x9f\x98\x80", "\xdf\xbf",

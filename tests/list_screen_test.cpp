@@ -32,7 +32,7 @@ const std::string league_file = data_file(
     12, slots(names, {"K\xc3\xb6ln", "caf\xc3\xa9",
                       "\xe6\x9d\xb1\xe4\xba\xac\xe3\x83\xa4\xe3\x82\xaf\xe3\x83\xab\xe3\x83\x88",
                       "Z\xc3\xbcrich", "F\xc3\xa4rjestad BK", "K\x94ln", "e\xcc\x81t\xc3\xa9",
-                      "A\xc2\x9b" "B\x9b" "C", "\xf0\x9f\x8f\x92 Hockey", "plain",
+                      std::string("A\xc2\x9b") + "B\x9b" + "C", "\xf0\x9f\x8f\x92 Hockey", "plain",
                       "\x80\x81\x82\x83\x84\x85", "end"}));
 
 // The rows as the screen shows them, trailing blanks dropped; each entry
@@ -66,10 +66,10 @@ std::vector<std::string> listed_rows(const std::string& program, const char* lan
     scratch_dir dir;
     write_file(dir.file("LEAGUE.DAT"), league_file);
     const std::string socket = dir.file("tmux.socket");
-    const std::string command = "env -u LC_ALL -u LC_CTYPE LANG=" + std::string(lang) + " " +
-                                program;
-    tool_result started = tmux(socket, {"new-session", "-d", "-s", "list", "-x", "160", "-y", "20", "-c",
-                                        dir.path(), command});
+    const std::string command =
+        "env -u LC_ALL -u LC_CTYPE LANG=" + std::string(lang) + " " + program;
+    tool_result started = tmux(socket, {"new-session", "-d", "-s", "list", "-x", "160", "-y", "20",
+                                        "-c", dir.path(), command});
     EXPECT_EQ(started.status, 0) << started.errors;
     auto capture = [&] { return tmux(socket, {"capture-pane", "-p"}).output; };
     auto menus = [](const std::string& s) {
@@ -131,7 +131,7 @@ protected:
         if (std::setlocale(LC_CTYPE, c.lang) == nullptr) {
             GTEST_SKIP() << "the locale " << c.lang << " is not installed here";
         }
-        std::setlocale(LC_CTYPE, "C");
+        static_cast<void>(std::setlocale(LC_CTYPE, "C"));
         std::string screen;
         EXPECT_EQ(listed_rows(program, c.lang, screen), c.rows) << "screen:\n" << screen;
     }

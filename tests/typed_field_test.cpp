@@ -42,7 +42,7 @@ TEST_P(typed_field, stores_whole_characters_and_echoes_them) {
     if (std::setlocale(LC_CTYPE, utf8_locale) == nullptr) {
         GTEST_SKIP() << "the locale " << utf8_locale << " is not installed here";
     }
-    std::setlocale(LC_CTYPE, "C");
+    static_cast<void>(std::setlocale(LC_CTYPE, "C"));
     scratch_dir dir;
     const std::string path = dir.file(c.t.prof.data_file);
     write_file(path, data_file(0, ""));
@@ -69,12 +69,16 @@ std::string case_name(const ::testing::TestParamInfo<field_case>& info) {
 INSTANTIATE_TEST_SUITE_P(
     utf8, typed_field,
     ::testing::Values(
-        field_case{"backspace_takes_the_whole_character", names, "K\xc3\xb6\x7f\r",
-                   "K\xc3\xb6\b\r", "K"},
+        field_case{"backspace_takes_the_whole_character", names, "K\xc3\xb6\x7f\r", "K\xc3\xb6\b\r",
+                   "K"},
         field_case{"character_that_does_not_fit_rings", abbr, "\xc3\x96\xc3\x96\xc3\x96\r",
                    "\xc3\x96\xc3\x96\a\r", "\xc3\x96\xc3\x96"},
         field_case{"after_the_bell_a_key_that_fits_ends_the_field", abbr,
-                   "\xc3\x96\xc3\x96\xc3\x96" "a", "\xc3\x96\xc3\x96\aa", "\xc3\x96\xc3\x96" "a"},
+                   "\xc3\x96\xc3\x96\xc3\x96"
+                   "a",
+                   "\xc3\x96\xc3\x96\aa",
+                   "\xc3\x96\xc3\x96"
+                   "a"},
         field_case{"field_filled_exactly_by_a_two_byte_character", abbr, "abc\xc3\xa9",
                    "abc\xc3\xa9", "abc\xc3\xa9"},
         field_case{"long_field_with_wide_characters", names,
@@ -85,12 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
         field_case{"backspace_over_a_wide_character_goes_back_two_columns", names,
                    "\xe6\x9d\xb1\xe4\xba\xac\x7fx\r", "\xe6\x9d\xb1\xe4\xba\xac\b\bx\r",
                    "\xe6\x9d\xb1x"},
-        field_case{"backspace_takes_the_combining_mark_with_its_letter", names,
-                   "ae\xcc\x81\x7f\r", "ae\xcc\x81\b\r", "a"},
-        field_case{"backspace_over_esc_goes_back_over_its_caret", abbr, "A\x1b\x7f\r",
-                   "A^[\b\b\r", "A"},
+        field_case{"backspace_takes_the_combining_mark_with_its_letter", names, "ae\xcc\x81\x7f\r",
+                   "ae\xcc\x81\b\r", "a"},
+        field_case{"backspace_over_esc_goes_back_over_its_caret", abbr, "A\x1b\x7f\r", "A^[\b\b\r",
+                   "A"},
         field_case{"invalid_bytes_c1_and_noncharacters_ring", names,
-                   "a\xff\xc3(\xc2\x9b\xef\xbf\xbe" "b\r", "a\a\a(\a\ab\r", "a(b"},
+                   "a\xff\xc3(\xc2\x9b\xef\xbf\xbe"
+                   "b\r",
+                   "a\a\a(\a\ab\r", "a(b"},
         field_case{"backspace_on_an_empty_field_stores_nothing", names, "\x7f\xc3\xa9\r",
                    "\b\xc3\xa9\r", "\xc3\xa9"}),
     case_name);
