@@ -134,7 +134,8 @@ console::~console() {
     flush();
 }
 
-void console::write_out(std::string_view bytes) {
+// Inline: every text of a listing passes here.
+inline void console::write_out(std::string_view bytes) {
     if (bytes.size() > output_buffer_size - out_len_) {
         flush();
         if (bytes.size() >= output_buffer_size) {
@@ -170,6 +171,10 @@ void console::write_shown(std::string_view bytes, bool echo) {
         write_out(bytes);
         return;
     }
+    write_units(bytes, echo);
+}
+
+void console::write_units(std::string_view bytes, bool echo) {
     while (!bytes.empty()) {
         screen_unit u = screen_.next_unit(bytes, echo);
         write_out(u.as_is ? bytes.substr(0, u.size) : std::string_view(u.shown, u.shown_size));

@@ -85,6 +85,8 @@ private:
     // Control bytes in caret notation when the screen is a terminal; an echo
     // keeps the moves of backspace, carriage return and line feed, and bell.
     void write_shown(std::string_view bytes, bool echo);
+    // The slow part of it: unit by unit, for a text that is not plain ASCII.
+    void write_units(std::string_view bytes, bool echo);
 
     int in_fd_;
     int out_fd_;
