@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,6 +81,8 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
 constexpr const char* full_message = "Cannot add an entry, the data file is full\n";
 constexpr const char* refuse_edit_message =
     "Cannot edit an uninitilized entry, must add it first\n";
+constexpr const char* changed_edit_message =
+    "The entry was changed meanwhile and was not replaced\n";
 
 void add(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     ctx.con.print("This is the Add an entry function\n");
@@ -110,20 +113,32 @@ void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
         con.print("Exiting\n");
         return;
     }
+    // What the user chose to replace: another program may change or move it
+    // while the user types.
+    char old[max_slot_width];
+    fp.read_slots(num_to_edit, 1, old);
     con.print(ctx.prof.edit_prompt);
     char name[max_slot_width];
     if (!field_entry(ctx, name)) return;
-    // Another program may have removed the entry while the user typed.
-    report_update(ctx, fp.replace(num_to_edit, name), refuse_edit_message);
+    report_update(ctx, fp.replace(num_to_edit, old, name), refuse_edit_message,
+                  changed_edit_message);
 }
 
 }  // namespace
 
-bool report_update(const context& ctx, update_result result, const char* refusal) {
+bool report_update(const context& ctx, update_result result, const char* refusal,
+                   const char* changed) {
     switch (result) {
         case update_result::done: return true;
         case update_result::refused: ctx.con.print(refusal); break;
+        case update_result::changed: ctx.con.print(changed); break;
         case update_result::failed: ctx.con.print("Cannot write data file.\n"); break;
+        case update_result::torn:
+            ctx.con.print("Cannot write data file.\n");
+            ctx.con.stop(std::string(ctx.prof.data_file) + " may hold a half-written entry");
+            break;
+        // The command loop finds it at once and says so.
+        case update_result::lost: break;
     }
     return false;
 }
@@ -171,7 +186,8 @@ bool field_entry(const context& ctx, char* name) {
         con.echo(key);
     }
     con.print("\n");
-    return true;
+    // Output that could not be written ends the dialogue before any change.
+    return !con.ended();
 }
 
 int add_entry(const context& ctx) {
@@ -183,6 +199,12 @@ int add_entry(const context& ctx) {
     }
     bool exit = false;
     while (!exit) {
+        // Renamed over or removed and made again by another program: the data
+        // file is the one at the name.
+        if (!fp.follow_name(false)) {
+            con.print("Cannot open data file.\n");
+            return -1;
+        }
         std::int16_t num_of_entries = fp.read_count();
         // No count these programs write is negative or beyond capacity.
         if (num_of_entries < 0 || num_of_entries > capacity(ctx.prof)) {

@@ -27,7 +27,8 @@ int delete_team(const context& ctx) {
     std::vector<char> slots(static_cast<std::size_t>(num_of_entries) *
                             static_cast<std::size_t>(width));
     fp.read_slots(1, num_of_entries, slots.data());
-    int file_entry = 0;
+    // A text that starts with a NUL is empty, and an empty text finds nothing.
+    int file_entry = string[0] == '\0' ? num_of_entries : 0;
     while (file_entry < num_of_entries) {
         const char* lstring = slots.data() + static_cast<std::ptrdiff_t>(file_entry) * width;
         ++file_entry;
@@ -44,10 +45,13 @@ int delete_team(const context& ctx) {
             break;
         }
     }
+    // Output that could not be written ends the dialogue before any change.
+    if (con.ended()) return 0;
     if (player_found) {
         const char* confirmed = slots.data() + static_cast<std::ptrdiff_t>(file_entry - 1) * width;
         update_result result = fp.remove(file_entry, confirmed);
-        if (result != update_result::refused) {
+        if (result == update_result::lost) return -1;
+        if (result != update_result::refused && result != update_result::changed) {
             report_update(ctx, result, "");
             return 0;
         }

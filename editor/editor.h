@@ -20,7 +20,8 @@ struct context {
 // it could not be created.
 int check_for_file(const context& ctx);
 
-// The command loop. -1 when the data file cannot be used, otherwise 0.
+// The command loop. -1 when the data file cannot be used (also when the name
+// no longer leads to a data file), otherwise 0.
 int add_entry(const context& ctx);
 
 // 0 when the search ran, -1 when the file cannot be opened or is empty.
@@ -31,9 +32,11 @@ int delete_team(const context& ctx);
 bool field_entry(const context& ctx, char* name);
 
 // Tells the user when a combined update did not happen: refusal when the file
-// no longer allowed it, "Cannot write data file." when it failed. True when
-// it was done.
-bool report_update(const context& ctx, update_result result, const char* refusal);
+// no longer allowed it, changed when the entry was no longer what the user
+// saw, "Cannot write data file." when it failed; a file that may hold a torn
+// entry also stops the console. True when it was done.
+bool report_update(const context& ctx, update_result result, const char* refusal,
+                   const char* changed = "");
 
 // What main does; its result is the exit status.
 int run_program(const context& ctx);

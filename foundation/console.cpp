@@ -28,14 +28,17 @@ bool input_within(int fd, int milliseconds) {
     return n != 0;  // an error or a hang-up is for the read to find
 }
 
-void write_all(int fd, std::string_view bytes) {
+// 0, or the error that stopped the write.
+int write_all(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // nowhere to show it; the dialogue goes on
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
         done += static_cast<std::size_t>(n);
     }
+    return 0;
 }
 
 bool is_white_space(int ch) {
@@ -134,12 +137,44 @@ console::~console() {
     flush();
 }
 
+void console::write_now(std::string_view bytes) {
+    if (stopped_ || output_gone_ || bytes.empty()) return;
+    int error = write_all(out_fd_, bytes);
+    if (error == 0) return;
+    if (error == EIO && show_controls_) {
+        // The terminal has hung up: the user has gone, as at the end of input.
+        output_gone_ = true;
+        input_closed_ = true;
+        ended_ = true;
+        return;
+    }
+    // Nobody may be told what happens next: nothing more must happen.
+    constexpr std::string_view prefix = "write error: ";
+    char text[sizeof reason_];
+    std::memcpy(text, prefix.data(), prefix.size());
+    std::string_view why = std::strerror(error);
+    std::size_t n = std::min(why.size(), sizeof text - prefix.size());
+    std::memcpy(text + prefix.size(), why.data(), n);
+    stop({text, prefix.size() + n});
+}
+
+void console::stop(std::string_view reason) {
+    flush();
+    if (stopped_) return;
+    stopped_ = true;
+    input_closed_ = true;
+    ended_ = true;
+    reason_size_ = std::min(reason.size(), sizeof reason_);
+    std::memcpy(reason_, reason.data(), reason_size_);
+}
+
 // Inline: every text of a listing passes here.
 inline void console::write_out(std::string_view bytes) {
+    if (stopped_ || output_gone_) return;
     if (bytes.size() > output_buffer_size - out_len_) {
         flush();
         if (bytes.size() >= output_buffer_size) {
-            write_all(out_fd_, bytes);
+            write_now(bytes);
             return;
         }
     }
@@ -149,8 +184,9 @@ inline void console::write_out(std::string_view bytes) {
 }
 
 void console::flush() {
-    write_all(out_fd_, {out_buf_.get(), out_len_});
+    const std::size_t pending = out_len_;
     out_len_ = 0;
+    write_now({out_buf_.get(), pending});
 }
 
 void console::print(std::string_view text) {
@@ -197,6 +233,7 @@ int console::peek_byte(purpose why) {
         // meet the mode meant for it.
         if (why == purpose::line) term_.use_lines();
         flush();
+        if (input_closed_) return key_end;
         ssize_t n = 0;
         do {
             n = ::read(in_fd_, in_buf_.data(), in_buf_.size());
@@ -256,66 +293,59 @@ void console::echo(std::string_view bytes) {
     write_shown(bytes, true);
 }
 
-bool console::take_line() {
-    bool taken = read_line_bytes();
-    term_.use_keys();  // the line is in: back to single keys
-    return taken;
+bool console::is_line_end(int ch) const {
+    // Enter typed ahead while keys were read arrives as a carriage return.
+    return ch == '\n' || (ch == '\r' && term_.is_terminal());
 }
 
-bool console::read_line_bytes() {
-    line_pos_ = 0;
-    line_len_ = 0;
-    for (;;) {
-        int ch = next_byte(purpose::line);
-        if (ch == key_end) return line_len_ > 0;
-        if (line_len_ < sizeof line_) line_[line_len_++] = static_cast<char>(ch);
-        if (ch == '\n') return true;
-        // Enter typed ahead while keys were read arrives as a carriage return.
-        if (ch == '\r' && term_.is_terminal()) return true;
+void console::finish_line() {
+    for (int ch = next_byte(purpose::line); ch != key_end && !is_line_end(ch);
+         ch = next_byte(purpose::line)) {
     }
-}
-
-int console::line_peek() {
-    if (line_pos_ == line_len_) return key_end;
-    return static_cast<unsigned char>(line_[line_pos_]);
+    term_.use_keys();  // the line is in: back to single keys
 }
 
 bool console::skip_white_space() {
     for (;;) {
-        if (line_pos_ == line_len_ && !take_line()) {
+        int ch = peek_byte(purpose::line);
+        if (ch == key_end) {
+            term_.use_keys();
             ended_ = true;
             return false;
         }
-        if (!is_white_space(line_peek())) return true;
-        ++line_pos_;
+        if (!is_white_space(ch)) return true;
+        ++in_pos_;
     }
 }
 
 read_status console::read_number(std::int16_t& value) {
     if (!skip_white_space()) return read_status::ended;
+    // Within the line; at its end of input, nothing.
+    auto peek = [this] { return peek_byte(purpose::line); };
     bool negative = false;
-    int ch = line_peek();
+    int ch = peek();
     if (ch == '+' || ch == '-') {
         negative = ch == '-';
-        ++line_pos_;
+        ++in_pos_;
     }
     int base = 10;
     bool any_digit = false;
-    if (line_peek() == '0') {
-        ++line_pos_;
+    if (peek() == '0') {
+        ++in_pos_;
         any_digit = true;
         base = 8;
-        if (line_peek() == 'x' || line_peek() == 'X') {
-            ++line_pos_;
+        if (peek() == 'x' || peek() == 'X') {
+            ++in_pos_;
             base = 16;
         }
     }
     long magnitude = 0;
-    for (int d = digit_value(line_peek()); d < base; d = digit_value(line_peek())) {
+    for (int d = digit_value(peek()); d < base; d = digit_value(peek())) {
         any_digit = true;
         if (magnitude <= 32768) magnitude = magnitude * base + d;
-        ++line_pos_;
+        ++in_pos_;
     }
+    finish_line();
     if (!any_digit) return read_status::no_number;
     long signed_value = negative ? -magnitude : magnitude;
     if (signed_value > 32767) signed_value = 32767;
@@ -326,21 +356,28 @@ read_status console::read_number(std::int16_t& value) {
 
 read_status console::read_word(std::span<char> word) {
     if (!skip_white_space()) return read_status::ended;
-    std::size_t end = line_pos_;
-    while (end < line_len_ && !is_white_space(static_cast<unsigned char>(line_[end]))) ++end;
-    std::string_view found(line_ + line_pos_, end - line_pos_);
+    std::size_t kept = 0;
+    // The bytes after the kept ones, enough to tell whether the limit cut a
+    // character in two.
+    char next[3];
+    std::size_t next_size = 0;
+    for (int ch = peek_byte(purpose::line); ch != key_end && !is_white_space(ch);
+         ch = peek_byte(purpose::line)) {
+        if (kept + 1 < word.size()) {
+            word[kept++] = static_cast<char>(ch);
+        } else if (next_size < sizeof next) {
+            next[next_size++] = static_cast<char>(ch);
+        }
+        ++in_pos_;
+    }
     // Whole characters only: half of one would match nothing typed.
-    std::size_t kept = word.empty() ? 0 : keys_.whole_characters(found, word.size() - 1);
-    std::memcpy(word.data(), found.data(), kept);
-    line_pos_ += kept;
+    kept = keys_.uncut_size({word.data(), kept}, {next, next_size});
     if (!word.empty()) word[kept] = '\0';
+    finish_line();
     return read_status::ok;
 }
 
-void console::discard_input() {
-    line_pos_ = 0;
-    line_len_ = 0;
-}
+void console::discard_input() {}
 
 int upper_case(int ch) {
     return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;

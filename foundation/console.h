@@ -3,7 +3,8 @@
 // (keys and lines, over one read buffer; at a terminal, its modes and the
 // decoding of what its keys send) and standard output (buffered, flushed
 // before every read and at the end; at a terminal, entry texts are shown so
-// that they cannot drive it).
+// that they cannot drive it). Once output cannot be written, or the dialogue
+// has found a reason to stop, it writes and reads nothing more.
 #pragma once
 
 #include <charconv>
@@ -51,16 +52,27 @@ public:
     // Typed bytes shown back as they were typed.
     void echo(std::string_view bytes);
     // "%i": skips white space across lines; optional sign, then 0x hex,
-    // leading-0 octal or decimal, clamped to the 16-bit range.
+    // leading-0 octal or decimal, clamped to the 16-bit range. Takes the
+    // whole line, however long.
     read_status read_number(std::int16_t& value);
-    // "%s": skips white space, keeps at most word.size() - 1 bytes and a NUL.
+    // "%s": skips white space, keeps at most word.size() - 1 bytes and a NUL;
+    // takes the whole line, however long.
     read_status read_word(std::span<char> word);
-    // Drops what is left of the line taken by read_number or read_word.
+    // What is left of a line after a number or a word: nothing, since those
+    // take their whole line, so that no rest of it is read as keys.
     void discard_input();
 
-    // True once a read has found that input has ended.
+    // True once a read has found that input has ended, or the console has
+    // stopped.
     bool ended() const { return ended_; }
     void flush();
+
+    // Writes out what is pending, then stops reading and writing for good;
+    // reason (cut to a line) is what the program ends with. The first reason
+    // is kept. A failed write to standard output stops the console itself.
+    void stop(std::string_view reason);
+    bool stopped() const { return stopped_; }
+    std::string_view stop_reason() const { return {reason_, reason_size_}; }
 
     // The columns an entry's text takes once printed, and those of an echo.
     std::size_t shown_size(std::string_view entry) const;
@@ -77,11 +89,12 @@ private:
     int peek_byte(purpose why);  // from the read buffer, or key_end
     int next_byte(purpose why);
     int next_terminal_key();
-    bool read_line_bytes();
-    int line_peek();  // within the current line, or key_end
-    bool take_line();
+    bool is_line_end(int ch) const;
+    // Takes the rest of the line, its end included; then single keys again.
+    void finish_line();
     bool skip_white_space();
     void write_out(std::string_view bytes);
+    void write_now(std::string_view bytes);
     // Control bytes in caret notation when the screen is a terminal; an echo
     // keeps the moves of backspace, carriage return and line feed, and bell.
     void write_shown(std::string_view bytes, bool echo);
@@ -97,16 +110,14 @@ private:
     bool show_controls_;
     bool ended_ = false;
     bool input_closed_ = false;
+    bool output_gone_ = false;  // a terminal that has hung up
+    bool stopped_ = false;
+    char reason_[160] = {};
+    std::size_t reason_size_ = 0;
 
     std::vector<char> in_buf_;
     std::size_t in_pos_ = 0;
     std::size_t in_len_ = 0;
-
-    // The line that number and word reads work on; a longer line keeps only
-    // its first bytes here.
-    char line_[1024] = {};
-    std::size_t line_pos_ = 0;
-    std::size_t line_len_ = 0;
 
     std::unique_ptr<char[]> out_buf_;  // the first out_len_ bytes are unwritten
     std::size_t out_len_ = 0;

@@ -17,8 +17,8 @@ int posix_file_system::open(const char* name, open_mode mode) {
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
         case open_mode::read: flags |= O_RDONLY; break;
-        // No O_TRUNC: another program may have made the file meanwhile.
-        case open_mode::create: flags |= O_RDWR | O_CREAT; break;
+        // O_EXCL: only a file made here may be removed again.
+        case open_mode::create: flags |= O_RDWR | O_CREAT | O_EXCL; break;
         case open_mode::update: flags |= O_RDWR; break;
     }
     int fd = -1;
@@ -49,17 +49,17 @@ long posix_file_system::read_at(int handle, char* data, std::size_t size, std::i
     return static_cast<long>(done);
 }
 
-bool posix_file_system::write_at(int handle, const char* data, std::size_t size,
-                                 std::int64_t offset) {
+std::size_t posix_file_system::write_at(int handle, const char* data, std::size_t size,
+                                        std::int64_t offset) {
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::pwrite(handle, data + done, size - done,
                              static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return done;
 }
 
 // A failed sync is never retried: the kernel may already have dropped the
@@ -84,15 +84,22 @@ bool posix_file_system::sync_directory(const char* name) {
 // flock belongs to the open file, so closing another handle on the same file
 // never drops it, unlike a POSIX record lock.
 bool posix_file_system::lock(int handle) {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
     int r = 0;
     do {
         r = ::flock(handle, LOCK_EX);
     } while (r != 0 && errno == EINTR);
+    if (r != 0) ::sigprocmask(SIG_SETMASK, &before_lock_, nullptr);
     return r == 0;
 }
 
 void posix_file_system::unlock(int handle) {
     ::flock(handle, LOCK_UN);
+    // A Ctrl-Z that came meanwhile strikes now.
+    ::sigprocmask(SIG_SETMASK, &before_lock_, nullptr);
 }
 
 void posix_file_system::close(int handle) {
@@ -101,10 +108,45 @@ void posix_file_system::close(int handle) {
 
 namespace {
 
+void identity_of(const struct stat& st, file_identity& id) {
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.links = static_cast<std::uint64_t>(st.st_nlink);
+    id.regular = S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool posix_file_system::identify(int handle, file_identity& id) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return false;
+    identity_of(st, id);
+    return true;
+}
+
+bool posix_file_system::identify(const char* name, file_identity& id) {
+    struct stat st {};
+    if (::stat(name, &st) != 0) return false;
+    identity_of(st, id);
+    return true;
+}
+
+bool posix_file_system::remove_if_same(const char* name, int handle) {
+    file_identity named;
+    file_identity open;
+    if (!identify(name, named) || !identify(handle, open) || !named.same_file(open)) {
+        return false;
+    }
+    return ::unlink(name) == 0;
+}
+
+namespace {
+
 // Holds the file's lock for one combined update.
+// The handle is followed by reference: follow_name may replace it.
 class file_lock {
 public:
-    file_lock(file_system& files, int handle)
+    file_lock(file_system& files, int& handle)
         : files_(files), handle_(handle), held_(files.lock(handle)) {}
     ~file_lock() {
         if (held_) files_.unlock(handle_);
@@ -115,9 +157,20 @@ public:
 
 private:
     file_system& files_;
-    int handle_;
+    int& handle_;
     bool held_;
 };
+
+// What a file made here holds when its count could not be written.
+bool holds_no_count(file_system& files, int handle) {
+    char bytes[3] = {1, 1, 1};
+    long present = files.read_at(handle, bytes, sizeof bytes, 0);
+    if (present < 0 || present > 2) return false;
+    for (long i = 0; i < present; ++i) {
+        if (bytes[i] != '\0') return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -130,6 +183,9 @@ bool entry_file::open_for_reading() {
 bool entry_file::create_empty() {
     close();
     handle_ = files_.open(prof_.data_file, open_mode::create);
+    const bool ours = handle_ >= 0;
+    // Another program made the file meanwhile: it gets a count if it has none.
+    if (!ours) handle_ = files_.open(prof_.data_file, open_mode::update);
     if (handle_ < 0) return false;
     bool made = false;
     {
@@ -137,9 +193,14 @@ bool entry_file::create_empty() {
         char count[2];
         long present = lock.held() ? files_.read_at(handle_, count, sizeof count, 0) : -1;
         made = present >= 0;
-        // A whole count means another program has made the file meanwhile.
-        if (made && present < 2) made = write_count(0) && files_.sync(handle_, sync_kind::all);
+        if (made && present < 2) {
+            made = write_count(0) && files_.sync(handle_, sync_kind::all);
+        }
         made = made && files_.sync_directory(prof_.data_file);
+        // An empty file left behind would pass the next start-up check.
+        if (!made && ours && lock.held() && holds_no_count(files_, handle_)) {
+            files_.remove_if_same(prof_.data_file, handle_);
+        }
     }
     close();
     return made;
@@ -156,6 +217,25 @@ void entry_file::close() {
     handle_ = -1;
 }
 
+bool entry_file::follow_name(bool locked) {
+    constexpr int max_reopens = 3;
+    for (int reopens = 0;; ++reopens) {
+        file_identity open;
+        file_identity named;
+        if (!files_.identify(handle_, open) || !files_.identify(prof_.data_file, named)) {
+            return false;
+        }
+        if (open.links > 0 && open.same_file(named)) return true;
+        if (!named.regular || reopens == max_reopens) return false;
+        if (locked) files_.unlock(handle_);
+        int next = files_.open(prof_.data_file, open_mode::update);
+        if (next < 0) return false;
+        files_.close(handle_);
+        handle_ = next;
+        if (locked && !files_.lock(handle_)) return false;
+    }
+}
+
 std::int16_t entry_file::read_count() {
     unsigned char bytes[2] = {0, 0};
     files_.read_at(handle_, reinterpret_cast<char*>(bytes), sizeof bytes, 0);
@@ -170,14 +250,14 @@ void entry_file::read_slots(int first, int n, char* out) {
 }
 
 bool entry_file::write_slot(int n, const char* slot) {
-    return files_.write_at(handle_, slot, static_cast<std::size_t>(prof_.slot_width),
-                           slot_offset(n, prof_.slot_width));
+    const auto width = static_cast<std::size_t>(prof_.slot_width);
+    return files_.write_at(handle_, slot, width, slot_offset(n, prof_.slot_width)) == width;
 }
 
 bool entry_file::write_count(std::int16_t count) {
     auto value = static_cast<std::uint16_t>(count);
     const char bytes[2] = {static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
-    return files_.write_at(handle_, bytes, sizeof bytes, 0);
+    return files_.write_at(handle_, bytes, sizeof bytes, 0) == sizeof bytes;
 }
 
 // The slot must be on the disk before a count that includes it, or a crash
@@ -190,9 +270,26 @@ bool entry_file::write_count_durably(std::int16_t count) {
     return write_count(count) && files_.sync(handle_, sync_kind::data);
 }
 
+// A write cut short leaves half the new entry and half the old one: the old
+// bytes go back, once. What failed is not tried again, and nothing is written
+// back after a failed sync, which may have dropped what it could not write.
+update_result entry_file::overwrite_slot(int n, const char* old, const char* slot) {
+    const auto width = static_cast<std::size_t>(prof_.slot_width);
+    const std::int64_t offset = slot_offset(n, prof_.slot_width);
+    const std::size_t written = files_.write_at(handle_, slot, width, offset);
+    if (written == width) {
+        return files_.sync(handle_, sync_kind::data) ? update_result::done : update_result::failed;
+    }
+    // Only the bytes that the failed write reached need to be back.
+    const bool restored = files_.write_at(handle_, old, width, offset) >= written &&
+                          files_.sync(handle_, sync_kind::data);
+    return restored ? update_result::failed : update_result::torn;
+}
+
 update_result entry_file::append(const char* slot) {
     file_lock lock(files_, handle_);
     if (!lock.held()) return update_result::failed;
+    if (!follow_name(true)) return update_result::lost;
     std::int16_t num_of_entries = read_count();
     if (num_of_entries < 0 || num_of_entries >= capacity(prof_)) return update_result::refused;
     if (!write_slot_durably(num_of_entries + 1, slot)) return update_result::failed;
@@ -202,16 +299,25 @@ update_result entry_file::append(const char* slot) {
     return update_result::done;
 }
 
-update_result entry_file::replace(int n, const char* slot) {
+update_result entry_file::replace(int n, const char* old, const char* slot) {
     file_lock lock(files_, handle_);
     if (!lock.held()) return update_result::failed;
+    if (!follow_name(true)) return update_result::lost;
     if (n < 1 || n > read_count()) return update_result::refused;
-    return write_slot_durably(n, slot) ? update_result::done : update_result::failed;
+    char now[max_slot_width];
+    read_slots(n, 1, now);
+    // Another program may have changed or moved the entry since it was
+    // chosen.
+    if (std::memcmp(now, old, static_cast<std::size_t>(prof_.slot_width)) != 0) {
+        return update_result::changed;
+    }
+    return overwrite_slot(n, old, slot);
 }
 
 update_result entry_file::remove(int k, const char* confirmed) {
     file_lock lock(files_, handle_);
     if (!lock.held()) return update_result::failed;
+    if (!follow_name(true)) return update_result::lost;
     std::int16_t num_of_entries = read_count();
     if (k < 1 || k > num_of_entries || num_of_entries > capacity(prof_)) {
         return update_result::refused;
@@ -221,10 +327,11 @@ update_result entry_file::remove(int k, const char* confirmed) {
     read_slots(k, 1, lstring);
     // Another program may have changed or moved the entry since the user
     // confirmed it.
-    if (std::memcmp(lstring, confirmed, width) != 0) return update_result::refused;
+    if (std::memcmp(lstring, confirmed, width) != 0) return update_result::changed;
     char lstring2[max_slot_width];
     read_slots(num_of_entries, 1, lstring2);
-    if (!write_slot_durably(k, lstring2)) return update_result::failed;
+    update_result moved = overwrite_slot(k, lstring, lstring2);
+    if (moved != update_result::done) return moved;
     if (!write_count_durably(static_cast<std::int16_t>(num_of_entries - 1))) {
         return update_result::failed;
     }

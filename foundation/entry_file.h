@@ -8,25 +8,41 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <signal.h>
+
 #include "foundation/profile.h"
 
 namespace league {
 
+// create makes a new file and fails when the name is taken.
 enum class open_mode { read, create, update };
 
 // data: the bytes and what is needed to read them back; all: every attribute.
 enum class sync_kind { data, all };
 
+// Which file a handle or a name stands for.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t links = 0;
+    bool regular = false;
+    bool same_file(const file_identity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
 class file_system {
 public:
     virtual ~file_system() = default;
     // A handle (>= 0) on a regular file, or -1. Never waits, not even for a
-    // FIFO. create makes the file if it is missing and keeps what is there.
+    // FIFO.
     virtual int open(const char* name, open_mode mode) = 0;
     // Bytes read (fewer at the end of the file), or -1.
     virtual long read_at(int handle, char* data, std::size_t size, std::int64_t offset) = 0;
-    // True only when every byte was written.
-    virtual bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) = 0;
+    // Bytes written: size, or fewer when the system cut the write short or
+    // failed it; the bytes from there on are as they were.
+    virtual std::size_t write_at(int handle, const char* data, std::size_t size,
+                                 std::int64_t offset) = 0;
     // True once what was written through the handle is on the disk.
     virtual bool sync(int handle, sync_kind kind) = 0;
     // True once the entry of the named file in its directory is on the disk.
@@ -35,6 +51,11 @@ public:
     virtual bool lock(int handle) = 0;
     virtual void unlock(int handle) = 0;
     virtual void close(int handle) = 0;
+    // False when the handle or the name stands for no file.
+    virtual bool identify(int handle, file_identity& id) = 0;
+    virtual bool identify(const char* name, file_identity& id) = 0;
+    // Removes the name only while it still stands for the handle's file.
+    virtual bool remove_if_same(const char* name, int handle) = 0;
 };
 
 // The real file system, through POSIX calls on descriptors.
@@ -42,12 +63,23 @@ class posix_file_system final : public file_system {
 public:
     int open(const char* name, open_mode mode) override;
     long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override;
-    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+    std::size_t write_at(int handle, const char* data, std::size_t size,
+                         std::int64_t offset) override;
     bool sync(int handle, sync_kind kind) override;
     bool sync_directory(const char* name) override;
+    // Ctrl-Z waits while the lock is held: a stopped program must not keep
+    // the other one waiting.
     bool lock(int handle) override;
     void unlock(int handle) override;
     void close(int handle) override;
+    bool identify(int handle, file_identity& id) override;
+    bool identify(const char* name, file_identity& id) override;
+    bool remove_if_same(const char* name, int handle) override;
+
+private:
+    // The signal mask from before the lock: a stop waits until it is given
+    // back.
+    sigset_t before_lock_ = {};
 };
 
 // Byte offset of slot n (from 1); wide enough for any slot.
@@ -56,9 +88,10 @@ constexpr std::int64_t slot_offset(int n, int slot_width) {
 }
 
 // refused: the file, read again under the lock, no longer allows the change;
-// nothing was written. failed: a write or sync failed; the file holds what
-// the writes before it made durable.
-enum class update_result { done, refused, failed };
+// changed: the entry no longer holds what the user saw. Nothing was written. failed: a write or sync failed; the file holds what
+// it held before. torn: a write failed and so did putting the old bytes back.
+// lost: the name no longer leads to a data file; nothing was written.
+enum class update_result { done, refused, changed, failed, torn, lost };
 
 // One handle on the data file, closed at the latest when it goes away.
 class entry_file {
@@ -70,10 +103,16 @@ public:
 
     bool open_for_reading();
     // Makes the file with the count 0, unless another program made it first,
-    // and puts it and its directory entry on the disk; closes it again.
+    // and puts it and its directory entry on the disk; closes it again. A file
+    // made here that could not get its count is removed again.
     bool create_empty();
     bool open_for_update();
     void close();
+
+    // Makes the handle stand for the file that the name stands for now, when
+    // another program has renamed or removed the one it was on; keeps the
+    // lock if it holds it. False when the name leads to no data file.
+    bool follow_name(bool locked);
 
     // Bytes missing at the end of the file read as NUL, so a file shorter
     // than 2 bytes has the count 0.
@@ -87,14 +126,18 @@ public:
     // it, and puts each of its writes on the disk before the next one.
     // Refused when the file is full.
     update_result append(const char* slot);
-    // Refused when entry n is beyond the count.
-    update_result replace(int n, const char* slot);
+    // Refused when entry n is beyond the count, changed when it no longer
+    // holds old.
+    update_result replace(int n, const char* old, const char* slot);
     // The last live entry takes slot k's place; the file keeps its length.
-    // Refused unless slot k, within the count, still holds confirmed.
+    // Refused when k is beyond the count, changed unless slot k still holds
+    // confirmed.
     update_result remove(int k, const char* confirmed);
 
 private:
     bool write_slot_durably(int n, const char* slot);
+    // Slot n from old to slot; on failure the old bytes go back once.
+    update_result overwrite_slot(int n, const char* old, const char* slot);
     bool write_count_durably(std::int16_t count);
 
     file_system& files_;

@@ -149,16 +149,24 @@ bool screen_text::storable(std::string_view bytes) const {
 }
 
 std::size_t screen_text::whole_characters(std::string_view text, std::size_t limit) const {
-    if (enc_ != encoding::utf8) return text.size() < limit ? text.size() : limit;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
+    if (text.size() <= limit) return text.size();
+    return uncut_size(text.substr(0, limit), text.substr(limit, 3));
+}
+
+std::size_t screen_text::uncut_size(std::string_view kept, std::string_view next) const {
+    if (enc_ != encoding::utf8 || next.empty()) return kept.size();
+    // A character has at most 4 bytes, so only one that begins in the last 3
+    // kept bytes can run on; UTF-8 finds its lead byte from anywhere.
+    for (std::size_t back = 1; back <= 3 && back <= kept.size(); ++back) {
+        char joined[6];
+        std::string_view tail = kept.substr(kept.size() - back);
+        std::size_t more = next.size() < 3 ? next.size() : 3;
+        std::memcpy(joined, tail.data(), back);
+        std::memcpy(joined + back, next.data(), more);
         wchar_t wc = 0;
-        std::size_t n = character_at(text.substr(pos), wc);
-        if (n == 0) n = 1;
-        if (pos + n > limit) break;
-        pos += n;
+        if (character_at({joined, back + more}, wc) > back) return kept.size() - back;
     }
-    return pos;
+    return kept.size();
 }
 
 }  // namespace league

@@ -85,6 +85,9 @@ public:
     // How many of the first bytes of text hold whole characters only, at
     // most limit of them.
     std::size_t whole_characters(std::string_view text, std::size_t limit) const;
+    // The same for bytes kept up to a limit, told the (up to 3) bytes that
+    // came after them: kept without a character that the limit cut.
+    std::size_t uncut_size(std::string_view kept, std::string_view next) const;
 
 private:
     std::size_t counted_columns(std::string_view text, bool echo) const;

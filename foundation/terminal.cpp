@@ -13,7 +13,8 @@ namespace league {
 namespace {
 
 // Each gives the terminal back; all but SIGTSTP then end the program.
-constexpr int all_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP};
+// SIGPIPE: output into a pipe that nobody reads any more.
+constexpr int all_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGPIPE, SIGTSTP};
 
 // A signal handler can reach the terminal only through a global: this one
 // pointer is all of it. Set before the handlers go in, cleared after they are

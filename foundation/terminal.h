@@ -41,7 +41,7 @@ private:
     termios modes_[3] = {};
     volatile sig_atomic_t in_force_ = original;
     bool owns_handlers_ = false;
-    struct sigaction previous_actions_[6] = {};
+    struct sigaction previous_actions_[7] = {};
     std::terminate_handler previous_terminate_ = nullptr;
 };
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "programs/program_main.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <string>
 
 #include "editor/editor.h"
 #include "foundation/console.h"
@@ -12,7 +15,29 @@
 
 namespace league {
 
+namespace {
+
+// A closed standard descriptor would be the next one open() hands out: the
+// data file would be read as keys or written with the dialogue's texts.
+void open_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor: fd itself.
+        static_cast<void>(::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY));
+    }
+}
+
+void tell_on_standard_error(const profile& prof, std::string_view reason) {
+    std::string line = std::string(prof.program_name) + ": ";
+    line.append(reason);
+    line += '\n';
+    static_cast<void>(::write(STDERR_FILENO, line.data(), line.size()));
+}
+
+}  // namespace
+
 int program_main(const profile& prof, int argc, char** argv) {
+    open_standard_descriptors();
     // Arguments are ignored: everything is fixed in the profile.
     static_cast<void>(argc);
     static_cast<void>(argv);
@@ -25,7 +50,13 @@ int program_main(const profile& prof, int argc, char** argv) {
     const encoding enc = at_terminal ? use_terminal_locale() : encoding::single_byte;
     posix_file_system files;
     console con(STDIN_FILENO, STDOUT_FILENO, enc);
-    return run_program({prof, files, con});
+    int status = run_program({prof, files, con});
+    con.flush();  // the last output may fail too
+    if (con.stopped()) {
+        tell_on_standard_error(prof, con.stop_reason());
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace league

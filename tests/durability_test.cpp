@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -239,14 +240,28 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
                 if (is_counted(r.log[failed]) && ++seen == n) break;
             }
             ASSERT_LT(failed, r.log.size());
-            // Nothing is tried after the failure, nor retried; the lock is
-            // let go.
-            for (std::size_t i = failed + 1; i < r.log.size(); ++i) {
+            // A slot write that failed in place of live entries puts the old
+            // bytes back once and syncs once; nothing else is tried after the
+            // failure, nor retried; the lock is let go.
+            const recording_file_system::call& failure = r.log[failed];
+            std::size_t after = failed + 1;
+            if (failure.what == recording_file_system::kind::write && failure.offset != 0 &&
+                c.name.find("append") == std::string::npos) {
+                ASSERT_GT(r.log.size(), failed + 2);
+                const auto width = static_cast<std::size_t>(c.prof.slot_width);
+                EXPECT_EQ(r.log[failed + 1].what, recording_file_system::kind::write);
+                EXPECT_EQ(r.log[failed + 1].offset, failure.offset);
+                EXPECT_EQ(r.log[failed + 1].bytes,
+                          c.before.substr(static_cast<std::size_t>(failure.offset), width));
+                EXPECT_EQ(r.log[failed + 2].what, recording_file_system::kind::sync);
+                after = failed + 3;
+            }
+            for (std::size_t i = after; i < r.log.size(); ++i) {
                 EXPECT_EQ(r.log[i].what, recording_file_system::kind::unlock);
             }
             std::string expected = c.before;
-            for (std::size_t i = 0; i < failed; ++i) {
-                if (r.log[i].what == recording_file_system::kind::write) {
+            for (std::size_t i = 0; i < r.log.size(); ++i) {
+                if (i != failed && r.log[i].what == recording_file_system::kind::write) {
                     expected = with_write(expected, r.log[i]);
                 }
             }
@@ -330,6 +345,8 @@ TEST(failed_writes, file_size_limit_fails_the_add_and_the_loop_goes_on) {
 // taken for a data file.
 TEST(failed_writes, creation_that_cannot_be_made_durable_fails) {
     const profile& prof = nametool::profile();
+    // Failing call 1 is the lock: without it the file cannot be known to be
+    // still the empty one made here, so it stays.
     for (int n = 1; n <= 4; ++n) {
         SCOPED_TRACE("failing call " + std::to_string(n));
         test::memory_file_system disk;
@@ -342,6 +359,148 @@ TEST(failed_writes, creation_that_cannot_be_made_durable_fails) {
                   "Enter 'C' to create a new file or 'X' to exit\n"
                   "Cannot create data file.\n");
         EXPECT_EQ(disk.open_handles(), 0);
+        // Nothing is left that the next start would take for a data file.
+        EXPECT_EQ(disk.bytes(prof.data_file), n == 1 ? "" : "<missing>");
+    }
+}
+
+// Another program made the file between the start-up check and C: this one
+// never removes it, whatever fails.
+class made_meanwhile : public test::forwarding_file_system {
+public:
+    made_meanwhile(test::memory_file_system& disk, std::string bytes)
+        : forwarding_file_system(disk), disk_(disk), bytes_(std::move(bytes)) {}
+    int open(const char* name, open_mode mode) override {
+        if (mode == open_mode::create) disk_.put(name, bytes_);
+        return forwarding_file_system::open(name, mode);
+    }
+
+private:
+    test::memory_file_system& disk_;
+    std::string bytes_;
+};
+
+TEST(failed_writes, creation_never_removes_a_file_it_did_not_make) {
+    const profile& prof = nametool::profile();
+    for (const std::string& there : {std::string(), std::string("\0", 1), data_file(0, "")}) {
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE("file of " + std::to_string(there.size()) + " bytes, failing call " +
+                         std::to_string(n));
+            test::memory_file_system disk;
+            made_meanwhile other(disk, there);
+            recording_file_system files(other);
+            files.fail_at = n;
+            test::scripted_console s("cx");
+            run_program({prof, files, s.con()});
+            EXPECT_NE(disk.bytes(prof.data_file), "<missing>");
+        }
+    }
+}
+
+// A file-size limit of 0: the creation fails for root too, and no empty file
+// is left for the next start to take for a data file.
+TEST(failed_writes, creation_under_a_file_size_limit_leaves_no_file) {
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        SCOPED_TRACE(t->prof.program_name);
+        test::scratch_dir dir;
+        test::tool_options options;
+        options.file_size_limit = 0;
+        // Through a pipe: the limit holds for a transcript file too.
+        test::stepped_tool tool(t->path, dir.path(), options);
+        test::tool_result r = tool.finish("ck");
+        EXPECT_EQ(r.status, 255);
+        EXPECT_NE(r.output.find("Cannot create data file.\n"), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.file(t->prof.data_file)));
+        test::tool_result again = test::run_tool(t->path, dir.path(), "x");
+        EXPECT_EQ(again.output,
+                  "Cannot open data file.\nEnter 'C' to create a new file or 'X' to exit\n");
+    }
+}
+
+// Slot 1,639 of 2,000: a file-size limit that falls inside it cuts the write
+// short. The old bytes go back; the file is as it was.
+TEST(failed_writes, slot_write_cut_short_puts_the_old_entry_back) {
+    const profile& prof = nametool::profile();
+    const std::string before = numbered(prof, 2000);
+    struct cut_case {
+        const char* name;
+        std::string keys;
+    };
+    const cut_case cases[] = {{"edit", "e1639\nNEW TEXT\rx"}, {"delete", "d1639\nyx"}};
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::scratch_dir dir;
+        const std::string path = dir.file(prof.data_file);
+        test::write_file(path, before);
+        test::tool_options options;
+        options.file_size_limit = static_cast<long>(slot_offset(1639, prof.slot_width)) + 7;
+        test::tool_result r = test::run_tool(NAMETOOL_PATH, dir.path(), c.keys, options);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.errors, "");
+        const std::size_t reported = r.output.find(write_failed);
+        ASSERT_NE(reported, std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("The number of entries is 2000", reported), std::string::npos);
+        EXPECT_EQ(test::read_file(path), before);
+    }
+}
+
+// A slot write that the system cuts in half; then the write of the rest
+// fails, and the write of the old bytes after it once (they go back) or for
+// good (the entry is torn: the program says so and ends).
+TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        if (!test::loads_preloaded_libraries(t->path)) {
+            GTEST_SKIP() << t->path << " is statically linked: the shim that fails its writes "
+                         << "cannot be preloaded into it";
+        }
+    }
+    struct shim_case {
+        const char* name;
+        std::string keys;
+        int slot;        // the slot written
+        int fail_count;  // writes that fail after the cut one; 0: all
+        bool torn;
+    };
+    const shim_case cases[] = {
+        {"edit_write_back_done", "e2\nNEW\rx", 2, 1, false},
+        {"edit_write_back_failed", "e2\nNEW\rx", 2, 0, true},
+        {"delete_write_back_done", "d1\nyx", 1, 1, false},
+        {"delete_write_back_failed", "d1\nyx", 1, 0, true},
+        // Beyond the count: nothing to put back, and nothing that shows.
+        {"add_failed", "aNEW\rx", 4, 0, false},
+    };
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        for (const shim_case& c : cases) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + c.name);
+            const int w = t->prof.slot_width;
+            test::scratch_dir dir;
+            const std::string path = dir.file(t->prof.data_file);
+            const std::string before = numbered(t->prof, 3);
+            test::write_file(path, before);
+            test::tool_options options;
+            options.preload = WRITE_SHIM_PATH;
+            options.environment = {"LEAGUE_SHIM_CUT_AT=1", "LEAGUE_SHIM_FAIL_AT=2",
+                                   "LEAGUE_SHIM_FAIL_COUNT=" + std::to_string(c.fail_count)};
+            test::tool_result r = test::run_tool(t->path, dir.path(), c.keys, options);
+            const std::size_t reported = r.output.find(write_failed);
+            ASSERT_NE(reported, std::string::npos) << r.output;
+            const std::string after = test::read_file(path);
+            if (c.torn) {
+                EXPECT_EQ(r.status, 1);
+                // Nothing after the report: the program has ended.
+                EXPECT_EQ(r.output.substr(reported), write_failed);
+                EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " +
+                                        t->prof.data_file + " may hold a half-written entry\n");
+                // The first half of the slot is new: the shim did cut it.
+                EXPECT_NE(slot_of(after, t->prof, c.slot), slot_of(before, t->prof, c.slot));
+            } else {
+                EXPECT_EQ(r.status, 0);
+                EXPECT_NE(r.output.find("The number of entries is 3", reported),
+                          std::string::npos);
+                EXPECT_EQ(r.errors, "");
+                EXPECT_EQ(live_view(after, w), live_view(before, w));
+            }
+        }
     }
 }
 

@@ -146,9 +146,10 @@ TEST_F(entry_file_test, updates_refuse_what_the_file_no_longer_holds) {
     ASSERT_TRUE(fp.open_for_update());
     EXPECT_EQ(fp.remove(2, slot("Q", 6).c_str()), update_result::refused);
     EXPECT_EQ(fp.remove(0, slot("P", 6).c_str()), update_result::refused);
-    // Slot 1 no longer holds what the user confirmed.
-    EXPECT_EQ(fp.remove(1, slot("X", 6).c_str()), update_result::refused);
-    EXPECT_EQ(fp.replace(2, slot("Z", 6).c_str()), update_result::refused);
+    // Slot 1 no longer holds what the user confirmed, or chose to replace.
+    EXPECT_EQ(fp.remove(1, slot("X", 6).c_str()), update_result::changed);
+    EXPECT_EQ(fp.replace(1, slot("X", 6).c_str(), slot("Z", 6).c_str()), update_result::changed);
+    EXPECT_EQ(fp.replace(2, slot("Q", 6).c_str(), slot("Z", 6).c_str()), update_result::refused);
     EXPECT_TRUE(files_.writes().empty());
     EXPECT_EQ(read_file(path_), before);
 }
@@ -158,7 +159,7 @@ TEST_F(entry_file_test, replace_writes_only_the_slot) {
     write_file(path_, data_file(2, slot("ABCDE", 6) + slot("Q", 6)));
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
-    ASSERT_EQ(fp.replace(1, slot("Z", 6).c_str()), update_result::done);
+    ASSERT_EQ(fp.replace(1, slot("ABCDE", 6).c_str(), slot("Z", 6).c_str()), update_result::done);
     EXPECT_EQ(read_file(path_), data_file(2, slot("Z", 6) + slot("Q", 6)));
     ASSERT_EQ(files_.writes().size(), 1U);
 }
@@ -211,7 +212,9 @@ TEST_P(full_file_test, last_slot_of_a_full_file_is_reached_without_wrapping) {
 
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
-    ASSERT_EQ(fp.replace(c.entries, slot("LAST", w).c_str()), update_result::done);
+    ASSERT_EQ(fp.replace(c.entries, slot(std::to_string(c.entries), w).c_str(),
+                         slot("LAST", w).c_str()),
+              update_result::done);
     ASSERT_EQ(fp.remove(1, slot("1", w).c_str()), update_result::done);
     std::string after = read_file(path_);
     ASSERT_EQ(after.size(), c.file_size);

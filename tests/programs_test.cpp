@@ -199,6 +199,27 @@ INSTANTIATE_TEST_SUITE_P(
                 pqr, 0},
         session{"input_ends_at_the_edit_number", abbr, pqr, "e\n\n",
                 good + top(abbr, 3) + "\n" + edit_ask, pqr, 0},
+        session{"edit_number_after_1100_blanks", abbr, pqr, "e" + std::string(1100, ' ') + "1\nZ\rx",
+                good + top(abbr, 3) + "\n" + edit_ask + "\n" +
+                    "Input the ZOL team name abbreviation\n" + field(abbr) + "Z\r\n" +
+                    top(abbr, 3) + "\n",
+                data_file(3, slots(abbr, {"Z", "Q", "R"})), 0},
+        session{"edit_number_after_1030_zeros_is_octal", names, lions,
+                "e" + std::string(1030, '0') + "3\nPumas\rx",
+                good + top(names, 4) + "\n" + edit_ask + "\n" + "Input the league team name \n" +
+                    field(names) + "Pumas\r\n" + top(names, 4) + "\n",
+                data_file(4, slots(names, {"Lions", "Tigers", "Pumas", "Lionesses of Lyon"})), 0},
+        session{"edit_number_of_2000_digits_is_clamped", abbr, pqr,
+                "e1" + std::string(2000, '0') + "\nx",
+                good + top(abbr, 3) + "\n" + edit_ask + "\n" + refuse_edit + top(abbr, 3) + "\n",
+                pqr, 0},
+        // The rest of a long line is never read as keys: 'a' would add.
+        session{"edit_number_line_of_5000_bytes_is_taken_whole", abbr, pqr,
+                "e2 " + std::string(5000, 'a') + "\nZ\rx",
+                good + top(abbr, 3) + "\n" + edit_ask + "\n" +
+                    "Input the ZOL team name abbreviation\n" + field(abbr) + "Z\r\n" +
+                    top(abbr, 3) + "\n",
+                data_file(3, slots(abbr, {"P", "Z", "R"})), 0},
         session{"input_ends_in_the_edit_field", abbr, pqr, "e1\nZZ",
                 good + top(abbr, 3) + "\n" + edit_ask + "\n" +
                     "Input the ZOL team name abbreviation\n" + field(abbr) + "ZZ",
@@ -245,6 +266,19 @@ INSTANTIATE_TEST_SUITE_P(
                 data_file(0, slot("P", 6)), 0},
         session{"empty_file_reads_the_word_and_says_nothing", abbr, empty_file, "d\n\nAB\nx",
                 good + top(abbr, 0) + "\n" + search_ask + top(abbr, 0) + "\n", empty_file, 0},
+        session{"word_after_1030_blanks", abbr, pqr, "d" + std::string(1030, ' ') + "Q\nyx",
+                good + top(abbr, 3) + "\n" + search_ask + is_it("Q") + "y\n" + top(abbr, 2) + "\n",
+                data_file(2, slots(abbr, {"P", "R", "R"})), 0},
+        session{"word_line_of_5000_bytes_is_taken_whole", names, lions,
+                "dBears " + std::string(5000, 'y') + "\nnkx",
+                good + top(names, 4) + "\n" + search_ask + is_it("Bears") + "n\n" + not_found +
+                    top(names, 4) + "\n",
+                lions, 0},
+        session{"word_of_5000_bytes_never_matches", abbr, pqr, "d" + std::string(5000, 'P') + "\nkx",
+                good + top(abbr, 3) + "\n" + search_ask + not_found + top(abbr, 3) + "\n", pqr, 0},
+        // A text that starts with a NUL is empty: it finds nothing.
+        session{"word_starting_with_nul_matches_nothing", abbr, pqr, std::string("d\0P\nkx", 6),
+                good + top(abbr, 3) + "\n" + search_ask + not_found + top(abbr, 3) + "\n", pqr, 0},
         session{"input_ends_before_the_word", abbr, pqr, "d\n",
                 good + top(abbr, 3) + "\n" + search_ask, pqr, 0},
         session{"input_ends_at_the_confirmation", abbr, pqr, "dP\n",

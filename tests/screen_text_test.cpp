@@ -158,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 8, 8},
         typed_case{"wide_across_the_word_limit", utf8, "\xe6\x9d\xb1\xe4\xba\xac\xe4\xba\xac", 6,
                    9},
-        typed_case{"invalid_bytes_one_each", utf8, "12345678\xc3\xb6", 8, 8},
+        typed_case{"two_byte_across_the_word_limit", utf8, "12345678\xc3\xb6", 8, 8},
+        typed_case{"invalid_bytes_one_each", utf8, "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", 9,
+                   9},
+        typed_case{"broken_lead_at_the_limit_is_kept", utf8, "12345678\xc3x", 9, 9},
         typed_case{"c_locale_one_byte_each", plain_c, "K\xc3\xb6\xc3\xa9lnabc", 9, 9}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

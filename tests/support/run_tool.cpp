@@ -3,6 +3,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,14 +25,29 @@ namespace league::test {
 namespace {
 
 // In the child: never returns.
+int output_for(const tool_options& options, const std::string& io) {
+    if (options.output_to_closed_pipe) {
+        int fds[2];
+        if (::pipe(fds) != 0) return -1;
+        ::close(fds[0]);
+        return fds[1];
+    }
+    const std::string path = options.output_path.empty() ? io + "/out" : options.output_path;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+}
+
+// In the child: never returns. out < 0: as the options say.
 [[noreturn]] void start(const std::vector<std::string>& argv, const std::string& directory,
-                        const tool_options& options, int in, const std::string& io) {
-    int out = ::open((io + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                        const tool_options& options, int in, const std::string& io,
+                        int out = -1) {
+    if (out < 0) out = output_for(options, io);
     int err = ::open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    for (int fd : options.closed) ::close(fd);
+    if (::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) ::_exit(126);
     for (const std::string& setting : options.environment) {
         if (::putenv(::strdup(setting.c_str())) != 0) ::_exit(126);
     }
@@ -53,7 +69,7 @@ namespace {
     ::_exit(127);
 }
 
-int wait_for(pid_t pid, int timeout_seconds) {
+int wait_for_exit(pid_t pid, int timeout_seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     int wstatus = 0;
     for (;;) {
@@ -106,7 +122,7 @@ tool_result run_command(const std::vector<std::string>& argv, const std::string&
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0)
         start(argv, directory, options, ::open(io.file("in").c_str(), O_RDONLY), io.path());
-    return collect(io.path(), wait_for(pid, options.timeout_seconds));
+    return collect(io.path(), wait_for_exit(pid, options.timeout_seconds));
 }
 
 running_tool::running_tool(const std::string& program, const std::string& directory,
@@ -142,9 +158,79 @@ void running_tool::feed(const std::string& input) {
 }
 
 tool_result running_tool::wait() {
-    int status = wait_for(pid_, timeout_seconds_);
+    int status = wait_for_exit(pid_, timeout_seconds_);
     pid_ = -1;
     return collect(io_.path(), status);
+}
+
+stepped_tool::stepped_tool(const std::string& program, const std::string& directory,
+                           const tool_options& options) {
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) start({program}, directory, options, ::dup(in[0]), io_.path(), ::dup(out[1]));
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+}
+
+stepped_tool::~stepped_tool() {
+    if (input_ >= 0) ::close(input_);
+    if (output_ >= 0) ::close(output_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+void stepped_tool::type(const std::string& keys) {
+    std::size_t done = 0;
+    while (done < keys.size()) {
+        ssize_t n = ::write(input_, keys.data() + done, keys.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+bool stepped_tool::read_some(int timeout_ms) {
+    pollfd p = {output_, POLLIN, 0};
+    if (::poll(&p, 1, timeout_ms) <= 0) return false;
+    char buffer[4096];
+    ssize_t n = ::read(output_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+bool stepped_tool::wait_for(const std::string& text, int timeout_ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        std::size_t at = seen_.find(text, found_);
+        if (at != std::string::npos) {
+            found_ = at + text.size();
+            return true;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !read_some(static_cast<int>(left.count()))) return false;
+    }
+}
+
+tool_result stepped_tool::finish(const std::string& keys) {
+    type(keys);
+    ::close(input_);
+    input_ = -1;
+    while (read_some(10000)) {
+    }
+    int status = wait_for_exit(pid_, 30);
+    pid_ = -1;
+    return {status, seen_, read_file(io_.file("err"))};
 }
 
 }  // namespace league::test

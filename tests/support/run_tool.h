@@ -29,6 +29,13 @@ struct tool_options {
     std::string preload;
     // The program is killed after this long; status then reports SIGKILL.
     int timeout_seconds = 30;
+    // Standard output goes here instead of the transcript (e.g. /dev/full).
+    std::string output_path;
+    // Standard output is a pipe whose reading end is closed.
+    bool output_to_closed_pipe = false;
+    bool ignore_sigpipe = false;
+    // Descriptors the program starts without.
+    std::vector<int> closed;
 };
 
 // True when the program is loaded by the dynamic linker, and so honours
@@ -60,6 +67,35 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
     int timeout_seconds_;
+};
+
+// A program with pipes on standard input and output, driven a step at a
+// time: type some keys, wait until a text shows, then go on.
+class stepped_tool {
+public:
+    stepped_tool(const std::string& program, const std::string& directory,
+                 const tool_options& options = {});
+    ~stepped_tool();
+    stepped_tool(const stepped_tool&) = delete;
+    stepped_tool& operator=(const stepped_tool&) = delete;
+
+    void type(const std::string& keys);
+    // Reads output until text shows after what the last wait found. False
+    // on timeout or when the output ends first.
+    bool wait_for(const std::string& text, int timeout_ms = 10000);
+    // Types the last keys, ends the input and waits for the end; output is
+    // the whole transcript.
+    tool_result finish(const std::string& keys);
+
+private:
+    bool read_some(int timeout_ms);
+
+    scratch_dir io_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string seen_;
+    std::size_t found_ = 0;
 };
 
 }  // namespace league::test

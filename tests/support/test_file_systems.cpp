@@ -11,9 +11,9 @@ bool recording_file_system::counts(call c) {
     return ++calls_ != fail_at;
 }
 
-bool recording_file_system::write_at(int handle, const char* data, std::size_t size,
-                                     std::int64_t offset) {
-    if (!counts({kind::write, offset, std::string(data, size)})) return false;
+std::size_t recording_file_system::write_at(int handle, const char* data, std::size_t size,
+                                            std::int64_t offset) {
+    if (!counts({kind::write, offset, std::string(data, size)})) return 0;
     return forwarding_file_system::write_at(handle, data, size, offset);
 }
 
@@ -51,30 +51,54 @@ std::vector<recording_file_system::call> recording_file_system::writes() const {
     return only;
 }
 
+std::shared_ptr<memory_file_system::file> memory_file_system::make(const std::string& bytes) {
+    auto f = std::make_shared<file>();
+    f->bytes = bytes;
+    f->inode = next_inode_++;
+    return f;
+}
+
 void memory_file_system::put(const std::string& name, const std::string& bytes) {
-    files_[name] = file{bytes, -1};
+    auto it = files_.find(name);
+    if (it == files_.end()) {
+        files_[name] = make(bytes);
+    } else {
+        it->second->bytes = bytes;
+    }
+}
+
+void memory_file_system::replace(const std::string& name, const std::string& bytes) {
+    remove(name);
+    files_[name] = make(bytes);
+}
+
+void memory_file_system::remove(const std::string& name) {
+    auto it = files_.find(name);
+    if (it == files_.end()) return;
+    it->second->links = 0;
+    files_.erase(it);
 }
 
 std::string memory_file_system::bytes(const std::string& name) const {
     auto it = files_.find(name);
-    return it == files_.end() ? "<missing>" : it->second.bytes;
+    return it == files_.end() ? "<missing>" : it->second->bytes;
 }
 
 int memory_file_system::open(const char* name, open_mode mode) {
-    if (files_.find(name) == files_.end()) {
-        if (mode != open_mode::create) return -1;
-        files_.emplace(name, file{});
+    auto it = files_.find(name);
+    if (mode == open_mode::create) {
+        if (it != files_.end()) return -1;
+        it = files_.emplace(name, make("")).first;
     }
-    handles_.push_back({name, mode, true});
+    if (it == files_.end()) return -1;
+    handles_.push_back({it->second, mode, true});
     return static_cast<int>(handles_.size()) - 1;
 }
 
 memory_file_system::file* memory_file_system::file_of(int handle) {
     if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size()) return nullptr;
     const handle_state& h = handles_[static_cast<std::size_t>(handle)];
-    if (!h.open) return nullptr;
-    auto it = files_.find(h.name);
-    return it == files_.end() ? nullptr : &it->second;
+    return h.open ? h.f.get() : nullptr;
 }
 
 long memory_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
@@ -87,19 +111,18 @@ long memory_file_system::read_at(int handle, char* data, std::size_t size, std::
     return static_cast<long>(n);
 }
 
-bool memory_file_system::write_at(int handle, const char* data, std::size_t size,
-                                  std::int64_t offset) {
+std::size_t memory_file_system::write_at(int handle, const char* data, std::size_t size,
+                                         std::int64_t offset) {
     file* f = file_of(handle);
     if (f == nullptr || offset < 0 ||
         handles_[static_cast<std::size_t>(handle)].mode == open_mode::read) {
-        return false;
+        return 0;
     }
     auto start = static_cast<std::size_t>(offset);
     if (f->bytes.size() < start + size) f->bytes.resize(start + size, '\0');
     std::memcpy(f->bytes.data() + start, data, size);
-    return true;
+    return size;
 }
-
 bool memory_file_system::sync(int handle, sync_kind) {
     return file_of(handle) != nullptr;
 }
@@ -123,6 +146,27 @@ void memory_file_system::unlock(int handle) {
 void memory_file_system::close(int handle) {
     unlock(handle);
     if (file_of(handle) != nullptr) handles_[static_cast<std::size_t>(handle)].open = false;
+}
+
+bool memory_file_system::identify(int handle, file_identity& id) {
+    const file* f = file_of(handle);
+    if (f == nullptr) return false;
+    id = {1, f->inode, f->links, true};
+    return true;
+}
+
+bool memory_file_system::identify(const char* name, file_identity& id) {
+    auto it = files_.find(name);
+    if (it == files_.end()) return false;
+    id = {1, it->second->inode, it->second->links, true};
+    return true;
+}
+
+bool memory_file_system::remove_if_same(const char* name, int handle) {
+    auto it = files_.find(name);
+    if (it == files_.end() || it->second.get() != file_of(handle)) return false;
+    remove(name);
+    return true;
 }
 
 int memory_file_system::open_handles() const {

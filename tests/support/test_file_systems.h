@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ public:
     long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
         return inner_.read_at(handle, data, size, offset);
     }
-    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override {
+    std::size_t write_at(int handle, const char* data, std::size_t size,
+                         std::int64_t offset) override {
         return inner_.write_at(handle, data, size, offset);
     }
     bool sync(int handle, sync_kind kind) override { return inner_.sync(handle, kind); }
@@ -28,6 +30,13 @@ public:
     bool lock(int handle) override { return inner_.lock(handle); }
     void unlock(int handle) override { inner_.unlock(handle); }
     void close(int handle) override { inner_.close(handle); }
+    bool identify(int handle, file_identity& id) override { return inner_.identify(handle, id); }
+    bool identify(const char* name, file_identity& id) override {
+        return inner_.identify(name, id);
+    }
+    bool remove_if_same(const char* name, int handle) override {
+        return inner_.remove_if_same(name, handle);
+    }
 
 private:
     file_system& inner_;
@@ -45,7 +54,9 @@ public:
     };
 
     using forwarding_file_system::forwarding_file_system;
-    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+    // A failed write writes nothing.
+    std::size_t write_at(int handle, const char* data, std::size_t size,
+                         std::int64_t offset) override;
     bool sync(int handle, sync_kind how) override;
     bool sync_directory(const char* name) override;
     bool lock(int handle) override;
@@ -65,22 +76,32 @@ private:
     int calls_ = 0;
 };
 
-// Regular files by name, all in memory.
+// Regular files by name, all in memory. A handle stays on its file when the
+// name is given to another one or removed, as on a real disk.
 class memory_file_system : public file_system {
 public:
+    // The bytes of the file at name, made if there is none.
     void put(const std::string& name, const std::string& bytes);
+    // A new file at name, as a rename over it or a removal and a new file
+    // make it; handles on the old one stay on it.
+    void replace(const std::string& name, const std::string& bytes);
+    void remove(const std::string& name);
     // The file's bytes, "<missing>" when there is none.
     std::string bytes(const std::string& name) const;
 
     int open(const char* name, open_mode mode) override;
     long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override;
-    bool write_at(int handle, const char* data, std::size_t size, std::int64_t offset) override;
+    std::size_t write_at(int handle, const char* data, std::size_t size,
+                         std::int64_t offset) override;
     bool sync(int handle, sync_kind kind) override;
     bool sync_directory(const char* name) override;
     // Fails when another handle holds it: one thread can never wait for it.
     bool lock(int handle) override;
     void unlock(int handle) override;
     void close(int handle) override;
+    bool identify(int handle, file_identity& id) override;
+    bool identify(const char* name, file_identity& id) override;
+    bool remove_if_same(const char* name, int handle) override;
 
     int open_handles() const;
 
@@ -88,16 +109,20 @@ private:
     struct file {
         std::string bytes;
         int locked_by = -1;
+        std::uint64_t inode = 0;
+        std::uint64_t links = 1;
     };
     struct handle_state {
-        std::string name;
+        std::shared_ptr<file> f;
         open_mode mode = open_mode::read;
         bool open = false;
     };
     file* file_of(int handle);
+    std::shared_ptr<file> make(const std::string& bytes);
 
-    std::map<std::string, file> files_;
+    std::map<std::string, std::shared_ptr<file>> files_;
     std::vector<handle_state> handles_;
+    std::uint64_t next_inode_ = 1;
 };
 
 }  // namespace league::test

@@ -4,11 +4,15 @@
 //   LEAGUE_SHIM_KILL_AT=N       the process is killed just before its Nth pwrite
 //   LEAGUE_SHIM_NO_LOCK=1       flock does nothing, as if the program took no lock
 //   LEAGUE_SHIM_SYNC_DELAY_US=T fdatasync first sleeps T microseconds, like a slow disk
+//   LEAGUE_SHIM_CUT_AT=N        the Nth pwrite writes only the first half of its bytes
+//   LEAGUE_SHIM_FAIL_AT=N       the Nth pwrite fails with ENOSPC and writes nothing,
+//   LEAGUE_SHIM_FAIL_COUNT=K    and so do the K - 1 after it (all of them when K is 0)
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -24,10 +28,33 @@ F next(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
-void before_write() {
+enum class fate { write, cut, fail };
+
+fate before_write() {
     static long writes = 0;
     static const long kill_at = setting("LEAGUE_SHIM_KILL_AT");
-    if (kill_at > 0 && ++writes == kill_at) ::kill(::getpid(), SIGKILL);
+    static const long cut_at = setting("LEAGUE_SHIM_CUT_AT");
+    static const long fail_at = setting("LEAGUE_SHIM_FAIL_AT");
+    static const long fail_count = setting("LEAGUE_SHIM_FAIL_COUNT");
+    ++writes;
+    if (kill_at > 0 && writes == kill_at) ::kill(::getpid(), SIGKILL);
+    if (cut_at > 0 && writes == cut_at) return fate::cut;
+    if (fail_at > 0 && writes >= fail_at && (fail_count == 0 || writes < fail_at + fail_count)) {
+        return fate::fail;
+    }
+    return fate::write;
+}
+
+// size, or what is left of it when the write is to be cut; -1 when it is to
+// fail.
+long size_to_write(size_t size) {
+    switch (before_write()) {
+        case fate::write: return static_cast<long>(size);
+        case fate::cut: return static_cast<long>(size / 2);
+        case fate::fail: break;
+    }
+    errno = ENOSPC;
+    return -1;
 }
 
 }  // namespace
@@ -37,16 +64,18 @@ extern "C" {
 // The C library names these parameters with reserved identifiers.
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
-    before_write();
+    long n = size_to_write(size);
+    if (n < 0) return -1;
     static auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
-    return real(fd, data, size, offset);
+    return real(fd, data, static_cast<size_t>(n), offset);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
-    before_write();
+    long n = size_to_write(size);
+    if (n < 0) return -1;
     static auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
-    return real(fd, data, size, offset);
+    return real(fd, data, static_cast<size_t>(n), offset);
 }
 
 int flock(int fd, int operation) {

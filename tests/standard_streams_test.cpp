@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+// The programs started with a standard descriptor closed, or with an output
+// that cannot be written: the data file must never stand in for either, and
+// output that is lost ends the program before it changes anything more.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/support/built_tools.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
+
+namespace league {
+namespace {
+
+using namespace test;
+
+const std::string good = "File opened and checked out good\n";
+const std::string abc_keys = "aNEW\rx";
+
+std::string abc(const tool& t) {
+    return data_file(3, slots(t, {"AAA", "BBB", "CCC"}));
+}
+
+std::string abc_new(const tool& t) {
+    return data_file(4, slots(t, {"AAA", "BBB", "CCC", "NEW"}));
+}
+
+std::string write_error(const tool& t, const char* why) {
+    return std::string(t.prof.program_name) + ": write error: " + why + "\n";
+}
+
+struct stream_case {
+    const char* name;
+    // The data file at the start (none when it returns nullopt), its bytes
+    // at the end.
+    std::optional<std::string> (*before)(const tool& t);
+    std::string input;
+    tool_options options;
+    int status;
+    std::optional<std::string> (*after)(const tool& t);
+    // Standard error, with the program's name for %.
+    std::string (*errors)(const tool& t);
+    // The transcript, when it is kept.
+    std::optional<std::string> (*output)(const tool& t);
+};
+
+std::optional<std::string> some_abc(const tool& t) {
+    return abc(t);
+}
+std::optional<std::string> none(const tool&) {
+    return std::nullopt;
+}
+std::string no_errors(const tool&) {
+    return "";
+}
+std::string no_space(const tool& t) {
+    return write_error(t, "No space left on device");
+}
+
+tool_options closing(std::vector<int> fds) {
+    tool_options o;
+    o.closed = std::move(fds);
+    return o;
+}
+
+tool_options writing_to(const std::string& path) {
+    tool_options o;
+    o.output_path = path;
+    return o;
+}
+
+tool_options into_closed_pipe(bool ignore_sigpipe) {
+    tool_options o;
+    o.output_to_closed_pipe = true;
+    o.ignore_sigpipe = ignore_sigpipe;
+    return o;
+}
+
+const stream_case stream_cases[] = {
+    // The dialogue's texts are lost; the file gets exactly the new entry.
+    {"output_closed", some_abc, abc_keys, closing({1}), 0,
+     [](const tool& t) -> std::optional<std::string> { return abc_new(t); }, no_errors, nullptr},
+    // The file's own bytes are never taken for keys: input has ended.
+    {"input_closed", some_abc, abc_keys, closing({0}), 0, some_abc, no_errors,
+     [](const tool& t) -> std::optional<std::string> { return good + top(t, 3); }},
+    {"input_output_and_errors_closed", some_abc, abc_keys, closing({0, 1, 2}), 0, some_abc,
+     nullptr, nullptr},
+    {"input_closed_and_no_file", none, "c", closing({0}), 255, none, no_errors,
+     [](const tool&) -> std::optional<std::string> {
+         return "Cannot open data file.\nEnter 'C' to create a new file or 'X' to exit\n";
+     }},
+    // The first output is written before the first key is read: nothing is
+    // added.
+    {"output_full", some_abc, abc_keys, writing_to("/dev/full"), 1, some_abc, no_space, nullptr},
+    {"output_full_at_the_start_up_question", none, "cx", writing_to("/dev/full"), 1, none,
+     no_space, nullptr},
+    // No key is read: only the flush at the end finds the failure.
+    {"output_full_at_the_last_flush",
+     [](const tool&) -> std::optional<std::string> { return std::string("\xff\xff", 2); }, "x",
+     writing_to("/dev/full"), 1,
+     [](const tool&) -> std::optional<std::string> { return std::string("\xff\xff", 2); },
+     no_space, nullptr},
+    {"output_full_errors_closed", some_abc, abc_keys,
+     [] {
+         tool_options o = writing_to("/dev/full");
+         o.closed = {2};
+         return o;
+     }(),
+     1, some_abc, nullptr, nullptr},
+    {"broken_pipe_ignored", some_abc, abc_keys, into_closed_pipe(true), 1, some_abc,
+     [](const tool& t) { return write_error(t, "Broken pipe"); }, nullptr},
+    {"broken_pipe_kills", some_abc, abc_keys, into_closed_pipe(false), 128 + SIGPIPE, some_abc,
+     no_errors, nullptr},
+};
+
+TEST(standard_streams, never_stand_in_for_the_data_file_and_lost_output_stops) {
+    for (const tool* t : {&abbr, &names}) {
+        for (const stream_case& c : stream_cases) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + c.name);
+            scratch_dir dir;
+            const std::string path = dir.file(t->prof.data_file);
+            if (auto bytes = c.before(*t)) write_file(path, *bytes);
+            tool_result r = run_tool(t->path, dir.path(), c.input, c.options);
+            EXPECT_EQ(r.status, c.status);
+            const std::optional<std::string> after = c.after(*t);
+            EXPECT_EQ(std::filesystem::exists(path), after.has_value());
+            if (after) {
+                EXPECT_EQ(read_file(path), *after);
+            }
+            if (c.errors != nullptr) {
+                EXPECT_EQ(r.errors, c.errors(*t));
+            }
+            if (c.output != nullptr) {
+                EXPECT_EQ(r.output, *c.output(*t));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace league
