@@ -133,8 +133,8 @@ bool posix_file_system::identify(const char* name, file_identity& id) {
 
 bool posix_file_system::remove_if_same(const char* name, int handle) {
     file_identity named;
-    file_identity open;
-    if (!identify(name, named) || !identify(handle, open) || !named.same_file(open)) {
+    file_identity held;
+    if (!identify(name, named) || !identify(handle, held) || !named.same_file(held)) {
         return false;
     }
     return ::unlink(name) == 0;
@@ -220,12 +220,12 @@ void entry_file::close() {
 bool entry_file::follow_name(bool locked) {
     constexpr int max_reopens = 3;
     for (int reopens = 0;; ++reopens) {
-        file_identity open;
+        file_identity held;
         file_identity named;
-        if (!files_.identify(handle_, open) || !files_.identify(prof_.data_file, named)) {
+        if (!files_.identify(handle_, held) || !files_.identify(prof_.data_file, named)) {
             return false;
         }
-        if (open.links > 0 && open.same_file(named)) return true;
+        if (held.links > 0 && held.same_file(named)) return true;
         if (!named.regular || reopens == max_reopens) return false;
         if (locked) files_.unlock(handle_);
         int next = files_.open(prof_.data_file, open_mode::update);

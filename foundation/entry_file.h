@@ -5,10 +5,10 @@
 // file_system so that tests can record it or make it fail.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include <signal.h>
 
 #include "foundation/profile.h"
 
@@ -88,9 +88,9 @@ constexpr std::int64_t slot_offset(int n, int slot_width) {
 }
 
 // refused: the file, read again under the lock, no longer allows the change;
-// changed: the entry no longer holds what the user saw. Nothing was written. failed: a write or sync failed; the file holds what
-// it held before. torn: a write failed and so did putting the old bytes back.
-// lost: the name no longer leads to a data file; nothing was written.
+// changed: the entry no longer holds what the user saw. Nothing was written. failed: a write or
+// sync failed; the file holds what it held before. torn: a write failed and so did putting the old
+// bytes back. lost: the name no longer leads to a data file; nothing was written.
 enum class update_result { done, refused, changed, failed, torn, lost };
 
 // One handle on the data file, closed at the latest when it goes away.

@@ -270,5 +270,40 @@ TEST(file_replaced_underneath, is_followed_a_few_times_and_no_more) {
     }
 }
 
+// The file put at the name will not open for update (root can write any
+// file, so this one is in memory): the instance ends as for no file.
+class unwritable_replacement : public forwarding_file_system {
+public:
+    explicit unwritable_replacement(memory_file_system& disk)
+        : forwarding_file_system(disk), disk_(disk) {}
+    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
+        if (!replaced_) {
+            replaced_ = true;
+            disk_.replace("ZOL.DAT", data_file(1, slot("NEW", 6)));
+        }
+        return forwarding_file_system::read_at(handle, data, size, offset);
+    }
+    int open(const char* name, open_mode mode) override {
+        if (replaced_ && mode == open_mode::update) return -1;
+        return forwarding_file_system::open(name, mode);
+    }
+
+private:
+    memory_file_system& disk_;
+    bool replaced_ = false;
+};
+
+TEST(file_replaced_underneath, by_a_file_that_will_not_open_for_update_ends_the_program) {
+    memory_file_system disk;
+    const std::string before = data_file(1, slot("OLD", 6));
+    disk.put("ZOL.DAT", before);
+    unwritable_replacement files(disk);
+    scripted_console s("\rx");
+    EXPECT_EQ(run_program({abbrtool::profile(), files, s.con()}), -1);
+    EXPECT_EQ(s.output(), good + top(abbr, 1) + "\n" + lost);
+    EXPECT_EQ(disk.bytes("ZOL.DAT"), data_file(1, slot("NEW", 6)));
+    EXPECT_EQ(disk.open_handles(), 0);
+}
+
 }  // namespace
 }  // namespace league

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "foundation/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -59,6 +60,34 @@ INSTANTIATE_TEST_SUITE_P(inputs, read_number_test,
                                            number_case{"5", read_status::ok, 5, key_end},
                                            number_case{"", read_status::ended, 77, key_end},
                                            number_case{"\n  \n", read_status::ended, 77, key_end}));
+
+// Lines longer than the read buffer (4 KiB): white space, digits and the
+// rest of the line all cross its end.
+TEST(console_input, long_lines_are_read_whole_across_the_read_buffer) {
+    struct long_case {
+        std::string input;
+        std::int16_t value;
+    };
+    const long_case cases[] = {
+        {std::string(5000, ' ') + "7\nk", 7},          {std::string(4095, ' ') + "12\nk", 12},
+        {std::string(4095, '\n') + "0x1A\nk", 26},     {"0" + std::string(9000, '0') + "17\nk", 15},
+        {"3" + std::string(9000, '1') + "\nk", 32767}, {"4 " + std::string(9000, 'y') + "\nk", 4},
+    };
+    for (const long_case& c : cases) {
+        SCOPED_TRACE(c.input.size());
+        scripted s(c.input);
+        std::int16_t value = 0;
+        ASSERT_EQ(s.con().read_number(value), read_status::ok);
+        EXPECT_EQ(value, c.value);
+        s.con().discard_input();
+        EXPECT_EQ(s.con().read_key(), 'k');
+    }
+    scripted s(std::string(4090, '\t') + "ABCDEFGHIJKL " + std::string(9000, 'n') + "\ny");
+    char word[10];
+    ASSERT_EQ(s.con().read_word(word), read_status::ok);
+    EXPECT_STREQ(word, "ABCDEFGHI");
+    EXPECT_EQ(s.con().read_key(), 'y');
+}
 
 struct word_case {
     const char* input;
@@ -153,6 +182,41 @@ TEST(console_output, texts_of_any_size_come_out_whole_and_in_order) {
         expected += text;
     }
     EXPECT_EQ(s.output(), expected);
+}
+
+// Output that cannot be written stops the console: no more reads, no more
+// writes, and the reason is kept for the program's last line.
+TEST(console_output, a_failed_write_stops_reads_and_writes) {
+    int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) GTEST_SKIP() << "no /dev/full here to fail the writes";
+    int in = ::memfd_create("in", MFD_CLOEXEC);
+    EXPECT_EQ(::write(in, "aX", 2), 2);
+    ::lseek(in, 0, SEEK_SET);
+    {
+        console con(in, full);
+        con.print("prompt");
+        EXPECT_FALSE(con.stopped());
+        EXPECT_EQ(con.read_key(), key_end);  // the prompt is flushed first
+        EXPECT_TRUE(con.stopped());
+        EXPECT_TRUE(con.ended());
+        EXPECT_EQ(con.stop_reason(), "write error: No space left on device");
+        std::int16_t n = 5;
+        EXPECT_EQ(con.read_number(n), read_status::ended);
+        con.stop("a later reason");
+        EXPECT_EQ(con.stop_reason(), "write error: No space left on device");
+    }
+    ::close(in);
+    ::close(full);
+}
+
+TEST(console_output, stop_writes_out_what_is_pending_and_keeps_its_reason) {
+    scripted s("k");
+    s.con().print("told");
+    s.con().stop("why");
+    s.con().print("never shown");
+    EXPECT_EQ(s.con().read_key(), key_end);
+    EXPECT_EQ(s.output(), "told");
+    EXPECT_EQ(s.con().stop_reason(), "why");
 }
 
 struct format_case {

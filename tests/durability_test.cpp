@@ -489,14 +489,13 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
                 EXPECT_EQ(r.status, 1);
                 // Nothing after the report: the program has ended.
                 EXPECT_EQ(r.output.substr(reported), write_failed);
-                EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " +
-                                        t->prof.data_file + " may hold a half-written entry\n");
+                EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
+                                        " may hold a half-written entry\n");
                 // The first half of the slot is new: the shim did cut it.
                 EXPECT_NE(slot_of(after, t->prof, c.slot), slot_of(before, t->prof, c.slot));
             } else {
                 EXPECT_EQ(r.status, 0);
-                EXPECT_NE(r.output.find("The number of entries is 3", reported),
-                          std::string::npos);
+                EXPECT_NE(r.output.find("The number of entries is 3", reported), std::string::npos);
                 EXPECT_EQ(r.errors, "");
                 EXPECT_EQ(live_view(after, w), live_view(before, w));
             }

@@ -212,9 +212,9 @@ TEST_P(full_file_test, last_slot_of_a_full_file_is_reached_without_wrapping) {
 
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
-    ASSERT_EQ(fp.replace(c.entries, slot(std::to_string(c.entries), w).c_str(),
-                         slot("LAST", w).c_str()),
-              update_result::done);
+    ASSERT_EQ(
+        fp.replace(c.entries, slot(std::to_string(c.entries), w).c_str(), slot("LAST", w).c_str()),
+        update_result::done);
     ASSERT_EQ(fp.remove(1, slot("1", w).c_str()), update_result::done);
     std::string after = read_file(path_);
     ASSERT_EQ(after.size(), c.file_size);

@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                 pqr, 0},
         session{"input_ends_at_the_edit_number", abbr, pqr, "e\n\n",
                 good + top(abbr, 3) + "\n" + edit_ask, pqr, 0},
-        session{"edit_number_after_1100_blanks", abbr, pqr, "e" + std::string(1100, ' ') + "1\nZ\rx",
+        session{"edit_number_after_1100_blanks", abbr, pqr,
+                "e" + std::string(1100, ' ') + "1\nZ\rx",
                 good + top(abbr, 3) + "\n" + edit_ask + "\n" +
                     "Input the ZOL team name abbreviation\n" + field(abbr) + "Z\r\n" +
                     top(abbr, 3) + "\n",
@@ -274,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                 good + top(names, 4) + "\n" + search_ask + is_it("Bears") + "n\n" + not_found +
                     top(names, 4) + "\n",
                 lions, 0},
-        session{"word_of_5000_bytes_never_matches", abbr, pqr, "d" + std::string(5000, 'P') + "\nkx",
+        session{"word_of_5000_bytes_never_matches", abbr, pqr,
+                "d" + std::string(5000, 'P') + "\nkx",
                 good + top(abbr, 3) + "\n" + search_ask + not_found + top(abbr, 3) + "\n", pqr, 0},
         // A text that starts with a NUL is empty: it finds nothing.
         session{"word_starting_with_nul_matches_nothing", abbr, pqr, std::string("d\0P\nkx", 6),

@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Two instances of a program on one data file, each adding entries as fast as
 // its pipe feeds it: the lock must keep every entry.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "editor/editor.h"
 #include "programs/abbrtool/profile.h"
@@ -103,6 +109,50 @@ TEST(two_instances, lose_entries_without_the_lock) {
     EXPECT_GT(t.lost, 0);
 }
 
+// 'T' when the process has stopped; '?' when it cannot be told.
+char process_state(pid_t pid) {
+    const std::string stat = test::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+// Ctrl-Z (SIGTSTP) that arrives while an update holds the lock: the program
+// stops only once it has let go of the lock, so the other one never waits for
+// a stopped program.
+TEST(two_instances, a_stop_waits_until_the_lock_is_given_back) {
+    if (!test::loads_preloaded_libraries(ABBRTOOL_PATH)) {
+        GTEST_SKIP() << ABBRTOOL_PATH << " is statically linked: the shim that slows its "
+                     << "writes down cannot be preloaded into it";
+    }
+    test::scratch_dir dir;
+    const std::string path = dir.file("ZOL.DAT");
+    test::write_file(path, std::string("\0\0", 2));
+    test::tool_options options;
+    options.preload = WRITE_SHIM_PATH;
+    // Each of the update's two syncs takes this long, under the lock.
+    options.environment = {"LEAGUE_SHIM_SYNC_DELAY_US=400000"};
+    test::running_tool tool(ABBRTOOL_PATH, dir.path(), options);
+    tool.feed("aNEW\rx");
+    // Well inside the update: the start and the dialogue take a few
+    // milliseconds, the update 800.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(::kill(tool.pid(), SIGTSTP), 0);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (process_state(tool.pid()) != 'T' && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(process_state(tool.pid()), 'T') << "the program did not stop";
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "stopped with the lock held";
+    // And it stopped after the update, not before.
+    EXPECT_EQ(test::read_file(path), test::data_file(1, test::slot("NEW", 6)));
+    ::close(fd);
+    ASSERT_EQ(::kill(tool.pid(), SIGCONT), 0);
+    test::tool_result r = tool.wait();
+    EXPECT_EQ(r.status, 0);
+}
+
 // Another instance changes the file while the user types; it is done by the
 // time this one gets the lock.
 class other_instance : public test::forwarding_file_system {
@@ -142,6 +192,11 @@ TEST(changed_meanwhile, updates_use_the_file_as_it_is_under_the_lock) {
          "\nCannot add an entry, the data file is full\n", full},
         {"edit_of_an_entry_removed_meanwhile", data_file(2, p + q), "e2\nZ\rx", data_file(1, p + q),
          "\nCannot edit an uninitilized entry, must add it first\n", data_file(1, p + q)},
+        {"edit_of_an_entry_changed_meanwhile", data_file(2, p + q), "e2\nZ\rx", data_file(2, p + r),
+         "\nThe entry was changed meanwhile and was not replaced\n", data_file(2, p + r)},
+        {"edit_of_an_entry_moved_meanwhile", data_file(3, p + q + r), "e1\nZ\rx",
+         data_file(2, r + q + r), "\nThe entry was changed meanwhile and was not replaced\n",
+         data_file(2, r + q + r)},
         {"delete_of_an_entry_changed_meanwhile", data_file(2, p + q), "dP\nykx",
          data_file(2, r + q), "y\nYour entry wasn't found\n", data_file(2, r + q)},
         {"delete_of_an_entry_moved_meanwhile", data_file(3, p + q + r), "dR\nykx",

@@ -87,8 +87,8 @@ const stream_case stream_cases[] = {
     // The file's own bytes are never taken for keys: input has ended.
     {"input_closed", some_abc, abc_keys, closing({0}), 0, some_abc, no_errors,
      [](const tool& t) -> std::optional<std::string> { return good + top(t, 3); }},
-    {"input_output_and_errors_closed", some_abc, abc_keys, closing({0, 1, 2}), 0, some_abc,
-     nullptr, nullptr},
+    {"input_output_and_errors_closed", some_abc, abc_keys, closing({0, 1, 2}), 0, some_abc, nullptr,
+     nullptr},
     {"input_closed_and_no_file", none, "c", closing({0}), 255, none, no_errors,
      [](const tool&) -> std::optional<std::string> {
          return "Cannot open data file.\nEnter 'C' to create a new file or 'X' to exit\n";
@@ -96,14 +96,14 @@ const stream_case stream_cases[] = {
     // The first output is written before the first key is read: nothing is
     // added.
     {"output_full", some_abc, abc_keys, writing_to("/dev/full"), 1, some_abc, no_space, nullptr},
-    {"output_full_at_the_start_up_question", none, "cx", writing_to("/dev/full"), 1, none,
-     no_space, nullptr},
+    {"output_full_at_the_start_up_question", none, "cx", writing_to("/dev/full"), 1, none, no_space,
+     nullptr},
     // No key is read: only the flush at the end finds the failure.
     {"output_full_at_the_last_flush",
      [](const tool&) -> std::optional<std::string> { return std::string("\xff\xff", 2); }, "x",
      writing_to("/dev/full"), 1,
-     [](const tool&) -> std::optional<std::string> { return std::string("\xff\xff", 2); },
-     no_space, nullptr},
+     [](const tool&) -> std::optional<std::string> { return std::string("\xff\xff", 2); }, no_space,
+     nullptr},
     {"output_full_errors_closed", some_abc, abc_keys,
      [] {
          tool_options o = writing_to("/dev/full");

@@ -250,6 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
                       {shows(top(abbr, 3)), signal(SIGTERM)},
                       pqr,
                       128 + SIGTERM},
+        // Output into a pipe whose reader has gone, while the keys come from
+        // the terminal.
+        terminal_case{"broken_pipe_in_the_field",
+                      names,
+                      lions,
+                      {shows(top(names, 2)), keys("a"), shows(field(names)), signal(SIGPIPE)},
+                      lions,
+                      128 + SIGPIPE},
         terminal_case{"x_at_the_menu", names, lions, {shows(top(names, 2)), keys("X")}, lions, 0},
         terminal_case{
             "hang_up_in_the_field",

@@ -38,8 +38,7 @@ int output_for(const tool_options& options, const std::string& io) {
 
 // In the child: never returns. out < 0: as the options say.
 [[noreturn]] void start(const std::vector<std::string>& argv, const std::string& directory,
-                        const tool_options& options, int in, const std::string& io,
-                        int out = -1) {
+                        const tool_options& options, int in, const std::string& io, int out = -1) {
     if (out < 0) out = output_for(options, io);
     int err = ::open((io + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);

@@ -61,6 +61,7 @@ public:
     // Writes the keys and ends the input.
     void feed(const std::string& input);
     tool_result wait();
+    pid_t pid() const { return pid_; }
 
 private:
     scratch_dir io_;
