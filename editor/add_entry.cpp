@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,71 +12,101 @@ namespace league {
 
 namespace {
 
-// The program's own text between two listed entries, built in place.
-class gap_text {
+// Entry numbers counted up in decimal in place, blanks in front, so that
+// List divides nothing per entry. digits() ends at the middle of the
+// buffer: eight bytes read from its start cover the number and never run
+// past the buffer.
+class entry_number {
 public:
-    explicit gap_text(std::size_t capacity) : bytes_(capacity) {}
-    void put(std::string_view text) {
-        if (text.empty()) return;
-        std::memcpy(bytes_.data() + size_, text.data(), text.size());
-        size_ += text.size();
+    void next() {
+        char* d = text_ + half - 1;
+        while (*d == '9') *d-- = '0';
+        if (*d == ' ') {
+            *d = '1';
+            ++digits_;
+            size_ = digits_ > 2 ? digits_ : 2;
+        } else {
+            ++*d;
+        }
     }
-    void blanks(std::size_t n) {
-        std::memset(bytes_.data() + size_, ' ', n);
-        size_ += n;
-    }
-    // value right-aligned in the conversion's width, with its texts.
-    void number(const conversion& c, int value) {
-        char digits[decimal_digits];
-        std::string_view text = decimal(value, digits);
-        put(c.before);
-        if (c.width > text.size()) blanks(c.width - text.size());
-        put(text);
-        put(c.after);
-    }
-    std::string_view take() {
-        std::string_view text(bytes_.data(), size_);
-        size_ = 0;
-        return text;
-    }
+    // Right-aligned in two columns at least.
+    std::size_t size() const { return size_; }
+    const char* digits() const { return text_ + half - size_; }
+    static constexpr std::size_t half = 8;  // more digits than any 16-bit count has
 
 private:
-    std::vector<char> bytes_;
-    std::size_t size_ = 0;
+    char text_[2 * half] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    std::size_t digits_ = 0;
+    std::size_t size_ = 2;
 };
 
 void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     const profile& prof = ctx.prof;
-    const int width = prof.slot_width;
-    // All live slots in one read; a file shorter than its count lists the
-    // missing entries as empty.
-    std::vector<char> slots(static_cast<std::size_t>(num_of_entries) *
-                            static_cast<std::size_t>(width));
-    fp.read_slots(1, num_of_entries, slots.data());
-    // The formats are taken apart once, and the program's own text between
-    // two entries goes out in one piece: per entry the console gets two
-    // texts, the entry's and the program's.
-    const conversion number = parse_conversion("%2i ");
-    const conversion field = parse_conversion(prof.list_format);
-    gap_text gap(number.before.size() + number.width + decimal_digits + number.after.size() +
-                 field.before.size() + field.width + field.after.size() + 4);
-    for (int count = 1; count <= num_of_entries; ++count) {
-        std::string_view name =
-            entry_text(slots.data() + static_cast<std::ptrdiff_t>(count - 1) * width, width);
-        const std::size_t shown = ctx.con.shown_size(name);
-        std::size_t fill = field.width > shown ? field.width - shown : 0;
-        gap.number(number, count);
-        gap.put(field.before);
-        if (!field.left) gap.blanks(fill);
-        ctx.con.print(gap.take());
-        ctx.con.print_entry(name);
-        if (field.left) gap.blanks(fill);
-        gap.put(field.after);
-        gap.put("  ");
-        if (count % prof.per_line == 0) gap.put("\n");
+    console& con = ctx.con;
+    if (num_of_entries <= 0) {
+        con.print("\n\n");
+        return;
     }
-    gap.put("\n\n");
-    ctx.con.print(gap.take());
+    const int slot_width = prof.slot_width;
+    const int per_line = prof.per_line;
+    // All live slots in one read, which fills them all; a file shorter than
+    // its count lists the missing entries as empty.
+    const auto n = static_cast<std::size_t>(num_of_entries);
+    auto slots = std::make_unique_for_overwrite<char[]>(n * static_cast<std::size_t>(slot_width));
+    fp.read_slots(1, num_of_entries, slots.get());
+
+    // Each entry is "%2i ", then its text in the field, then two blanks. Per
+    // entry the console gets two texts: the entry's, and the program's own
+    // from the end of the last entry's text to the start of this one's:
+    //     [the last one's fill][field end]["  "][line end][number][" "][field start][fill]
+    // made in gap, which starts with as many blanks as the field is wide so
+    // that the last one's fill is only where the text starts.
+    const conversion field = parse_conversion(prof.list_format);
+    const std::size_t field_width = field.width;
+    const bool left = field.left;
+    const std::size_t fixed_end = field_width + field.after.size() + 2;
+    std::vector<char> gap(
+        fixed_end + 1 + entry_number::half + 1 + field.before.size() + field_width, ' ');
+    std::memcpy(gap.data() + field_width, field.after.data(), field.after.size());
+    char* const g = gap.data();
+    entry_number number;
+
+    std::size_t from = fixed_end;  // where the text starts: nothing of a last entry yet
+    bool line_end = false;
+    int left_on_line = per_line;  // entries still to come on this line
+    const char* const last_slot = slots.get() + (n - 1) * static_cast<std::size_t>(slot_width);
+    for (const char* slot = slots.get(); slot <= last_slot; slot += slot_width) {
+        std::string_view name = entry_text(slot, slot_width);
+        const std::size_t shown = con.shown_size(name);
+        const std::size_t fill = field_width > shown ? field_width - shown : 0;
+
+        number.next();
+        std::size_t at = fixed_end;
+        g[at] = '\n';
+        at += line_end ? 1 : 0;
+        std::memcpy(g + at, number.digits(), entry_number::half);
+        at += number.size();
+        g[at++] = ' ';
+        if (!field.before.empty()) {
+            std::memcpy(g + at, field.before.data(), field.before.size());
+            at += field.before.size();
+        }
+        if (!left && fill > 0) {
+            std::memset(g + at, ' ', fill);
+            at += fill;
+        }
+        con.print_then_entry({g + from, at - from}, name);
+
+        from = field_width - (left ? fill : 0);
+        if (--left_on_line == 0) left_on_line = per_line;
+        line_end = left_on_line == per_line;
+    }
+    std::size_t at = fixed_end;
+    g[at] = '\n';
+    at += line_end ? 1 : 0;
+    g[at++] = '\n';
+    g[at++] = '\n';
+    con.print({g + from, at - from});
 }
 
 constexpr const char* full_message = "Cannot add an entry, the data file is full\n";

@@ -14,7 +14,6 @@ namespace league {
 namespace {
 
 constexpr std::size_t read_buffer_size = 4096;
-constexpr std::size_t output_buffer_size = 65536;
 // How long the rest of an escape sequence may take: a terminal sends a key's
 // bytes at once, a person cannot type Esc and the next key that fast.
 constexpr int escape_wait_ms = 100;
@@ -168,38 +167,21 @@ void console::stop(std::string_view reason) {
     std::memcpy(reason_, reason.data(), reason_size_);
 }
 
-// Inline: every text of a listing passes here.
-inline void console::write_out(std::string_view bytes) {
+void console::write_out_past_buffer(std::string_view bytes) {
     if (stopped_ || output_gone_) return;
-    if (bytes.size() > output_buffer_size - out_len_) {
-        flush();
-        if (bytes.size() >= output_buffer_size) {
-            write_now(bytes);
-            return;
-        }
+    flush();
+    if (bytes.size() >= output_buffer_size) {
+        write_now(bytes);
+        return;
     }
-    // A plain copy: a listing is many short texts, and this is its hot path.
-    std::memcpy(out_buf_.get() + out_len_, bytes.data(), bytes.size());
-    out_len_ += bytes.size();
+    std::memcpy(out_buf_.get(), bytes.data(), bytes.size());
+    out_len_ = bytes.size();
 }
 
 void console::flush() {
     const std::size_t pending = out_len_;
     out_len_ = 0;
     write_now({out_buf_.get(), pending});
-}
-
-void console::print(std::string_view text) {
-    write_out(text);
-}
-void console::console_print(std::string_view text) {
-    write_out(text);
-}
-void console::print_entry(std::string_view text) {
-    write_shown(text, false);
-}
-void console::console_print_entry(std::string_view text) {
-    write_shown(text, false);
 }
 
 void console::write_shown(std::string_view bytes, bool echo) {
@@ -218,8 +200,8 @@ void console::write_units(std::string_view bytes, bool echo) {
     }
 }
 
-std::size_t console::shown_size(std::string_view entry) const {
-    return show_controls_ ? screen_.columns(entry) : entry.size();
+std::size_t console::shown_size_of_any(std::string_view entry) const {
+    return screen_.columns(entry);
 }
 
 std::size_t console::echo_size(std::string_view typed) const {
@@ -394,14 +376,6 @@ void print(console& con, std::string_view format, std::string_view entry) {
 
 void console_print(console& con, std::string_view format, std::string_view entry) {
     print_converted(con, format, entry, true, true);
-}
-
-std::string_view entry_text(const char* slot, int slot_width) {
-    auto width = static_cast<std::size_t>(slot_width);
-    const void* nul = std::memchr(slot, '\0', width);
-    std::size_t length =
-        nul == nullptr ? width : static_cast<std::size_t>(static_cast<const char*>(nul) - slot);
-    return {slot, length};
 }
 
 }  // namespace league

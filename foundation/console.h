@@ -7,9 +7,11 @@
 // has found a reason to stop, it writes and reads nothing more.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -37,13 +39,33 @@ public:
     console(const console&) = delete;
     console& operator=(const console&) = delete;
 
-    // Print: the program's own texts, to standard output.
-    void print(std::string_view text);
+    // Print: the program's own texts, to standard output. Inline, with
+    // print_entry and shown_size: List calls them for every entry.
+    void print(std::string_view text) { write_out(text); }
     // Console print: straight to the screen.
-    void console_print(std::string_view text);
+    void console_print(std::string_view text) { write_out(text); }
     // Text that comes from the data file.
-    void print_entry(std::string_view text);
-    void console_print_entry(std::string_view text);
+    void print_entry(std::string_view text) {
+        if (show_controls_) {
+            write_shown(text, false);
+        } else {
+            write_out(text);
+        }
+    }
+    void console_print_entry(std::string_view text) { print_entry(text); }
+    // print(own), then print_entry(entry), in one call: List's two texts per
+    // entry.
+    void print_then_entry(std::string_view own, std::string_view entry) {
+        if (!show_controls_ && own.size() + entry.size() <= output_buffer_size - out_len_) {
+            char* to = out_buf_.get() + out_len_;
+            copy(to, own.data(), own.size());
+            copy(to + own.size(), entry.data(), entry.size());
+            out_len_ += own.size() + entry.size();
+        } else {
+            print(own);
+            print_entry(entry);
+        }
+    }
 
     // The next key: a byte, a character key (at a terminal in UTF-8), or
     // key_end.
@@ -75,7 +97,11 @@ public:
     std::string_view stop_reason() const { return {reason_, reason_size_}; }
 
     // The columns an entry's text takes once printed, and those of an echo.
-    std::size_t shown_size(std::string_view entry) const;
+    std::size_t shown_size(std::string_view entry) const {
+        // To a pipe a byte is a column, with nothing to look up.
+        if (!show_controls_) return entry.size();
+        return shown_size_of_any(entry);
+    }
     std::size_t echo_size(std::string_view typed) const;
     // Where the last character of typed text begins, combining marks with
     // it, and whether a key's bytes may be stored: by the keys' encoding.
@@ -85,6 +111,37 @@ public:
     bool storable_key(std::string_view bytes) const { return keys_.storable(bytes); }
 
 private:
+    static constexpr std::size_t output_buffer_size = 65536;
+
+    // Up to 32 bytes as two copies of one size that may overlap, inline: the
+    // texts of a listing are that short, and a call costs more than them.
+    static void copy(char* to, const char* from, std::size_t n) {
+        if (n <= 16) {
+            if (n >= 8) {
+                copy_ends<8>(to, from, n);
+            } else if (n >= 4) {
+                copy_ends<4>(to, from, n);
+            } else if (n > 0) {
+                to[0] = from[0];
+                to[n / 2] = from[n / 2];
+                to[n - 1] = from[n - 1];
+            }
+        } else if (n <= 32) {
+            copy_ends<16>(to, from, n);
+        } else {
+            std::memcpy(to, from, n);
+        }
+    }
+    template <std::size_t size>
+    static void copy_ends(char* to, const char* from, std::size_t n) {
+        char first[size];
+        char last[size];
+        std::memcpy(first, from, size);
+        std::memcpy(last, from + n - size, size);
+        std::memcpy(to, first, size);
+        std::memcpy(to + n - size, last, size);
+    }
+    std::size_t shown_size_of_any(std::string_view entry) const;
     enum class purpose { key, line };
     int peek_byte(purpose why);  // from the read buffer, or key_end
     int next_byte(purpose why);
@@ -93,7 +150,17 @@ private:
     // Takes the rest of the line, its end included; then single keys again.
     void finish_line();
     bool skip_white_space();
-    void write_out(std::string_view bytes);
+    void write_out(std::string_view bytes) {
+        // A plain copy: a listing is many short texts, and this is its hot
+        // path. Once stopped, what goes into the buffer is never written.
+        if (bytes.size() <= output_buffer_size - out_len_) {
+            copy(out_buf_.get() + out_len_, bytes.data(), bytes.size());
+            out_len_ += bytes.size();
+        } else {
+            write_out_past_buffer(bytes);
+        }
+    }
+    void write_out_past_buffer(std::string_view bytes);
     void write_now(std::string_view bytes);
     // Control bytes in caret notation when the screen is a terminal; an echo
     // keeps the moves of backspace, carriage return and line feed, and bell.
@@ -151,6 +218,38 @@ void print(console& con, std::string_view format, std::string_view entry);
 void console_print(console& con, std::string_view format, std::string_view entry);
 
 // An entry's text: its slot up to the first NUL, or all of it if it has none.
-std::string_view entry_text(const char* slot, int slot_width);
+// Inline: List calls it per entry.
+inline std::string_view entry_text(const char* slot, int slot_width) {
+    // Eight bytes (or four) at a time, the last ones overlapping: in
+    // (w - 0x01..) & ~w & 0x80.. the lowest bit set is in the first zero
+    // byte, and none is set without one. Bytes read again were not zero.
+    const auto width = static_cast<std::size_t>(slot_width);
+    auto first_zero = [](auto w, decltype(w) ones) {
+        return static_cast<std::size_t>(std::countr_zero((w - ones) & ~w & (ones << 7))) / 8;
+    };
+    if (width >= 8) {
+        constexpr std::uint64_t ones = 0x0101010101010101U;
+        std::uint64_t w = 0;
+        std::size_t at = 0;
+        for (; at + 8 < width; at += 8) {
+            std::memcpy(&w, slot + at, sizeof w);
+            if (std::size_t zero = first_zero(w, ones); zero < 8) return {slot, at + zero};
+        }
+        at = width - 8;
+        std::memcpy(&w, slot + at, sizeof w);
+        return {slot, at + first_zero(w, ones)};  // 8, to the end, if none
+    }
+    if (width >= 4) {
+        constexpr std::uint32_t ones = 0x01010101U;
+        std::uint32_t w = 0;
+        std::memcpy(&w, slot, sizeof w);
+        if (std::size_t zero = first_zero(w, ones); zero < 4) return {slot, zero};
+        std::memcpy(&w, slot + width - 4, sizeof w);
+        return {slot, width - 4 + first_zero(w, ones)};
+    }
+    std::size_t length = 0;
+    while (length < width && slot[length] != '\0') ++length;
+    return {slot, length};
+}
 
 }  // namespace league

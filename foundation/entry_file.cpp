@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -245,8 +246,11 @@ std::int16_t entry_file::read_count() {
 void entry_file::read_slots(int first, int n, char* out) {
     if (n <= 0) return;
     std::size_t size = static_cast<std::size_t>(n) * static_cast<std::size_t>(prof_.slot_width);
-    std::memset(out, 0, size);
-    files_.read_at(handle_, out, size, slot_offset(first, prof_.slot_width));
+    // What the file does not hold reads as empty slots; only that is
+    // cleared, as List reads the whole file this way.
+    long got = files_.read_at(handle_, out, size, slot_offset(first, prof_.slot_width));
+    std::size_t kept = got > 0 ? std::min(static_cast<std::size_t>(got), size) : 0;
+    std::memset(out + kept, 0, size - kept);
 }
 
 bool entry_file::write_slot(int n, const char* slot) {

@@ -40,31 +40,6 @@ bool fits_second(unsigned char lead, unsigned char b) {
 
 }  // namespace
 
-std::size_t key_bytes(int key, char (&bytes)[4]) {
-    if (!is_character_key(key)) {
-        bytes[0] = static_cast<char>(key);
-        return 1;
-    }
-    auto cp = static_cast<unsigned>(key - character_key_base);
-    auto put = [&](std::size_t i, unsigned value) { bytes[i] = static_cast<char>(value); };
-    if (cp < 0x800) {
-        put(0, 0xC0 | (cp >> 6));
-        put(1, 0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        put(0, 0xE0 | (cp >> 12));
-        put(1, 0x80 | ((cp >> 6) & 0x3F));
-        put(2, 0x80 | (cp & 0x3F));
-        return 3;
-    }
-    put(0, 0xF0 | (cp >> 18));
-    put(1, 0x80 | ((cp >> 12) & 0x3F));
-    put(2, 0x80 | ((cp >> 6) & 0x3F));
-    put(3, 0x80 | (cp & 0x3F));
-    return 4;
-}
-
 int key_decoder::held_key() {
     if (held_from_ == held_to_) return no_key;
     return char_bytes_[held_from_++];

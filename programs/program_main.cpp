@@ -31,7 +31,8 @@ void tell_on_standard_error(const profile& prof, std::string_view reason) {
     std::string line = std::string(prof.program_name) + ": ";
     line.append(reason);
     line += '\n';
-    static_cast<void>(::write(STDERR_FILENO, line.data(), line.size()));
+    // A failed write has nowhere else to be told.
+    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) return;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/scripted_console.h"
 
@@ -253,6 +255,62 @@ TEST(entry_text, ends_at_first_nul_or_takes_the_whole_slot) {
     EXPECT_EQ(entry_text("AB\0CD\0", 6), "AB");
     EXPECT_EQ(entry_text("\0\0\0\0\0\0", 6), "");
     EXPECT_EQ(entry_text("ABCDEF", 6), "ABCDEF");
+}
+
+// The slot is read a word at a time: every width, the first NUL at every
+// place or none, among bytes that a word-wise test for zero could take for
+// one (0x01 and 0x80 next to each other, 0xff), and a NUL after the first.
+// Each slot is a heap block of exactly its width, so that AddressSanitizer
+// sees a read past it.
+TEST(entry_text, finds_the_first_nul_at_every_place_in_slots_of_every_width) {
+    const char filler[] = {'\x01', '\x80', 'a', '\xff', '\x01', '\x01', '\x80', '\x7f'};
+    for (std::size_t width = 1; width <= 40; ++width) {
+        for (std::size_t nul = 0; nul <= width; ++nul) {
+            std::vector<char> slot(width);
+            for (std::size_t k = 0; k < width; ++k) slot[k] = filler[(k + width) % sizeof filler];
+            if (nul < width) slot[nul] = '\0';
+            if (nul + 2 < width) slot[nul + 2] = '\0';
+            std::string_view text = entry_text(slot.data(), static_cast<int>(width));
+            EXPECT_EQ(text.data(), slot.data());
+            EXPECT_EQ(text.size(), nul) << "width " << width << ", first NUL at " << nul;
+        }
+    }
+}
+
+// Short texts are copied in pieces that overlap: every length up to past
+// the largest piece, alone and after another text, and across the end of
+// the output buffer.
+TEST(console_output, short_texts_of_every_length_come_out_exact) {
+    auto text_of = [](std::size_t size, char first) {
+        std::string text;
+        for (std::size_t k = 0; k < size; ++k)
+            text += static_cast<char>(first + static_cast<int>(k % 23));
+        return text;
+    };
+    scripted s("");
+    std::string expected;
+    for (std::size_t own = 0; own <= 40; ++own) {
+        for (std::size_t entry = 0; entry <= 40; ++entry) {
+            s.con().print_then_entry(text_of(own, 'A'), text_of(entry, 'a'));
+            expected += text_of(own, 'A') + text_of(entry, 'a');
+            s.con().print(text_of(entry, '0'));
+            expected += text_of(entry, '0');
+            s.con().print_entry(text_of(own, 'a'));
+            expected += text_of(own, 'a');
+        }
+    }
+    ASSERT_GT(expected.size(), 65536U) << "the texts must cross the output buffer's end";
+    EXPECT_EQ(s.output(), expected);
+}
+
+// Not a terminal: a byte is a column, whatever the byte.
+TEST(console_output, shown_size_to_a_pipe_counts_bytes) {
+    scripted s("");
+    for (std::string_view text :
+         {"", "Lions", "Z\xc3\xbcrich", "A\x01\x02", "\x7f\x80\xff", "ABCDEFGHIJKLMNOPQRS",
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\x80"}) {
+        EXPECT_EQ(s.con().shown_size(text), text.size()) << text;
+    }
 }
 
 TEST(upper_case, maps_only_ascii_lower_case_letters) {
