@@ -58,8 +58,10 @@ inline bool plain_ascii(std::string_view text) {
 }
 
 // The rules for one terminal. A stored text is taken byte for byte as text
-// of the terminal's encoding; a file kept in another encoding would be
-// converted in next_unit, the one place that reads a character.
+// of the terminal's encoding. A file kept in another encoding (a code page)
+// gets its decoding in next_unit, where a stored character becomes what the
+// screen shows (shown[] has room for a UTF-8 character); the rules for typed
+// text below stay in the terminal's encoding.
 class screen_text {
 public:
     explicit screen_text(encoding terminal = encoding::single_byte) : enc_(terminal) {}
