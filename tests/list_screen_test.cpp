@@ -114,6 +114,7 @@ std::vector<std::string> listed_rows(const std::string& program, const char* lan
 struct screen_case {
     const char* name;
     const char* lang;
+    const char* installed;  // the locale the case needs on this machine
     const std::vector<std::string>& rows;
 };
 
@@ -128,8 +129,8 @@ protected:
         if (run_command({"/usr/bin/env", "tmux", "-V"}, "/", "").status != 0) {
             GTEST_SKIP() << "tmux is not installed here";
         }
-        if (std::setlocale(LC_CTYPE, c.lang) == nullptr) {
-            GTEST_SKIP() << "the locale " << c.lang << " is not installed here";
+        if (std::setlocale(LC_CTYPE, c.installed) == nullptr) {
+            GTEST_SKIP() << "the locale " << c.installed << " is not installed here";
         }
         static_cast<void>(std::setlocale(LC_CTYPE, "C"));
         std::string screen;
@@ -151,8 +152,11 @@ TEST_P(list_screen, shipped_program_lines_up_every_column) {
 }
 
 INSTANTIATE_TEST_SUITE_P(locales, list_screen,
-                         ::testing::Values(screen_case{"utf8", "C.UTF-8", utf8_rows},
-                                           screen_case{"c", "C", c_rows}),
+                         ::testing::Values(screen_case{"utf8", "C.UTF-8", "C.UTF-8", utf8_rows},
+                                           screen_case{"c", "C", "C", c_rows},
+                                           // Not installed: taken as C.UTF-8.
+                                           screen_case{"missing_utf8_locale", "xx_XX.UTF-8",
+                                                       "C.UTF-8", utf8_rows}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
