@@ -206,14 +206,17 @@ bool field_entry(const context& ctx, char* name) {
             for (std::size_t k = 0; k < back; ++k) con.echo("\b");
             continue;
         }
-        // Never part of a character in the file: what does not fit, or is
-        // no character to keep, is refused and the field goes on.
-        if (key.size() > room - i || !con.storable_key(key)) {
+        // Never part of a character in the file: what does not fit, is no
+        // character to keep, or is missing from the file's code page is
+        // refused and the field goes on.
+        char stored[4];
+        const std::size_t n = con.storable_key(key) ? con.stored_form(key, stored) : 0;
+        if (n == 0 || n > room - i) {
             con.print("\a");
             continue;
         }
-        std::memcpy(name + i, key.data(), key.size());
-        i += key.size();
+        std::memcpy(name + i, stored, n);
+        i += n;
         con.echo(key);
     }
     con.print("\n");

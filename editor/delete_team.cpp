@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editor/editor.h"
+#include "foundation/field_rules.h"
 
 namespace league {
 
@@ -32,9 +33,8 @@ int delete_team(const context& ctx) {
     while (file_entry < num_of_entries) {
         const char* lstring = slots.data() + static_cast<std::ptrdiff_t>(file_entry) * width;
         ++file_entry;
-        // Any unbroken run of the entry's text, wherever it starts.
         std::string_view text = entry_text(lstring, width);
-        if (text.find(std::string_view(string)) == std::string_view::npos) continue;
+        if (!text_holds(text, std::string_view(string))) continue;
         console_print(con, "Is %s the team you're looking for?: ", text);
         int answer = con.read_key_with_echo();
         if (answer == key_end) return 0;

@@ -184,6 +184,12 @@ void console::flush() {
     write_now({out_buf_.get(), pending});
 }
 
+void console::use_code_page(text_encoding encoding) {
+    if (!term_.is_terminal() || !show_controls_) return;
+    code_page_ = encoding;
+    screen_.use_code_page(encoding);
+}
+
 void console::write_shown(std::string_view bytes, bool echo) {
     if (!show_controls_ || plain_ascii(bytes)) {
         write_out(bytes);
@@ -193,8 +199,10 @@ void console::write_shown(std::string_view bytes, bool echo) {
 }
 
 void console::write_units(std::string_view bytes, bool echo) {
+    // An echo is what was typed, in the terminal's encoding; an entry is the
+    // file's text, in the file's.
     while (!bytes.empty()) {
-        screen_unit u = screen_.next_unit(bytes, echo);
+        screen_unit u = screen_.next_unit(bytes, echo, !echo);
         write_out(u.as_is ? bytes.substr(0, u.size) : std::string_view(u.shown, u.shown_size));
         bytes.remove_prefix(u.size);
     }
@@ -204,8 +212,8 @@ std::size_t console::shown_size_of_any(std::string_view entry) const {
     return screen_.columns(entry);
 }
 
-std::size_t console::echo_size(std::string_view typed) const {
-    return show_controls_ ? screen_.echo_columns(typed) : typed.size();
+std::size_t console::echo_size(std::string_view stored) const {
+    return show_controls_ ? screen_.echo_columns(stored) : stored.size();
 }
 
 int console::peek_byte(purpose why) {
@@ -275,6 +283,20 @@ void console::echo(std::string_view bytes) {
     write_shown(bytes, true);
 }
 
+std::size_t console::stored_form(std::string_view typed, char (&stored)[4]) const {
+    const std::size_t n = typed.size() < sizeof stored ? typed.size() : sizeof stored;
+    std::memcpy(stored, typed.data(), n);
+    if (code_page_ == text_encoding::bytes || n == 0 ||
+        static_cast<unsigned char>(stored[0]) < 0x80) {
+        return n;
+    }
+    utf8_sequence s = decode_utf8(typed);
+    int byte = s.length == typed.size() ? code_page_byte(code_page_, s.character) : -1;
+    if (byte < 0) return 0;
+    stored[0] = static_cast<char>(byte);
+    return 1;
+}
+
 bool console::is_line_end(int ch) const {
     // Enter typed ahead while keys were read arrives as a carriage return.
     return ch == '\n' || (ch == '\r' && term_.is_terminal());
@@ -339,6 +361,25 @@ read_status console::read_number(std::int16_t& value) {
 read_status console::read_word(std::span<char> word) {
     if (!skip_white_space()) return read_status::ended;
     std::size_t kept = 0;
+    if (code_page_ != text_encoding::bytes) {
+        std::string typed;  // the whole word, to be converted
+        for (int ch = peek_byte(purpose::line); ch != key_end && !is_white_space(ch);
+             ch = peek_byte(purpose::line)) {
+            typed += static_cast<char>(ch);
+            if (kept + 1 < word.size()) word[kept++] = static_cast<char>(ch);
+            ++in_pos_;
+        }
+        std::string converted;
+        std::size_t at = 0;
+        // A word the code page cannot hold stays as typed: it matches nothing.
+        if (!typed.empty() && to_code_page(code_page_, typed, converted, at)) {
+            kept = std::min(converted.size(), word.empty() ? 0 : word.size() - 1);
+            std::memcpy(word.data(), converted.data(), kept);
+        }
+        if (!word.empty()) word[kept] = '\0';
+        finish_line();
+        return read_status::ok;
+    }
     // The bytes after the kept ones, enough to tell whether the limit cut a
     // character in two.
     char next[3];

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/code_page.h"
 #include "foundation/key_decoder.h"
 #include "foundation/screen_text.h"
 #include "foundation/terminal.h"
@@ -102,13 +103,23 @@ public:
         if (!show_controls_) return entry.size();
         return shown_size_of_any(entry);
     }
-    std::size_t echo_size(std::string_view typed) const;
-    // Where the last character of typed text begins, combining marks with
-    // it, and whether a key's bytes may be stored: by the keys' encoding.
-    std::size_t last_typed_character(std::string_view typed) const {
-        return keys_.last_character_start(typed);
+    // The columns the echo of a stored text took.
+    std::size_t echo_size(std::string_view stored) const;
+    // Where the last character of a stored text begins, combining marks with
+    // it; whether a key's bytes may be stored (by the keys' encoding); and
+    // the bytes a typed character is stored as, none when the file's code
+    // page lacks it.
+    std::size_t last_typed_character(std::string_view stored) const {
+        if (code_page_ != text_encoding::bytes) return stored.empty() ? 0 : stored.size() - 1;
+        return keys_.last_character_start(stored);
     }
     bool storable_key(std::string_view bytes) const { return keys_.storable(bytes); }
+    std::size_t stored_form(std::string_view typed, char (&stored)[4]) const;
+
+    // Entry texts in a code page, at a UTF-8 terminal: shown and typed as
+    // UTF-8, one byte a character in the file; a character that the page
+    // lacks rings the bell instead. Nothing changes through a pipe.
+    void use_code_page(text_encoding encoding);
 
 private:
     static constexpr std::size_t output_buffer_size = 65536;
@@ -170,6 +181,7 @@ private:
 
     int in_fd_;
     int out_fd_;
+    text_encoding code_page_ = text_encoding::bytes;
     terminal term_;
     screen_text keys_;    // the rules for what is typed
     screen_text screen_;  // the rules for what is shown

@@ -264,6 +264,10 @@ bool entry_file::write_count(std::int16_t count) {
     return files_.write_at(handle_, bytes, sizeof bytes, 0) == sizeof bytes;
 }
 
+long entry_file::read_bytes(char* out, std::size_t size) {
+    return files_.read_at(handle_, out, size, 0);
+}
+
 // The slot must be on the disk before a count that includes it, or a crash
 // could leave the count pointing at bytes that were never written.
 bool entry_file::write_slot_durably(int n, const char* slot) {
@@ -298,6 +302,30 @@ update_result entry_file::append(const char* slot) {
     if (num_of_entries < 0 || num_of_entries >= capacity(prof_)) return update_result::refused;
     if (!write_slot_durably(num_of_entries + 1, slot)) return update_result::failed;
     if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + 1))) {
+        return update_result::failed;
+    }
+    return update_result::done;
+}
+
+update_result entry_file::append_all(const char* slots, int texts) {
+    file_lock lock(files_, handle_);
+    if (!lock.held()) return update_result::failed;
+    if (!follow_name(true)) return update_result::lost;
+    std::int16_t num_of_entries = read_count();
+    if (num_of_entries < 0 || texts > capacity(prof_) - num_of_entries) {
+        return update_result::refused;
+    }
+    if (texts <= 0) return update_result::done;
+    const std::size_t size =
+        static_cast<std::size_t>(texts) * static_cast<std::size_t>(prof_.slot_width);
+    // The count must not cover a slot before every slot is on the disk; slots
+    // beyond the count that a failed write left are a stale tail.
+    if (files_.write_at(handle_, slots, size, slot_offset(num_of_entries + 1, prof_.slot_width)) !=
+            size ||
+        !files_.sync(handle_, sync_kind::data)) {
+        return update_result::failed;
+    }
+    if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + texts))) {
         return update_result::failed;
     }
     return update_result::done;

@@ -121,11 +121,16 @@ public:
     void read_slots(int first, int n, char* out);
     bool write_slot(int n, const char* slot);
     bool write_count(std::int16_t count);
+    // The file's first size bytes into out: how many it has, or -1.
+    long read_bytes(char* out, std::size_t size);
 
     // The combined updates. Each takes the lock, reads the count again under
     // it, and puts each of its writes on the disk before the next one.
     // Refused when the file is full.
     update_result append(const char* slot);
+    // Texts slots of slot_width bytes each after the last entry: all slots,
+    // one sync, then the count, one sync. Refused when they do not all fit.
+    update_result append_all(const char* slots, int texts);
     // Refused when entry n is beyond the count, changed when it no longer
     // holds old.
     update_result replace(int n, const char* old, const char* slot);

@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "foundation/key_decoder.h"
+
 namespace league {
 
 namespace {
@@ -80,7 +82,7 @@ encoding use_terminal_locale() {
     return current_encoding();
 }
 
-screen_unit screen_text::next_unit(std::string_view text, bool echo) const {
+screen_unit screen_text::next_unit(std::string_view text, bool echo, bool from_file) const {
     const auto b = static_cast<unsigned char>(text[0]);
     screen_unit u;
     u.size = 1;
@@ -98,6 +100,14 @@ screen_unit screen_text::next_unit(std::string_view text, bool echo) const {
         u.shown[1] = b == 0x7F ? '?' : static_cast<char>(b + 64);
         u.shown_size = 2;
         u.columns = 2;
+        return u;
+    }
+    if (from_file && page_ != text_encoding::bytes) {
+        // One byte a character of the code page, shown in UTF-8.
+        const char32_t c = code_page_character(page_, b);
+        u.shown_size = key_bytes(character_key_base + static_cast<int>(c), u.shown);
+        int width = ::wcwidth(static_cast<wchar_t>(c));
+        u.columns = width > 0 ? static_cast<std::size_t>(width) : 1;
         return u;
     }
     if (enc_ == encoding::utf8) {

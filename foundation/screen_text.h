@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/code_page.h"
+
 namespace league {
 
 // What the terminal speaks. In single_byte, bytes 0x80 to 0xFF are no
@@ -58,21 +60,26 @@ inline bool plain_ascii(std::string_view text) {
 }
 
 // The rules for one terminal. A stored text is taken byte for byte as text
-// of the terminal's encoding. A file kept in another encoding (a code page)
-// gets its decoding in next_unit, where a stored character becomes what the
-// screen shows (shown[] has room for a UTF-8 character); the rules for typed
-// text below stay in the terminal's encoding.
+// of the terminal's encoding, unless the file is kept in a code page: then
+// next_unit decodes its upper half, so that a stored character shows as the
+// terminal's (shown[] has room for it in UTF-8). The rules for typed text
+// below stay in the terminal's encoding.
 class screen_text {
 public:
     explicit screen_text(encoding terminal = encoding::single_byte) : enc_(terminal) {}
     encoding terminal_encoding() const { return enc_; }
+    // Only at a UTF-8 terminal.
+    void use_code_page(text_encoding page) {
+        if (enc_ == encoding::utf8) page_ = page;
+    }
 
     // The first unit of a non-empty text. An echo keeps the moves of
     // backspace, carriage return and line feed, and the bell: they show as
-    // themselves and take no column of their own.
-    screen_unit next_unit(std::string_view text, bool echo = false) const;
+    // themselves and take no column of their own. from_file: the text is a
+    // stored one, in the file's code page if it has one.
+    screen_unit next_unit(std::string_view text, bool echo = false, bool from_file = true) const;
 
-    // The columns the text takes on the screen, and those of its echo.
+    // The columns a stored text takes on the screen, and those of its echo.
     std::size_t columns(std::string_view text) const {
         return plain_ascii(text) ? text.size() : counted_columns(text, false);
     }
@@ -94,6 +101,7 @@ public:
 private:
     std::size_t counted_columns(std::string_view text, bool echo) const;
     encoding enc_;
+    text_encoding page_ = text_encoding::bytes;
 };
 
 }  // namespace league

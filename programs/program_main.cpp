@@ -6,12 +6,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
+#include "commands/commands.h"
 #include "editor/editor.h"
 #include "foundation/console.h"
 #include "foundation/entry_file.h"
 #include "foundation/screen_text.h"
+#include "programs/command_line.h"
 
 namespace league {
 
@@ -39,19 +42,28 @@ void tell_on_standard_error(const profile& prof, std::string_view reason) {
 
 int program_main(const profile& prof, int argc, char** argv) {
     open_standard_descriptors();
-    // Arguments are ignored: everything is fixed in the profile.
-    static_cast<void>(argc);
-    static_cast<void>(argv);
     // A write beyond the file-size limit must fail and be reported, not kill
     // the program halfway through a command.
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+    program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, STDERR_FILENO);
+    if (choice.done) return *choice.done;
+    posix_file_system files;
+    if (choice.command > 0) {
+        command_context ctx{choice.prof,  files,         choice.encoding, true,
+                            STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+        ctx.utf8_locale =
+            locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+        return run_command(ctx, argc - choice.command, argv + choice.command);
+    }
     // Only a terminal needs its encoding; through pipes every byte is taken
     // as it is, and the locale is not even read.
     const bool at_terminal = ::isatty(STDIN_FILENO) == 1 || ::isatty(STDOUT_FILENO) == 1;
     const encoding enc = at_terminal ? use_terminal_locale() : encoding::single_byte;
-    posix_file_system files;
     console con(STDIN_FILENO, STDOUT_FILENO, enc);
-    int status = run_program({prof, files, con});
+    if (choice.encoding != text_encoding::bytes && enc == encoding::utf8) {
+        con.use_code_page(choice.encoding);
+    }
+    int status = run_program({choice.prof, files, con});
     con.flush();  // the last output may fail too
     if (con.stopped()) {
         tell_on_standard_error(prof, con.stop_reason());

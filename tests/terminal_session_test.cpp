@@ -381,5 +381,71 @@ INSTANTIATE_TEST_SUITE_P(
                       in_utf8}),
     case_name);
 
+// With a code page, a UTF-8 terminal shows and takes the file's texts as
+// characters, one byte each in the file.
+const std::string old_names = data_file(1, slot("M\x81lr", 20));
+const test::session_options cp437_at_utf8 = {.arguments = {"--encoding=cp437"},
+                                             .environment = {"LC_ALL=C.UTF-8"}};
+const test::session_options cp437_at_utf8_list = {.arguments = {"--encoding=cp437", "list"},
+                                                  .environment = {"LC_ALL=C.UTF-8"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    code_page, terminal_session,
+    ::testing::Values(
+        terminal_case{
+            "listed_and_typed_as_utf8_with_a_bell_for_what_the_page_lacks",
+            names,
+            old_names,
+            {shows(top(names, 1)), keys("l"),
+             then("\n 1 M\xc3\xbclr" + std::string(16, ' ') + "  \n\n" + top(names, 1)), keys("a"),
+             shows(add_prompt + field(names)), keys("Z\xc3\xa9\xe2\x82\xac!\r"),
+             then("Z\xc3\xa9\a!\r\n" + top(names, 2)), keys("x")},
+            data_file(2, slot("M\x81lr", 20) + slot("Z\x82!", 20)),
+            0,
+            "",
+            true,
+            cp437_at_utf8},
+        terminal_case{"search_word_converted",
+                      names,
+                      old_names,
+                      {shows(top(names, 1)), keys("d"), shows("search the database for"),
+                       keys("\xc3\xbclr\r"), shows("Is M\xc3\xbclr the team you're looking for?: "),
+                       keys("y"), shows(top(names, 0)), keys("x")},
+                      data_file(0, slot("M\x81lr", 20)),
+                      0,
+                      "",
+                      true,
+                      cp437_at_utf8},
+        terminal_case{"list_command_shows_controls_in_caret_notation",
+                      names,
+                      controls,
+                      {shows("1 ^[[2J\n2 Tab^Ihere\n3 Caf<E9>\n")},
+                      controls,
+                      0,
+                      "\x1b\t",
+                      true,
+                      {.arguments = {"list"}}},
+        terminal_case{"list_command_with_a_code_page",
+                      names,
+                      old_names,
+                      {shows("1 M\xc3\xbclr\n")},
+                      old_names,
+                      0,
+                      "",
+                      true,
+                      cp437_at_utf8_list},
+        // Outside a UTF-8 locale the bytes are what they always were.
+        terminal_case{"bytes_outside_a_utf8_locale",
+                      names,
+                      old_names,
+                      {shows(top(names, 1)), keys("a"), shows(add_prompt + field(names)),
+                       keys("\xc3\xa9\r"), shows(top(names, 2)), keys("x")},
+                      data_file(2, slot("M\x81lr", 20) + slot("\xc3\xa9", 20)),
+                      0,
+                      "",
+                      true,
+                      {.arguments = {"--encoding=cp437"}, .environment = {"LC_ALL=C"}}}),
+    case_name);
+
 }  // namespace
 }  // namespace league

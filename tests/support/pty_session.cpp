@@ -11,11 +11,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace league::test {
 
@@ -121,11 +126,16 @@ std::string mode_of(const termios& t) {
 
 namespace {
 
-void exec_program(const std::string& program, bool ignore_hang_up) {
+void exec_program(const std::string& program, bool ignore_hang_up,
+                  const std::vector<std::string>& arguments = {}) {
     rlimit no_core = {0, 0};  // a signal that dumps core leaves none behind
     if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(126);
     if (ignore_hang_up && ::signal(SIGHUP, SIG_IGN) == SIG_ERR) ::_exit(126);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
+                   [](const std::string& a) { return const_cast<char*>(a.c_str()); });
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
 }
 
@@ -162,7 +172,7 @@ void exec_program(const std::string& program, bool ignore_hang_up) {
 }  // namespace
 
 pty_session::pty_session(const std::string& program, const std::string& directory,
-                         session_options options)
+                         const session_options& options)
     : tty_(!options.without_iutf8) {
     const std::string errors_path = io_.file("err");
     int to_us[2];
@@ -196,7 +206,10 @@ pty_session::pty_session(const std::string& program, const std::string& director
             run_as_job(program, 0, 3, 4);
         }
         ::closefrom(3);
-        exec_program(program, options.ignore_hang_up);
+        for (const std::string& setting : options.environment) {
+            if (::putenv(::strdup(setting.c_str())) != 0) ::_exit(126);
+        }
+        exec_program(program, options.ignore_hang_up, options.arguments);
     }
     ::close(to_us[1]);
     ::close(to_shell[0]);

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/support/scratch_dir.h"
 
@@ -61,6 +62,10 @@ struct session_options {
     // The terminal's line editing takes back bytes, not UTF-8 characters,
     // until the program says otherwise.
     bool without_iutf8 = false;
+    // Given to the program after its name.
+    std::vector<std::string> arguments = {};
+    // NAME=VALUE settings added to its environment.
+    std::vector<std::string> environment = {};
 };
 
 class pty_session {
@@ -68,7 +73,7 @@ public:
     // Starts program in directory, standard input and output on the terminal
     // (its controlling terminal), standard error into a file.
     pty_session(const std::string& program, const std::string& directory,
-                session_options options = {});
+                const session_options& options = {});
     ~pty_session();
     pty_session(const pty_session&) = delete;
     pty_session& operator=(const pty_session&) = delete;

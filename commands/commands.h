@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// The command line's commands: list, add, edit, delete, find, check and
+// create, for scripts. Each checks all of its input before it writes, and
+// writes through entry_file under the same lock and in the same durable order
+// as the dialogue, which it never calls.
+#pragma once
+
+#include <string>
+
+#include "foundation/code_page.h"
+#include "foundation/entry_file.h"
+#include "foundation/profile.h"
+
+namespace league {
+
+struct command_context {
+    // Its data_file is the file to work on.
+    const profile& prof;
+    file_system& files;
+    text_encoding encoding = text_encoding::bytes;
+    // With a code page: texts in and out are UTF-8, else ASCII only.
+    bool utf8_locale = true;
+    int in_fd = 0;
+    int out_fd = 1;
+    int err_fd = 2;
+};
+
+// The exit status of a command line that failed to parse.
+inline constexpr int usage_status = 2;
+
+// argv[0] is the command's name, the rest its options and operands. The
+// exit status: 0 done, 1 refused or failed, 2 a usage error.
+int run_command(const command_context& ctx, int argc, char** argv);
+
+// What --help prints.
+std::string usage_text(const profile& prof);
+
+// "Try 'PROGRAM --help' for more information." on ctx.err_fd, then the
+// usage status.
+int usage_error(const profile& prof, int err_fd);
+
+}  // namespace league

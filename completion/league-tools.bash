@@ -1,0 +1,71 @@
+# SPDX-License-Identifier: MIT
+# bash completion for abbrtool and nametool: the program's options, the
+# commands, each command's options, the values of --format and --encoding,
+# and file names for --file.
+
+_league_tools() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=${COMP_WORDS[COMP_CWORD - 1]}
+    local option=
+    # "=" breaks words: --format=cs arrives as --format, =, cs.
+    if [[ $cur == = ]]; then
+        option=$prev
+        cur=
+    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
+        option=${COMP_WORDS[COMP_CWORD - 2]}
+    else
+        option=$prev
+    fi
+    case $option in
+        -f | --file)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
+        --encoding)
+            mapfile -t COMPREPLY < <(compgen -W "bytes cp437 cp850" -- "$cur")
+            return
+            ;;
+        --format)
+            mapfile -t COMPREPLY < <(compgen -W "text tsv csv json" -- "$cur")
+            return
+            ;;
+        --expect) return ;;
+    esac
+
+    local i=1 command=
+    while ((i < COMP_CWORD)); do
+        case ${COMP_WORDS[i]} in
+            -f | --file | --encoding)
+                if [[ ${COMP_WORDS[i + 1]} == = ]]; then ((i += 3)); else ((i += 2)); fi
+                ;;
+            -*) ((i += 1)) ;;
+            *)
+                command=${COMP_WORDS[i]}
+                break
+                ;;
+        esac
+    done
+
+    local words
+    if [[ -z $command ]]; then
+        if [[ $cur == -* ]]; then
+            words="-f --file= --encoding= -h --help --version"
+        else
+            words="list add edit delete find check create"
+        fi
+    else
+        [[ $cur == -* ]] || return
+        case $command in
+            list | find) words="--format= --help" ;;
+            edit | delete) words="--expect= --help" ;;
+            *) words="--help" ;;
+        esac
+    fi
+    mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
+    if [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == *= ]]; then
+        compopt -o nospace 2>/dev/null
+    fi
+}
+
+complete -F _league_tools abbrtool nametool

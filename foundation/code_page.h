@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// The two single-byte DOS code pages that the old system's files were
+// written in, and the conversion of their texts to and from UTF-8: one byte a
+// character, the lower half ASCII, the upper half by one table per page.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace league {
+
+// bytes: a text is stored as it comes, no conversion.
+enum class text_encoding { bytes, cp437, cp850 };
+
+// False for a name that is none of "bytes", "cp437", "cp850".
+bool encoding_by_name(std::string_view name, text_encoding& encoding);
+
+// The code page's byte for a character, or -1 when the page lacks it.
+int code_page_byte(text_encoding encoding, char32_t character);
+// The character a code page byte stands for.
+char32_t code_page_character(text_encoding encoding, unsigned char byte);
+
+// UTF-8 text into the code page, appended to out. False, with at the offset
+// of the character that failed, for text that is no valid UTF-8 or holds a
+// character the page lacks; out then holds what was converted before it.
+bool to_code_page(text_encoding encoding, std::string_view utf8, std::string& out, std::size_t& at);
+// Code page bytes as UTF-8, appended to out.
+void from_code_page(text_encoding encoding, std::string_view bytes, std::string& out);
+
+// One UTF-8 sequence at the start of text: its character and length, or a
+// length of 0 when the bytes there are no valid sequence (a stray, overlong
+// or surrogate form, or one cut short).
+struct utf8_sequence {
+    char32_t character = 0;
+    std::size_t length = 0;
+};
+utf8_sequence decode_utf8(std::string_view text);
+void append_utf8(char32_t character, std::string& out);
+
+// Whether the locale named by LC_ALL, else LC_CTYPE, else LANG (the first
+// that is set and not empty) has UTF-8 as its character set. Any of them
+// may be null.
+bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+}  // namespace league

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "programs/command_line.h"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/commands.h"
+
+namespace league {
+
+namespace {
+
+// False, with errno, when fd took less than all of it.
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// What --help and --version print; status 1 when it could not be written.
+int print_out(const profile& prof, int out_fd, int err_fd, std::string_view text) {
+    if (write_all(out_fd, text)) return 0;
+    std::string failure = std::string(prof.program_name) + ": write error: " + std::strerror(errno);
+    write_all(err_fd, failure + "\n");
+    return 1;
+}
+
+enum option_id : int { opt_help = 'h', opt_file = 'f', opt_version = 256, opt_encoding };
+
+constexpr option program_options[] = {
+    {"help", no_argument, nullptr, opt_help},
+    {"version", no_argument, nullptr, opt_version},
+    {"file", required_argument, nullptr, opt_file},
+    {"encoding", required_argument, nullptr, opt_encoding},
+    {nullptr, 0, nullptr, 0},
+};
+
+}  // namespace
+
+program_choice parse_program_options(const profile& prof, int argc, char** argv, int out_fd,
+                                     int err_fd) {
+    program_choice choice{prof, text_encoding::bytes, 0, std::nullopt};
+    // The dialogue as it always was: no option parsing at all.
+    if (argc <= 1) return choice;
+    // getopt's messages start with argv[0]: the name, not the path.
+    std::vector<char*> args(argv, argv + argc);
+    std::string name(prof.program_name);
+    args[0] = name.data();
+    args.push_back(nullptr);
+    optind = 0;
+    opterr = 1;
+    for (;;) {
+        // "+": the first operand is the command, and what follows is its own.
+        int c = getopt_long(argc, args.data(), "+hf:", program_options, nullptr);
+        if (c == -1) break;
+        switch (c) {
+            case opt_help:
+                choice.done = print_out(prof, out_fd, err_fd, usage_text(prof));
+                return choice;
+            case opt_version:
+                choice.done =
+                    print_out(prof, out_fd, err_fd,
+                              std::string(prof.program_name) + " " + PROJECT_VERSION + "\n");
+                return choice;
+            case opt_file: choice.prof.data_file = optarg; break;
+            case opt_encoding:
+                if (!encoding_by_name(optarg, choice.encoding)) {
+                    write_all(err_fd, std::string(prof.program_name) + ": unknown encoding '" +
+                                          optarg + "' (bytes, cp437 or cp850)\n");
+                    choice.done = usage_error(prof, err_fd);
+                    return choice;
+                }
+                break;
+            default: choice.done = usage_error(prof, err_fd); return choice;
+        }
+    }
+    if (optind < argc) choice.command = optind;
+    return choice;
+}
+
+}  // namespace league

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+// The programs' own options, before any command: the data file, the code
+// page of its texts, help and version. What follows them is a command, or
+// nothing, and then the dialogue.
+#pragma once
+
+#include <optional>
+
+#include "foundation/code_page.h"
+#include "foundation/profile.h"
+
+namespace league {
+
+struct program_choice {
+    // The program's profile, with --file's name as its data file.
+    profile prof;
+    text_encoding encoding = text_encoding::bytes;
+    // Where the command starts in argv; 0 for the dialogue.
+    int command = 0;
+    // The exit status when nothing is left to run: after --help or
+    // --version, or a usage error.
+    std::optional<int> done;
+};
+
+// Reads the options; prints help, version and usage errors itself.
+program_choice parse_program_options(const profile& prof, int argc, char** argv, int out_fd,
+                                     int err_fd);
+
+}  // namespace league
