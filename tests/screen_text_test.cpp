@@ -123,6 +123,21 @@ TEST(text_on_screen, echo_keeps_the_moves_and_counts_no_column_for_them) {
     EXPECT_EQ(shown(screen, "a\b\a", false), "a^H^G");
 }
 
+TEST(text_on_screen, file_in_a_code_page_shows_its_characters_at_a_utf8_terminal) {
+    ctype_locale in_use(utf8);
+    if (!in_use.ok()) GTEST_SKIP() << missing(utf8);
+    screen_text screen(encoding::utf8);
+    screen.use_code_page(text_encoding::cp437);
+    EXPECT_EQ(shown(screen, "M\x81lr\x1b\xdb"), "M\xc3\xbclr^[\xe2\x96\x88");
+    EXPECT_EQ(screen.columns("M\x81lr\x1b\xdb"), 7U);
+    // What was typed is the terminal's own text, never the code page's.
+    EXPECT_EQ(screen.next_unit("\xc3\xbc", true, false).size, 2U);
+    // Outside UTF-8 the code page is not used: its bytes show as <XX>.
+    screen_text plain(encoding::single_byte);
+    plain.use_code_page(text_encoding::cp437);
+    EXPECT_EQ(shown(plain, "M\x81"), "M<81>");
+}
+
 struct typed_case {
     const char* name;
     const char* locale;

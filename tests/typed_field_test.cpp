@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "tests/support/built_tools.h"
 #include "tests/support/pty_session.h"
@@ -29,6 +30,7 @@ struct field_case {
     std::string typed;   // keys as a UTF-8 terminal sends them; DEL is Backspace
     std::string echo;    // what the field shows back, up to the program's line end
     std::string stored;  // the new entry's text in the file
+    std::vector<std::string> arguments = {};
 };
 
 void PrintTo(const field_case& c, std::ostream* os) {
@@ -46,7 +48,7 @@ TEST_P(typed_field, stores_whole_characters_and_echoes_them) {
     scratch_dir dir;
     const std::string path = dir.file(c.t.prof.data_file);
     write_file(path, data_file(0, ""));
-    pty_session s(c.t.path, dir.path(), {.lang = utf8_locale});
+    pty_session s(c.t.path, dir.path(), {.lang = utf8_locale, .arguments = c.arguments});
     pseudo_terminal& tty = s.tty();
     ASSERT_TRUE(tty.wait_for(on_screen(top(c.t, 0))));
     tty.type("a");
@@ -97,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "a\xff\xc3(\xc2\x9b\xef\xbf\xbe"
                    "b\r",
                    "a\a\a(\a\ab\r", "a(b"},
+        field_case{"code_page_character_is_one_byte_and_one_backspace",
+                   names,
+                   "M\xc3\xbc\x7f\xc3\xb6\xe2\x82\xac\r",
+                   "M\xc3\xbc\b\xc3\xb6\a\r",
+                   "M\x94",
+                   {"--encoding=cp437"}},
         field_case{"backspace_on_an_empty_field_stores_nothing", names, "\x7f\xc3\xa9\r",
                    "\b\xc3\xa9\r", "\xc3\xa9"}),
     case_name);
