@@ -55,7 +55,9 @@ TEST_P(typed_field, stores_whole_characters_and_echoes_them) {
     ASSERT_TRUE(tty.wait_for(field(c.t)));
     const std::size_t from = tty.seen();
     tty.type(c.typed);
-    const std::string after = on_screen("\n" + top(c.t, 1));
+    // Appended, not "\n" + text: GCC 12 at -O3 sees a false overlap
+    // (-Wrestrict) in a literal put before a string.
+    const std::string after = on_screen(std::string("\n").append(top(c.t, 1)));
     ASSERT_TRUE(tty.wait_for(after)) << tty.screen();
     EXPECT_EQ(tty.screen().substr(from, tty.seen() - from - after.size()), c.echo);
     tty.type("x");
