@@ -46,6 +46,7 @@ int output_for(const tool_options& options, const std::string& io) {
     ::dup2(out, 1);
     ::dup2(err, 2);
     for (int fd : options.closed) ::close(fd);
+    if (options.own_process_group && ::setpgid(0, 0) != 0) ::_exit(126);
     if (::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) ::_exit(126);
     for (const std::string& setting : options.environment) {
         if (::putenv(::strdup(setting.c_str())) != 0) ::_exit(126);
