@@ -140,6 +140,10 @@ public:
     update_result remove(int k, const char* confirmed);
 
 private:
+    // Under the lock a read that fails or comes up short stops the update:
+    // the zeros it leaves would be written back as entries or as the count.
+    bool read_count_whole(std::int16_t& count);
+    bool read_slot_whole(int n, char* out);
     bool write_slot_durably(int n, const char* slot);
     // Slot n from old to slot; on failure the old bytes go back once.
     update_result overwrite_slot(int n, const char* old, const char* slot);

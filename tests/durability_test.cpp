@@ -275,6 +275,43 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
     std::printf("injected write faults: %d\n", faults);
 }
 
+// A read under the lock that fails or comes up short: its zeros must never
+// be written back as an entry or as the count.
+TEST(failed_reads, under_the_lock_stop_the_update_before_any_write) {
+    for (const command_case& c : commands()) {
+        int reads = 0;
+        {
+            test::memory_file_system disk;
+            disk.put(c.prof.data_file, c.before);
+            recording_file_system files(disk);
+            test::scripted_console s(c.keys);
+            run_program({c.prof, files, s.con()});
+            reads = files.locked_reads;
+        }
+        ASSERT_GE(reads, 1) << c.name;
+        // The first read is the count's, which a file may end inside: only
+        // the reads of slots after it are cut short.
+        for (bool cut : {false, true}) {
+            for (int n = cut ? 2 : 1; n <= reads; ++n) {
+                SCOPED_TRACE(c.name + (cut ? " cut" : " failed") + " locked read " +
+                             std::to_string(n));
+                test::memory_file_system disk;
+                disk.put(c.prof.data_file, c.before);
+                recording_file_system files(disk);
+                files.fail_locked_read_at = n;
+                files.cut_locked_read = cut;
+                test::scripted_console s(c.keys);
+                run_program({c.prof, files, s.con()});
+                EXPECT_TRUE(files.writes().empty());
+                EXPECT_EQ(disk.bytes(c.prof.data_file), c.before);
+                const std::size_t reported = s.output().find(write_failed);
+                ASSERT_NE(reported, std::string::npos) << s.output();
+                EXPECT_NE(s.output().find("The number of entries is", reported), std::string::npos);
+            }
+        }
+    }
+}
+
 // The real program, killed just before its Nth write to the data file, for
 // every N until the command gets through.
 TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
