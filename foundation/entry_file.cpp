@@ -85,9 +85,11 @@ bool posix_file_system::sync_directory(const char* name) {
 // flock belongs to the open file, so closing another handle on the same file
 // never drops it, unlike a POSIX record lock.
 bool posix_file_system::lock(int handle) {
+    // Nor may a signal end the program between the writes of one update:
+    // it acts once the file is whole again.
     sigset_t stop;
     sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
+    for (int sig : {SIGTSTP, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&stop, sig);
     ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
     int r = 0;
     do {
@@ -99,7 +101,7 @@ bool posix_file_system::lock(int handle) {
 
 void posix_file_system::unlock(int handle) {
     ::flock(handle, LOCK_UN);
-    // A Ctrl-Z that came meanwhile strikes now.
+    // A Ctrl-Z or a signal that came meanwhile strikes now.
     ::sigprocmask(SIG_SETMASK, &before_lock_, nullptr);
 }
 

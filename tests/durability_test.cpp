@@ -349,6 +349,34 @@ TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
     EXPECT_GE(kill_points, static_cast<int>(commands().size()));
 }
 
+// A signal that would end the program comes between Delete's slot write and
+// its count write: it acts only once the whole Delete is on the file.
+TEST(signals, wait_until_the_update_is_whole) {
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        if (!test::loads_preloaded_libraries(t->path)) {
+            GTEST_SKIP() << t->path << " is statically linked: the shim that signals it at a "
+                         << "write cannot be preloaded into it";
+        }
+    }
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        const command_case c = remove_case("remove_first", t->prof, 3, 1);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " signal " + std::to_string(sig));
+            test::scratch_dir dir;
+            const std::string path = dir.file(c.prof.data_file);
+            test::write_file(path, c.before);
+            test::tool_options options;
+            options.preload = WRITE_SHIM_PATH;
+            options.environment = {"LEAGUE_SHIM_SIGNAL_AT=2",
+                                   "LEAGUE_SHIM_SIGNAL=" + std::to_string(sig)};
+            test::tool_result r = test::run_tool(t->path, dir.path(), c.keys, options);
+            // The signal did come, and ended the program.
+            EXPECT_EQ(r.status, 128 + sig);
+            EXPECT_EQ(test::read_file(path), c.after);
+        }
+    }
+}
+
 // A file-size limit that the next Add would cross: the write fails for root
 // too, and the user can go on.
 TEST(failed_writes, file_size_limit_fails_the_add_and_the_loop_goes_on) {
