@@ -390,10 +390,18 @@ update_result entry_file::remove(int k, const char* confirmed) {
     if (!read_slot_whole(num_of_entries, lstring2)) return update_result::failed;
     update_result moved = overwrite_slot(k, lstring, lstring2);
     if (moved != update_result::done) return moved;
-    if (!write_count_durably(static_cast<std::int16_t>(num_of_entries - 1))) {
-        return update_result::failed;
+    const auto less = static_cast<std::uint16_t>(num_of_entries - 1);
+    const char bytes[2] = {static_cast<char>(less & 0xff), static_cast<char>(less >> 8)};
+    const std::size_t written = files_.write_at(handle_, bytes, sizeof bytes, 0);
+    if (written == sizeof bytes && files_.sync(handle_, sync_kind::data)) {
+        return update_result::done;
     }
-    return update_result::done;
+    // With the old count the last entry shows twice and the removed one is
+    // gone: both go back, once. The count first, if any of it was written, so
+    // that no state on the way drops the last entry.
+    const bool restored = (written == 0 || write_count(num_of_entries)) && write_slot(k, lstring) &&
+                          files_.sync(handle_, sync_kind::data);
+    return restored ? update_result::failed : update_result::torn;
 }
 
 }  // namespace league

@@ -256,6 +256,32 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
                 EXPECT_EQ(r.log[failed + 2].what, recording_file_system::kind::sync);
                 after = failed + 3;
             }
+            // Delete's count write or its sync failed after the slot moved:
+            // the count, if it was written, and the slot go back, then one
+            // sync.
+            const bool count_failed =
+                failure.what == recording_file_system::kind::write && failure.offset == 0;
+            const bool count_sync_failed =
+                failure.what == recording_file_system::kind::sync && failed > 0 &&
+                r.log[failed - 1].offset == 0 &&
+                r.log[failed - 1].what == recording_file_system::kind::write;
+            if (c.removed != 0 && (count_failed || count_sync_failed)) {
+                std::size_t next = failed + 1;
+                if (count_sync_failed) {
+                    ASSERT_GT(r.log.size(), next);
+                    EXPECT_EQ(r.log[next].what, recording_file_system::kind::write);
+                    EXPECT_EQ(r.log[next].offset, 0);
+                    EXPECT_EQ(r.log[next].bytes, c.before.substr(0, 2));
+                    ++next;
+                }
+                ASSERT_GT(r.log.size(), next + 1);
+                EXPECT_EQ(r.log[next].what, recording_file_system::kind::write);
+                EXPECT_EQ(r.log[next].offset, slot_offset(c.removed, c.prof.slot_width));
+                EXPECT_EQ(r.log[next].bytes, slot_of(c.before, c.prof, c.removed));
+                EXPECT_EQ(r.log[next + 1].what, recording_file_system::kind::sync);
+                after = next + 2;
+                EXPECT_EQ(r.file, c.before);
+            }
             for (std::size_t i = after; i < r.log.size(); ++i) {
                 EXPECT_EQ(r.log[i].what, recording_file_system::kind::unlock);
             }
@@ -523,16 +549,20 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
         const char* name;
         std::string keys;
         int slot;        // the slot written
-        int fail_count;  // writes that fail after the cut one; 0: all
+        int cut_at;      // the write cut in half; 0: none
+        int fail_count;  // writes that fail from the second on; 0: all
         bool torn;
     };
     const shim_case cases[] = {
-        {"edit_write_back_done", "e2\nNEW\rx", 2, 1, false},
-        {"edit_write_back_failed", "e2\nNEW\rx", 2, 0, true},
-        {"delete_write_back_done", "d1\nyx", 1, 1, false},
-        {"delete_write_back_failed", "d1\nyx", 1, 0, true},
+        {"edit_write_back_done", "e2\nNEW\rx", 2, 1, 1, false},
+        {"edit_write_back_failed", "e2\nNEW\rx", 2, 1, 0, true},
+        {"delete_write_back_done", "d1\nyx", 1, 1, 1, false},
+        {"delete_write_back_failed", "d1\nyx", 1, 1, 0, true},
+        // The slot moved whole; its count write fails.
+        {"delete_count_failed_slot_back", "d1\nyx", 1, 0, 1, false},
+        {"delete_count_failed_slot_not_back", "d1\nyx", 1, 0, 0, true},
         // Beyond the count: nothing to put back, and nothing that shows.
-        {"add_failed", "aNEW\rx", 4, 0, false},
+        {"add_failed", "aNEW\rx", 4, 1, 0, false},
     };
     for (const test::tool* t : {&test::abbr, &test::names}) {
         for (const shim_case& c : cases) {
@@ -544,7 +574,8 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
             test::write_file(path, before);
             test::tool_options options;
             options.preload = WRITE_SHIM_PATH;
-            options.environment = {"LEAGUE_SHIM_CUT_AT=1", "LEAGUE_SHIM_FAIL_AT=2",
+            options.environment = {"LEAGUE_SHIM_CUT_AT=" + std::to_string(c.cut_at),
+                                   "LEAGUE_SHIM_FAIL_AT=2",
                                    "LEAGUE_SHIM_FAIL_COUNT=" + std::to_string(c.fail_count)};
             test::tool_result r = test::run_tool(t->path, dir.path(), c.keys, options);
             const std::size_t reported = r.output.find(write_failed);
@@ -556,7 +587,7 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
                 EXPECT_EQ(r.output.substr(reported), write_failed);
                 EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
                                         " may hold a half-written entry\n");
-                // The first half of the slot is new: the shim did cut it.
+                // The slot holds new bytes: the shim did cut or fail writes.
                 EXPECT_NE(slot_of(after, t->prof, c.slot), slot_of(before, t->prof, c.slot));
             } else {
                 EXPECT_EQ(r.status, 0);
