@@ -141,5 +141,38 @@ TEST(standard_streams, never_stand_in_for_the_data_file_and_lost_output_stops) {
     }
 }
 
+// A whole script in the pipe: reads need no flush, so output that fails
+// after the first screen must still be found before the file changes. The
+// file-size limit lets exactly the first screen through to the transcript.
+TEST(standard_streams, output_that_fails_midway_stops_the_next_update) {
+    struct midway_case {
+        const char* name;
+        std::string keys;
+    };
+    const midway_case cases[] = {
+        {"delete_then_add", "dAAA\nyaNEW\rx"},
+        {"add", "aNEW\rx"},
+        {"edit", "e2\nNEW\rx"},
+    };
+    for (const tool* t : {&abbr, &names}) {
+        for (const midway_case& c : cases) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + c.name);
+            scratch_dir dir;
+            const std::string path = dir.file(t->prof.data_file);
+            write_file(path, abc(*t));
+            const std::string first_screen = good + top(*t, 3);
+            // Every write the updates make lies below the limit.
+            ASSERT_LT(abc_new(*t).size(), first_screen.size());
+            tool_options options;
+            options.file_size_limit = static_cast<long>(first_screen.size());
+            tool_result r = run_tool(t->path, dir.path(), c.keys, options);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.errors, write_error(*t, "File too large"));
+            EXPECT_EQ(r.output, first_screen);
+            EXPECT_EQ(read_file(path), abc(*t));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace league
