@@ -15,6 +15,7 @@
 #include "foundation/console.h"
 #include "foundation/field_rules.h"
 #include "foundation/not_ready.h"
+#include "foundation/screen_text.h"
 
 namespace league {
 
@@ -48,7 +49,9 @@ std::string quoted(std::string_view text) {
 class output {
 public:
     explicit output(int fd) : fd_(fd) {
-        if (::isatty(fd) == 1) screen_.emplace(-1, fd);
+        // The terminal's encoding decides how a text shows; only then is the
+        // locale read.
+        if (::isatty(fd) == 1) screen_.emplace(-1, fd, use_terminal_locale());
     }
     bool at_terminal() const { return screen_.has_value(); }
 

@@ -187,17 +187,44 @@ bool field_entry(const context& ctx, char* name) {
     for (int k = 0; k < length; ++k) con.print("_");
     for (int k = 0; k < length; ++k) con.print("\b");
     std::memset(name, 0, static_cast<std::size_t>(ctx.prof.slot_width));
-    int i = 0;
-    while (i < length) {
-        int ch = con.read_key_with_echo();
+    const auto room = static_cast<std::size_t>(length);
+    std::size_t i = 0;
+    while (i < room) {
+        int ch = con.read_key();
         if (ch == key_end) return false;
         con.discard_input();
-        if (ch == key_enter || ch == key_line_feed) break;
+        char bytes[4];
+        const std::string_view key(bytes, key_bytes(ch, bytes));
+        if (ch == key_enter || ch == key_line_feed) {
+            con.echo(key);
+            break;
+        }
         if (ch == key_backspace) {
-            if (i > 0) name[--i] = '\0';
+            if (i == 0) {
+                con.echo(key);
+                continue;
+            }
+            // The whole last character goes, and the cursor back over what
+            // its echo took, erasing nothing.
+            const std::size_t start = con.last_typed_character({name, i});
+            const std::size_t back = con.echo_size({name + start, i - start});
+            std::memset(name + start, 0, i - start);
+            i = start;
+            for (std::size_t k = 0; k < back; ++k) con.echo("\b");
             continue;
         }
-        name[i++] = static_cast<char>(ch);
+        // Never part of a character in the file: what does not fit, is no
+        // character to keep, or is missing from the file's code page is
+        // refused and the field goes on.
+        char stored[4];
+        const std::size_t n = con.storable_key(key) ? con.stored_form(key, stored) : 0;
+        if (n == 0 || n > room - i) {
+            con.print("\a");
+            continue;
+        }
+        std::memcpy(name + i, stored, n);
+        i += n;
+        con.echo(key);
     }
     con.print("\n");
     // Output that could not be written ends the dialogue before any change.

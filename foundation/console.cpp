@@ -20,10 +20,6 @@ constexpr std::size_t read_buffer_size = 4096;
 // bytes at once, a person cannot type Esc and the next key that fast.
 constexpr int escape_wait_ms = 100;
 
-bool is_control(unsigned char b) {
-    return b < 32 || b == 127;
-}
-
 bool input_within(int fd, int milliseconds) {
     pollfd p = {fd, POLLIN, 0};
     int n = 0;
@@ -124,11 +120,13 @@ void print_converted(console& con, std::string_view format, std::string_view val
 
 }  // namespace
 
-console::console(int in_fd, int out_fd)
+console::console(int in_fd, int out_fd, encoding enc)
     : in_fd_(in_fd),
       out_fd_(out_fd),
-      term_(in_fd),
-      decoder_(term_.erase_char()),
+      term_(in_fd, enc == encoding::utf8),
+      keys_(term_.is_terminal() ? enc : encoding::single_byte),
+      screen_(enc),
+      decoder_(term_.erase_char(), keys_.terminal_encoding() == encoding::utf8),
       show_controls_(::isatty(out_fd) == 1),
       in_buf_(read_buffer_size),
       // Not cleared: a page is touched only when output reaches it.
@@ -189,36 +187,35 @@ void console::flush() {
 }
 
 void console::use_code_page(text_encoding encoding) {
-    if (term_.is_terminal() && show_controls_) code_page_ = encoding;
+    if (!term_.is_terminal() || !show_controls_) return;
+    code_page_ = encoding;
+    screen_.use_code_page(encoding);
 }
 
 void console::write_shown(std::string_view bytes, bool echo) {
-    if (!show_controls_) {
+    if (!show_controls_ || plain_ascii(bytes)) {
         write_out(bytes);
         return;
     }
-    for (char c : bytes) {
-        auto b = static_cast<unsigned char>(c);
-        bool moves = echo && (b == '\b' || b == '\r' || b == '\n' || b == '\a');
-        if (b >= 0x80 && code_page_ != text_encoding::bytes) {
-            std::string utf8;
-            from_code_page(code_page_, std::string_view(&c, 1), utf8);
-            write_out(utf8);
-        } else if (!is_control(b) || moves) {
-            write_out(std::string_view(&c, 1));
-        } else {
-            const char caret[2] = {'^', b == 127 ? '?' : static_cast<char>(b + 64)};
-            write_out(std::string_view(caret, 2));
-        }
+    write_units(bytes, echo);
+}
+
+void console::write_units(std::string_view bytes, bool echo) {
+    // An echo is what was typed, in the terminal's encoding; an entry is the
+    // file's text, in the file's.
+    while (!bytes.empty()) {
+        screen_unit u = screen_.next_unit(bytes, echo, !echo);
+        write_out(u.as_is ? bytes.substr(0, u.size) : std::string_view(u.shown, u.shown_size));
+        bytes.remove_prefix(u.size);
     }
 }
 
 std::size_t console::shown_size_of_any(std::string_view entry) const {
-    if (!show_controls_) return entry.size();
-    // A control byte shows as two columns.
-    auto controls = std::count_if(entry.begin(), entry.end(),
-                                  [](char c) { return is_control(static_cast<unsigned char>(c)); });
-    return entry.size() + static_cast<std::size_t>(controls);
+    return screen_.columns(entry);
+}
+
+std::size_t console::echo_size(std::string_view stored) const {
+    return show_controls_ ? screen_.echo_columns(stored) : stored.size();
 }
 
 int console::peek_byte(purpose why) {
@@ -251,6 +248,8 @@ int console::next_byte(purpose why) {
 
 int console::next_terminal_key() {
     for (;;) {
+        int held = decoder_.held_key();
+        if (held != no_key) return held;
         if (decoder_.in_sequence() && in_pos_ == in_len_ && !input_closed_ &&
             !input_within(in_fd_, escape_wait_ms)) {
             int key = decoder_.expire();
@@ -274,39 +273,30 @@ int console::read_key() {
     return key;
 }
 
-int console::code_page_key(int lead, std::string& typed) {
-    typed.assign(1, static_cast<char>(lead));
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    while (typed.size() < length) {
-        // The terminal sends a character's bytes together.
-        if (in_pos_ == in_len_ && !input_within(in_fd_, escape_wait_ms)) break;
-        int next = read_key();
-        if (next == key_end) break;
-        typed += static_cast<char>(next);
-    }
-    utf8_sequence s = decode_utf8(typed);
-    return s.length == typed.size() ? code_page_byte(code_page_, s.character) : -1;
+int console::read_key_with_echo() {
+    int key = read_key();
+    if (key == key_end) return key;
+    char bytes[4];
+    echo({bytes, key_bytes(key, bytes)});
+    return key;
 }
 
-int console::read_key_with_echo() {
-    for (;;) {
-        int key = read_key();
-        if (key == key_end) return key;
-        if (key >= 0x80 && code_page_ != text_encoding::bytes) {
-            std::string typed;
-            int byte = code_page_key(key, typed);
-            if (byte < 0) {
-                write_out("\a");
-                if (ended_) return key_end;
-                continue;
-            }
-            write_out(typed);
-            return byte;
-        }
-        const char byte = static_cast<char>(key);
-        write_shown(std::string_view(&byte, 1), true);
-        return key;
+void console::echo(std::string_view bytes) {
+    write_shown(bytes, true);
+}
+
+std::size_t console::stored_form(std::string_view typed, char (&stored)[4]) const {
+    const std::size_t n = typed.size() < sizeof stored ? typed.size() : sizeof stored;
+    std::memcpy(stored, typed.data(), n);
+    if (code_page_ == text_encoding::bytes || n == 0 ||
+        static_cast<unsigned char>(stored[0]) < 0x80) {
+        return n;
     }
+    utf8_sequence s = decode_utf8(typed);
+    int byte = s.length == typed.size() ? code_page_byte(code_page_, s.character) : -1;
+    if (byte < 0) return 0;
+    stored[0] = static_cast<char>(byte);
+    return 1;
 }
 
 bool console::is_line_end(int ch) const {
@@ -373,20 +363,40 @@ read_status console::read_number(std::int16_t& value) {
 read_status console::read_word(std::span<char> word) {
     if (!skip_white_space()) return read_status::ended;
     std::size_t kept = 0;
-    std::string typed;  // the whole word, when it is to be converted
+    if (code_page_ != text_encoding::bytes) {
+        std::string typed;  // the whole word, to be converted
+        for (int ch = peek_byte(purpose::line); ch != key_end && !is_white_space(ch);
+             ch = peek_byte(purpose::line)) {
+            typed += static_cast<char>(ch);
+            if (kept + 1 < word.size()) word[kept++] = static_cast<char>(ch);
+            ++in_pos_;
+        }
+        std::string converted;
+        std::size_t at = 0;
+        // A word the code page cannot hold stays as typed: it matches nothing.
+        if (!typed.empty() && to_code_page(code_page_, typed, converted, at)) {
+            kept = std::min(converted.size(), word.empty() ? 0 : word.size() - 1);
+            std::memcpy(word.data(), converted.data(), kept);
+        }
+        if (!word.empty()) word[kept] = '\0';
+        finish_line();
+        return read_status::ok;
+    }
+    // The bytes after the kept ones, enough to tell whether the limit cut a
+    // character in two.
+    char next[3];
+    std::size_t next_size = 0;
     for (int ch = peek_byte(purpose::line); ch != key_end && !is_white_space(ch);
          ch = peek_byte(purpose::line)) {
-        if (code_page_ != text_encoding::bytes) typed += static_cast<char>(ch);
-        if (kept + 1 < word.size()) word[kept++] = static_cast<char>(ch);
+        if (kept + 1 < word.size()) {
+            word[kept++] = static_cast<char>(ch);
+        } else if (next_size < sizeof next) {
+            next[next_size++] = static_cast<char>(ch);
+        }
         ++in_pos_;
     }
-    std::string converted;
-    std::size_t at = 0;
-    // A word the code page cannot hold stays as typed: it matches nothing.
-    if (!typed.empty() && to_code_page(code_page_, typed, converted, at)) {
-        kept = std::min(converted.size(), word.empty() ? 0 : word.size() - 1);
-        std::memcpy(word.data(), converted.data(), kept);
-    }
+    // Whole characters only: half of one would match nothing typed.
+    kept = keys_.uncut_size({word.data(), kept}, {next, next_size});
     if (!word.empty()) word[kept] = '\0';
     finish_line();
     return read_status::ok;

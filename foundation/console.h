@@ -19,6 +19,7 @@
 
 #include "foundation/code_page.h"
 #include "foundation/key_decoder.h"
+#include "foundation/screen_text.h"
 #include "foundation/terminal.h"
 
 namespace league {
@@ -33,7 +34,8 @@ enum class read_status { ok, no_number, ended };
 
 class console {
 public:
-    console(int in_fd, int out_fd);
+    // enc: what the terminal speaks, when in_fd or out_fd is one.
+    console(int in_fd, int out_fd, encoding enc = encoding::single_byte);
     ~console();
     console(const console&) = delete;
     console& operator=(const console&) = delete;
@@ -66,9 +68,12 @@ public:
         }
     }
 
-    // The next key, 0 to 255, or key_end.
+    // The next key: a byte, a character key (at a terminal in UTF-8), or
+    // key_end.
     int read_key();
     int read_key_with_echo();
+    // Typed bytes shown back as they were typed.
+    void echo(std::string_view bytes);
     // "%i": skips white space across lines; optional sign, then 0x hex,
     // leading-0 octal or decimal, clamped to the 16-bit range. Takes the
     // whole line, however long.
@@ -92,12 +97,24 @@ public:
     bool stopped() const { return stopped_; }
     std::string_view stop_reason() const { return {reason_, reason_size_}; }
 
-    // The columns an entry's text takes once printed.
+    // The columns an entry's text takes once printed, and those of an echo.
     std::size_t shown_size(std::string_view entry) const {
-        // ASCII to a pipe: a byte is a column, with nothing to look up.
-        if (!show_controls_ && is_ascii(entry)) return entry.size();
+        // To a pipe a byte is a column, with nothing to look up.
+        if (!show_controls_) return entry.size();
         return shown_size_of_any(entry);
     }
+    // The columns the echo of a stored text took.
+    std::size_t echo_size(std::string_view stored) const;
+    // Where the last character of a stored text begins, combining marks with
+    // it; whether a key's bytes may be stored (by the keys' encoding); and
+    // the bytes a typed character is stored as, none when the file's code
+    // page lacks it.
+    std::size_t last_typed_character(std::string_view stored) const {
+        if (code_page_ != text_encoding::bytes) return stored.empty() ? 0 : stored.size() - 1;
+        return keys_.last_character_start(stored);
+    }
+    bool storable_key(std::string_view bytes) const { return keys_.storable(bytes); }
+    std::size_t stored_form(std::string_view typed, char (&stored)[4]) const;
 
     // Entry texts in a code page, at a UTF-8 terminal: shown and typed as
     // UTF-8, one byte a character in the file; a character that the page
@@ -107,26 +124,6 @@ public:
 private:
     static constexpr std::size_t output_buffer_size = 65536;
 
-    static bool is_ascii(std::string_view text) {
-        // The top bits of all bytes together, eight (or four) at a time, the
-        // ends read as pieces that may overlap rather than byte by byte.
-        const char* p = text.data();
-        const std::size_t n = text.size();
-        std::uint64_t bits = 0;
-        if (n > 32) {
-            for (std::size_t at = 0; at < n; ++at) bits |= static_cast<unsigned char>(p[at]);
-        } else if (n > 16) {
-            bits = load<std::uint64_t>(p) | load<std::uint64_t>(p + 8) |
-                   load<std::uint64_t>(p + n - 16) | load<std::uint64_t>(p + n - 8);
-        } else if (n >= 8) {
-            bits = load<std::uint64_t>(p) | load<std::uint64_t>(p + n - 8);
-        } else if (n >= 4) {
-            bits = load<std::uint32_t>(p) | load<std::uint32_t>(p + n - 4);
-        } else if (n > 0) {
-            bits = static_cast<unsigned char>(p[0] | p[n / 2] | p[n - 1]);
-        }
-        return (bits & 0x8080808080808080U) == 0;
-    }
     // Up to 32 bytes as two copies of one size that may overlap, inline: the
     // texts of a listing are that short, and a call costs more than them.
     static void copy(char* to, const char* from, std::size_t n) {
@@ -155,12 +152,6 @@ private:
         std::memcpy(to, first, size);
         std::memcpy(to + n - size, last, size);
     }
-    template <typename word>
-    static word load(const char* p) {
-        word w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    }
     std::size_t shown_size_of_any(std::string_view entry) const;
     enum class purpose { key, line };
     int peek_byte(purpose why);  // from the read buffer, or key_end
@@ -185,15 +176,15 @@ private:
     // Control bytes in caret notation when the screen is a terminal; an echo
     // keeps the moves of backspace, carriage return and line feed, and bell.
     void write_shown(std::string_view bytes, bool echo);
-
-    // A key's UTF-8 sequence, from its lead byte on, as a code page byte;
-    // -1 when the page lacks it.
-    int code_page_key(int lead, std::string& typed);
+    // The slow part of it: unit by unit, for a text that is not plain ASCII.
+    void write_units(std::string_view bytes, bool echo);
 
     int in_fd_;
     int out_fd_;
     text_encoding code_page_ = text_encoding::bytes;
     terminal term_;
+    screen_text keys_;    // the rules for what is typed
+    screen_text screen_;  // the rules for what is shown
     key_decoder decoder_;
     bool show_controls_;
     bool ended_ = false;

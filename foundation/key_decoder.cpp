@@ -18,7 +18,41 @@ bool is_final(unsigned char b) {
     return b >= 0x40 && b <= 0x7e;
 }
 
+// How many bytes follow a UTF-8 lead byte, or 0 when it leads nothing.
+int continuation_count(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) return 1;
+    if (b >= 0xE0 && b <= 0xEF) return 2;
+    if (b >= 0xF0 && b <= 0xF4) return 3;
+    return 0;
+}
+
+// The second byte is narrower after some leads: that keeps out overlong
+// forms, surrogates and code points beyond U+10FFFF.
+bool fits_second(unsigned char lead, unsigned char b) {
+    switch (lead) {
+        case 0xE0: return b >= 0xA0 && b <= 0xBF;
+        case 0xED: return b >= 0x80 && b <= 0x9F;
+        case 0xF0: return b >= 0x90 && b <= 0xBF;
+        case 0xF4: return b >= 0x80 && b <= 0x8F;
+        default: return b >= 0x80 && b <= 0xBF;
+    }
+}
+
 }  // namespace
+
+int key_decoder::held_key() {
+    if (held_from_ == held_to_) return no_key;
+    return char_bytes_[held_from_++];
+}
+
+int key_decoder::give_up_character() {
+    // The lead byte now, the bytes after it from held_key().
+    held_from_ = 1;
+    held_to_ = length_;
+    state_ = state::ground;
+    length_ = 0;
+    return char_bytes_[0];
+}
 
 decoded key_decoder::drop(bool byte_used) {
     state_ = state::ground;
@@ -36,7 +70,27 @@ decoded key_decoder::feed(unsigned char byte) {
                 return {};
             }
             if (byte == del || byte == backspace || byte == erase_char_) return {backspace};
+            if (utf8_ && byte >= 0x80) {
+                char_need_ = continuation_count(byte);
+                if (char_need_ == 0) return {byte};  // no character: a key of its own
+                state_ = state::character;
+                char_bytes_[0] = byte;
+                length_ = 1;
+                code_point_ = byte & (0x3F >> char_need_);
+                return {};
+            }
             return {byte};
+        case state::character:
+            if (length_ == 2 ? !fits_second(char_bytes_[0], byte) : (byte & 0xC0) != 0x80) {
+                --length_;  // the byte that broke it is not the character's
+                return {give_up_character(), false};
+            }
+            char_bytes_[length_ - 1] = byte;
+            code_point_ = (code_point_ << 6) | (byte & 0x3F);
+            if (--char_need_ > 0) return {};
+            state_ = state::ground;
+            length_ = 0;
+            return {character_key_base + code_point_};
         case state::escape:
             if (byte == '[') {
                 state_ = state::csi;
@@ -67,6 +121,7 @@ decoded key_decoder::feed(unsigned char byte) {
 }
 
 int key_decoder::expire() {
+    if (state_ == state::character) return give_up_character();
     bool lone_esc = state_ == state::escape;
     drop(true);
     return lone_esc ? esc : no_key;

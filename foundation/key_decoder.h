@@ -1,12 +1,48 @@
 // SPDX-License-Identifier: MIT
 // Turns the bytes a terminal sends into keys: Backspace however the terminal
 // spells it, and cursor and function keys swallowed whole so that nothing
-// above the console sees an escape sequence. Pure: no I/O, no clock.
+// above the console sees an escape sequence; in UTF-8, a character of
+// several bytes as one key. Pure: no I/O, no clock.
 #pragma once
+
+#include <cstddef>
 
 namespace league {
 
 inline constexpr int no_key = -2;  // the bytes so far make no key (yet)
+
+// A character of more than one byte, read as one key: this plus its code
+// point. Above every byte, so that no such key is ever a command.
+inline constexpr int character_key_base = 0x200000;
+inline constexpr bool is_character_key(int key) {
+    return key >= character_key_base;
+}
+// The key's bytes as typed (a byte key's one byte); how many were written.
+// Inline, so that callers see that it is at most 4.
+inline std::size_t key_bytes(int key, char (&bytes)[4]) {
+    if (!is_character_key(key)) {
+        bytes[0] = static_cast<char>(key);
+        return 1;
+    }
+    auto cp = static_cast<unsigned>(key - character_key_base);
+    auto put = [&](std::size_t i, unsigned value) { bytes[i] = static_cast<char>(value); };
+    if (cp < 0x800) {
+        put(0, 0xC0 | (cp >> 6));
+        put(1, 0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        put(0, 0xE0 | (cp >> 12));
+        put(1, 0x80 | ((cp >> 6) & 0x3F));
+        put(2, 0x80 | (cp & 0x3F));
+        return 3;
+    }
+    put(0, 0xF0 | (cp >> 18));
+    put(1, 0x80 | ((cp >> 12) & 0x3F));
+    put(2, 0x80 | ((cp >> 6) & 0x3F));
+    put(3, 0x80 | (cp & 0x3F));
+    return 4;
+}
 
 struct decoded {
     int key = no_key;
@@ -18,24 +54,37 @@ struct decoded {
 class key_decoder {
 public:
     // erase_char: the terminal's own erase character, or -1 for none.
-    explicit key_decoder(int erase_char = -1) : erase_char_(erase_char) {}
+    explicit key_decoder(int erase_char = -1, bool utf8 = false)
+        : erase_char_(erase_char), utf8_(utf8) {}
 
     decoded feed(unsigned char byte);
     // Nothing more came within the wait: a lone ESC is the Esc key, a cut-off
-    // sequence is dropped.
+    // escape sequence is dropped, a cut-off character gives its bytes.
     int expire();
-    // True while an escape sequence is open, so the caller should wait a
-    // little for the rest of it before calling expire().
+    // True while a sequence is open, so the caller should wait a little for
+    // the rest of it before calling expire().
     bool in_sequence() const { return state_ != state::ground; }
+    // The bytes of a broken character not yet handed out, one key each: to
+    // be taken before anything more is fed.
+    int held_key();
 
 private:
-    enum class state { ground, escape, csi, linux_function, ss3 };
+    enum class state { ground, escape, csi, linux_function, ss3, character };
 
     decoded drop(bool byte_used);
+    int give_up_character();
 
     int erase_char_;
+    bool utf8_;
     state state_ = state::ground;
     int length_ = 0;  // bytes of the open sequence, to bound a runaway one
+    // The open character: its bytes so far, how many it needs, its value.
+    unsigned char char_bytes_[4] = {};
+    int char_need_ = 0;
+    int code_point_ = 0;
+    // Bytes of a broken character still to hand out.
+    int held_from_ = 0;
+    int held_to_ = 0;
 };
 
 }  // namespace league

@@ -73,7 +73,7 @@ void at_exit() {
 
 }  // namespace
 
-terminal::terminal(int fd) {
+terminal::terminal(int fd, bool utf8) {
     termios found;
     if (::tcgetattr(fd, &found) != 0) return;
     fd_ = fd;
@@ -91,6 +91,7 @@ terminal::terminal(int fd) {
     l.c_lflag |= ICANON | ECHO;
     l.c_iflag |= ICRNL;  // Enter must end the line
     l.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
+    if (utf8) l.c_iflag |= IUTF8;
 
     // One terminal per process is given back by the handlers: the first.
     if (to_give_back != nullptr) return;

@@ -13,8 +13,9 @@ namespace league {
 
 class terminal {
 public:
-    // Does nothing at all when fd is no terminal.
-    explicit terminal(int fd);
+    // Does nothing at all when fd is no terminal. utf8: the line mode's erase
+    // takes back whole UTF-8 characters.
+    explicit terminal(int fd, bool utf8 = false);
     ~terminal();
     terminal(const terminal&) = delete;
     terminal& operator=(const terminal&) = delete;

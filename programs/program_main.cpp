@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "foundation/console.h"
 #include "foundation/entry_file.h"
+#include "foundation/screen_text.h"
 #include "programs/command_line.h"
 
 namespace league {
@@ -54,9 +55,12 @@ int program_main(const profile& prof, int argc, char** argv) {
             locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
         return run_command(ctx, argc - choice.command, argv + choice.command);
     }
-    console con(STDIN_FILENO, STDOUT_FILENO);
-    if (choice.encoding != text_encoding::bytes &&
-        locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+    // Only a terminal needs its encoding; through pipes every byte is taken
+    // as it is, and the locale is not even read.
+    const bool at_terminal = ::isatty(STDIN_FILENO) == 1 || ::isatty(STDOUT_FILENO) == 1;
+    const encoding enc = at_terminal ? use_terminal_locale() : encoding::single_byte;
+    console con(STDIN_FILENO, STDOUT_FILENO, enc);
+    if (choice.encoding != text_encoding::bytes && enc == encoding::utf8) {
         con.use_code_page(choice.encoding);
     }
     int status = run_program({choice.prof, files, con});

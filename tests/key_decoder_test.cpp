@@ -12,11 +12,14 @@ namespace {
 
 // The reads arrive one after another, each in time for the one before; an
 // empty read stands for the wait running out. Input ends after the last.
-std::vector<int> decode(const std::vector<std::string>& reads, int erase_char) {
-    key_decoder decoder(erase_char);
+std::vector<int> decode(const std::vector<std::string>& reads, int erase_char, bool utf8 = false) {
+    key_decoder decoder(erase_char, utf8);
     std::vector<int> keys;
     auto take = [&](int key) {
         if (key != no_key) keys.push_back(key);
+        for (int held = decoder.held_key(); held != no_key; held = decoder.held_key()) {
+            keys.push_back(held);
+        }
     };
     for (const std::string& read : reads) {
         if (read.empty()) take(decoder.expire());
@@ -89,6 +92,69 @@ INSTANTIATE_TEST_SUITE_P(
         decoder_case{"wait_runs_out_inside_csi", {"\x1b[1", "", "A"}, "A"},
         decoder_case{"control_byte_breaks_a_sequence", {"\x1b[1\r"}, "\r"},
         decoder_case{"esc_inside_a_sequence_starts_another", {"\x1b[1\x1b[Bx"}, "x"}));
+
+// A character of several bytes as the key the decoder gives for it.
+int character(int code_point) {
+    return character_key_base + code_point;
+}
+
+struct utf8_case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<int> keys;
+};
+
+void PrintTo(const utf8_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class utf8_key_decoder : public ::testing::TestWithParam<utf8_case> {};
+
+TEST_P(utf8_key_decoder, gives_a_character_as_one_key_and_a_broken_one_byte_by_byte) {
+    const utf8_case& c = GetParam();
+    EXPECT_EQ(decode(c.reads, 0x7f, true), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    characters, utf8_key_decoder,
+    ::testing::Values(
+        utf8_case{"ascii_as_before", {"aZ\r"}, {'a', 'Z', '\r'}},
+        utf8_case{"two_three_and_four_bytes",
+                  {"\xc3\xb6\xe6\x9d\xb1\xf0\x9f\x98\x80"},
+                  {character(0xf6), character(0x6771), character(0x1f600)}},
+        utf8_case{"split_across_reads", {"\xe6", "\x9d", "\xb1x"}, {character(0x6771), 'x'}},
+        utf8_case{"cut_off_by_the_wait", {"\xe6\x9d", "", "x"}, {0xe6, 0x9d, 'x'}},
+        utf8_case{"cut_off_by_the_end_of_input", {"a\xc3"}, {'a', 0xc3}},
+        utf8_case{"broken_by_a_plain_key", {"\xe6\x9dx"}, {0xe6, 0x9d, 'x'}},
+        utf8_case{"broken_by_esc_which_still_starts_a_sequence", {"\xc3\x1b[Ax"}, {0xc3, 'x'}},
+        utf8_case{"broken_by_del_which_is_still_backspace", {"\xc3\x7f"}, {0xc3, '\b'}},
+        utf8_case{"lone_continuation_and_bytes_that_lead_nothing",
+                  {"\x80\xbf\xc0\xc1\xf5\xff"},
+                  {0x80, 0xbf, 0xc0, 0xc1, 0xf5, 0xff}},
+        utf8_case{"overlong_forms", {"\xe0\x80\xaf\xf0\x80"}, {0xe0, 0x80, 0xaf, 0xf0, 0x80}},
+        utf8_case{"surrogate", {"\xed\xa0\x80"}, {0xed, 0xa0, 0x80}},
+        utf8_case{"beyond_the_last_code_point", {"\xf4\x90\x80\x80"}, {0xf4, 0x90, 0x80, 0x80}},
+        utf8_case{"last_code_point_and_c1_are_characters_here",
+                  {"\xf4\x8f\xbf\xbf\xc2\x9b"},
+                  {character(0x10ffff), character(0x9b)}},
+        utf8_case{
+            "new_lead_byte_breaks_the_one_before", {"\xc3\xc3\xb6"}, {0xc3, character(0xf6)}}));
+
+TEST(key_decoder, character_keys_give_back_their_bytes) {
+    for (std::string bytes : {"\xc3\xb6", "\xe6\x9d\xb1", "\xf0\x9f\x98\x80", "\xdf\xbf",
+                              "\xe0\xa0\x80", "\xef\xbf\xbf", "\xf0\x90\x80\x80"}) {
+        std::vector<int> keys = decode({bytes}, -1, true);
+        ASSERT_EQ(keys.size(), 1U) << bytes;
+        char back[4];
+        EXPECT_EQ(std::string(back, key_bytes(keys[0], back)), bytes);
+    }
+    char back[4];
+    EXPECT_EQ(std::string(back, key_bytes(0xe9, back)), "\xe9");
+}
+
+TEST(key_decoder, outside_utf8_every_byte_is_a_key) {
+    EXPECT_EQ(decode({"\xc3\xb6"}, -1, false), (std::vector<int>{0xc3, 0xb6}));
+}
 
 TEST(key_decoder, runaway_sequence_lets_the_keys_behind_it_through) {
     std::vector<int> keys = decode({"\x1b[" + std::string(200, '1') + "x"}, -1);

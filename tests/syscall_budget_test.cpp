@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What listing and searching a full data file cost in read and write system
-// calls, counted by strace on the built programs. Skipped where strace is not
-// installed.
+// calls, counted by strace on the built programs, and that through pipes the
+// locale is not read at all. Skipped where strace is not installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -149,6 +149,31 @@ INSTANTIATE_TEST_SUITE_P(
                       command_case{"nametool_search_finds_nothing", names, "dnone\n x",
                                    "Your entry wasn't found\n", 3277}),
     case_name);
+
+// Through pipes nothing depends on the locale, so it is not even read, however
+// the environment names one.
+TEST(locale_through_pipes, is_never_read) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    for (const tool* t : {&abbr, &names}) {
+        test::scratch_dir dir;
+        test::write_file(dir.file(t->prof.data_file), test::data_file(0, ""));
+        const std::string log = dir.file("trace");
+        test::tool_options options;
+        options.environment = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "LC_CTYPE=C.UTF-8"};
+        test::tool_result r =
+            test::run_command({strace, "-f", "-qq", "-o", log, "-E", "ASAN_OPTIONS=detect_leaks=0",
+                               "-e", "trace=openat,open,stat,newfstatat,access", t->path},
+                              dir.path(), "lx", options);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const std::string opened = test::read_file(log);
+        ASSERT_NE(opened.find('"' + std::string(t->prof.data_file) + '"'), std::string::npos)
+            << "the data file's open was not traced:\n"
+            << opened;
+        EXPECT_EQ(opened.find("/locale"), std::string::npos) << opened;
+        EXPECT_EQ(opened.find("gconv"), std::string::npos) << opened;
+    }
+}
 
 TEST(trace_count, counts_read_and_write_calls_only_after_the_data_file_is_opened) {
     const std::string log =

@@ -299,13 +299,86 @@ INSTANTIATE_TEST_SUITE_P(
         controls,
         {shows(top(names, 3)), keys("l"),
          then("\n 1 ^[[2J" + std::string(15, ' ') + "   2 Tab^Ihere" + std::string(11, ' ') +
-              "   3 Caf\xe9" + std::string(16, ' ') + "  \n\n\n" + top(names, 3)),
+              "   3 Caf<E9>" + std::string(13, ' ') + "  \n\n\n" + top(names, 3)),
          keys("d"), shows("search the database for"), keys("[2J\r"),
          shows("Is ^[[2J the team you're looking for?: "), keys("\t"), then("^I\n"),
          shows("Your entry wasn't found\n"), keys("k"), then(top(names, 3)), keys("x")},
         controls,
         0,
         "\x1b\t"}),
+    case_name);
+
+const std::string accented =
+    data_file(2, slots(names, {"X\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "Lions"}));
+const test::session_options in_utf8 = {.lang = "C.UTF-8"};
+const std::string lions_listed = "\n 1 Lions" + std::string(17, ' ') + " 2 Tigers" +
+                                 std::string(16, ' ') + "\n\n" + top(names, 2);
+
+// Every case lists after the key in question: a character taken as more than
+// one key would show the count line and menu once more before the listing.
+INSTANTIATE_TEST_SUITE_P(
+    utf8_keys, terminal_session,
+    ::testing::Values(
+        terminal_case{"character_at_the_menu_is_one_key_and_no_command",
+                      names,
+                      lions,
+                      {shows(top(names, 2)), keys("\xc3\xb6"), then("\n" + top(names, 2)),
+                       keys("l"), then(lions_listed), keys("x")},
+                      lions,
+                      0,
+                      "",
+                      true,
+                      in_utf8},
+        terminal_case{
+            "character_at_the_start_up_question_is_one_key",
+            abbr,
+            std::nullopt,
+            {shows("Enter 'C' to create a new file or 'X' to exit\n"), keys("\xe6\x9d\xb1"),
+             then("Enter 'C' to create a new file or 'X' to exit\n"), keys("c"),
+             then("File opened and checked out good\n" + top(abbr, 0)), keys("x")},
+            empty_file,
+            0,
+            "",
+            true,
+            in_utf8},
+        terminal_case{
+            "fullwidth_y_is_no_yes_and_one_key_ends_the_wait",
+            names,
+            lions,
+            {shows(top(names, 2)), keys("d"), shows("search the database for"), keys("Lions\r"),
+             shows("Is Lions the team you're looking for?: "), keys("\xef\xbc\xb9"),
+             then("\xef\xbc\xb9\n"), shows("Your entry wasn't found\n"), keys("\xc3\xb6"),
+             then(top(names, 2)), keys("l"), then(lions_listed), keys("x")},
+            lions,
+            0,
+            "",
+            true,
+            in_utf8},
+        terminal_case{
+            "erase_in_the_edit_number_takes_a_whole_character",
+            abbr,
+            pqr,
+            {shows(top(abbr, 3)), keys("e"), shows(edit_ask), in_mode("lines"),
+             keys("\xc3\xa9\x7f"
+                  "2\r"),
+             shows(abbr_edit_prompt + field(abbr)), keys("Z\r"), shows(top(abbr, 3)), keys("x")},
+            data_file(3, slots(abbr, {"P", "Z", "R"})),
+            0,
+            "",
+            true,
+            {.lang = "C.UTF-8", .without_iutf8 = true}},
+        terminal_case{"delete_word_keeps_the_whole_characters_that_fit",
+                      names,
+                      accented,
+                      {shows(top(names, 2)), keys("d"), shows("search the database for"),
+                       keys("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\r"),
+                       shows("Is X\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 the team you're looking for?: "),
+                       keys("y"), then("y\n" + top(names, 1)), keys("x")},
+                      data_file(1, slots(names, {"Lions", "Lions"})),
+                      0,
+                      "",
+                      true,
+                      in_utf8}),
     case_name);
 
 // With a code page, a UTF-8 terminal shows and takes the file's texts as
@@ -346,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         terminal_case{"list_command_shows_controls_in_caret_notation",
                       names,
                       controls,
-                      {shows("1 ^[[2J\n2 Tab^Ihere\n3 Caf\xe9\n")},
+                      {shows("1 ^[[2J\n2 Tab^Ihere\n3 Caf<E9>\n")},
                       controls,
                       0,
                       "\x1b\t",

@@ -34,7 +34,7 @@ int milliseconds_left(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-pseudo_terminal::pseudo_terminal() {
+pseudo_terminal::pseudo_terminal(bool iutf8) {
     if (::openpty(&screen_fd_, &terminal_, nullptr, nullptr, nullptr) != 0) {
         throw std::runtime_error("openpty failed");
     }
@@ -42,7 +42,11 @@ pseudo_terminal::pseudo_terminal() {
     ::tcgetattr(terminal_, &t);
     t.c_cc[VKILL] = 0x18;  // ^X rather than ^U
     t.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-    t.c_iflag |= IUTF8;
+    if (iutf8) {
+        t.c_iflag |= IUTF8;
+    } else {
+        t.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
+    }
     ::cfsetspeed(&t, B9600);
     ::tcsetattr(terminal_, TCSANOW, &t);
 }
@@ -168,7 +172,8 @@ void exec_program(const std::string& program, bool ignore_hang_up,
 }  // namespace
 
 pty_session::pty_session(const std::string& program, const std::string& directory,
-                         const session_options& options) {
+                         const session_options& options)
+    : tty_(!options.without_iutf8) {
     const std::string errors_path = io_.file("err");
     int to_us[2];
     int to_shell[2];
@@ -187,6 +192,10 @@ pty_session::pty_session(const std::string& program, const std::string& director
         ::dup2(terminal, 0);
         ::dup2(terminal, 1);
         ::dup2(err, 2);
+        if (options.lang != nullptr && (::unsetenv("LC_ALL") != 0 || ::unsetenv("LC_CTYPE") != 0 ||
+                                        ::setenv("LANG", options.lang, 1) != 0)) {
+            ::_exit(126);
+        }
         if (options.as_job) {
             // Only the two pipes stay open, as 3 and 4, and not for the program.
             int says = ::fcntl(to_us[1], F_DUPFD_CLOEXEC, 100);

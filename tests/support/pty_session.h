@@ -19,7 +19,8 @@ class pseudo_terminal {
 public:
     // In line mode with echo, as a shell leaves it, but with an unusual kill
     // key, speed and a flag or two, so that "given back exactly" shows.
-    pseudo_terminal();
+    // iutf8: whether the line editing knows UTF-8 from the start.
+    explicit pseudo_terminal(bool iutf8 = true);
     ~pseudo_terminal();
     pseudo_terminal(const pseudo_terminal&) = delete;
     pseudo_terminal& operator=(const pseudo_terminal&) = delete;
@@ -55,6 +56,12 @@ struct session_options {
     // Run as a shell runs a job: in a process group of its own, in front,
     // under a small shell that can see it stop and resume it (Ctrl-Z, fg).
     bool as_job = false;
+    // The program's LANG, with LC_ALL and LC_CTYPE taken away; when null,
+    // the environment is left as it is.
+    const char* lang = nullptr;
+    // The terminal's line editing takes back bytes, not UTF-8 characters,
+    // until the program says otherwise.
+    bool without_iutf8 = false;
     // Given to the program after its name.
     std::vector<std::string> arguments = {};
     // NAME=VALUE settings added to its environment.

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// nametool's List on a real terminal screen: the screen tmux keeps for it,
+// read back with capture-pane, so that the columns are the ones a user sees.
+// Runs the test build, and the shipped program when LEAGUE_SHIPPED_NAMETOOL
+// names it. Skipped where tmux is not installed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/built_tools.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
+
+namespace league {
+namespace {
+
+using namespace test;
+
+std::string blanks(std::size_t n) {
+    return std::string(n, ' ');
+}
+
+// In slot order: Latin letters, wide, an old code page's byte, a combining
+// mark, C1 raw and encoded, an emoji, and one wider than the field.
+const std::string league_file = data_file(
+    12, slots(names, {"K\xc3\xb6ln", "caf\xc3\xa9",
+                      "\xe6\x9d\xb1\xe4\xba\xac\xe3\x83\xa4\xe3\x82\xaf\xe3\x83\xab\xe3\x83\x88",
+                      "Z\xc3\xbcrich", "F\xc3\xa4rjestad BK", "K\x94ln", "e\xcc\x81t\xc3\xa9",
+                      std::string("A\xc2\x9b") + "B\x9b" + "C", "\xf0\x9f\x8f\x92 Hockey", "plain",
+                      "\x80\x81\x82\x83\x84\x85", "end"}));
+
+// The rows as the screen shows them, trailing blanks dropped; each entry
+// takes 3 + 20 + 2 columns unless its text is wider.
+const std::vector<std::string> utf8_rows = {
+    " 1 K\xc3\xb6ln" + blanks(18) + " 2 caf\xc3\xa9" + blanks(18) +
+        " 3 \xe6\x9d\xb1\xe4\xba\xac\xe3\x83\xa4\xe3\x82\xaf\xe3\x83\xab\xe3\x83\x88",
+    " 4 Z\xc3\xbcrich" + blanks(16) + " 5 F\xc3\xa4rjestad BK" + blanks(10) + " 6 K<94>ln",
+    " 7 e\xcc\x81t\xc3\xa9" + blanks(19) + " 8 A<C2><9B>B<9B>C" + blanks(7) +
+        " 9 \xf0\x9f\x8f\x92 Hockey",
+    "10 plain" + blanks(17) + "11 <80><81><82><83><84><85>" + blanks(2) + "12 end",
+};
+const std::vector<std::string> c_rows = {
+    " 1 K<C3><B6>ln" + blanks(11) + " 2 caf<C3><A9>" + blanks(11) +
+        " 3 <E6><9D><B1><E4><BA><AC><E3><83><A4><E3><82><AF><E3><83><AB><E3><83><88>",
+    " 4 Z<C3><BC>rich" + blanks(9) + " 5 F<C3><A4>rjestad BK" + blanks(3) + " 6 K<94>ln",
+    " 7 e<CC><81>t<C3><A9>" + blanks(4) + " 8 A<C2><9B>B<9B>C" + blanks(7) +
+        " 9 <F0><9F><8F><92> Hockey",
+    "10 plain" + blanks(17) + "11 <80><81><82><83><84><85>" + blanks(2) + "12 end",
+};
+
+tool_result tmux(const std::string& socket, std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/env", "tmux", "-u", "-S", socket});
+    return run_command(args, "/", "");
+}
+
+// The screen's rows of the listing: between the first menu and the count
+// line after it.
+std::vector<std::string> listed_rows(const std::string& program, const char* lang,
+                                     std::string& screen) {
+    scratch_dir dir;
+    write_file(dir.file("LEAGUE.DAT"), league_file);
+    const std::string socket = dir.file("tmux.socket");
+    const std::string command =
+        "env -u LC_ALL -u LC_CTYPE LANG=" + std::string(lang) + " " + program;
+    tool_result started = tmux(socket, {"new-session", "-d", "-s", "list", "-x", "160", "-y", "20",
+                                        "-c", dir.path(), command});
+    EXPECT_EQ(started.status, 0) << started.errors;
+    auto capture = [&] { return tmux(socket, {"capture-pane", "-p"}).output; };
+    auto menus = [](const std::string& s) {
+        std::size_t n = 0;
+        for (std::size_t at = s.find("Select a key"); at != std::string::npos;
+             at = s.find("Select a key", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    auto wait_for_menus = [&](std::size_t n) {
+        for (int tries = 0; tries < 250 && menus(screen = capture()) < n; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    wait_for_menus(1);
+    tmux(socket, {"send-keys", "-t", "list", "l"});
+    wait_for_menus(2);
+    tmux(socket, {"kill-server"});
+
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end = screen.find('\n'); end != std::string::npos;
+         end = screen.find('\n', from)) {
+        lines.push_back(screen.substr(from, end - from));
+        from = end + 1;
+    }
+    std::vector<std::string> rows;
+    bool in_list = false;
+    for (const std::string& line : lines) {
+        if (line.starts_with("Select a key")) {
+            in_list = true;
+        } else if (in_list && line.starts_with("The number of entries")) {
+            break;
+        } else if (in_list && !line.empty()) {
+            rows.push_back(line);
+        }
+    }
+    return rows;
+}
+
+struct screen_case {
+    const char* name;
+    const char* lang;
+    const char* installed;  // the locale the case needs on this machine
+    const std::vector<std::string>& rows;
+};
+
+void PrintTo(const screen_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class list_screen : public ::testing::TestWithParam<screen_case> {
+protected:
+    void check(const std::string& program) {
+        const screen_case& c = GetParam();
+        if (run_command({"/usr/bin/env", "tmux", "-V"}, "/", "").status != 0) {
+            GTEST_SKIP() << "tmux is not installed here";
+        }
+        if (std::setlocale(LC_CTYPE, c.installed) == nullptr) {
+            GTEST_SKIP() << "the locale " << c.installed << " is not installed here";
+        }
+        static_cast<void>(std::setlocale(LC_CTYPE, "C"));
+        std::string screen;
+        EXPECT_EQ(listed_rows(program, c.lang, screen), c.rows) << "screen:\n" << screen;
+    }
+};
+
+TEST_P(list_screen, test_build_lines_up_every_column) {
+    check(names.path);
+}
+
+TEST_P(list_screen, shipped_program_lines_up_every_column) {
+    const char* shipped = std::getenv("LEAGUE_SHIPPED_NAMETOOL");
+    if (shipped == nullptr || *shipped == '\0') {
+        GTEST_SKIP() << "LEAGUE_SHIPPED_NAMETOOL does not name a shipped nametool "
+                        "(.ci/install-checks sets it to the packaged one)";
+    }
+    check(shipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(locales, list_screen,
+                         ::testing::Values(screen_case{"utf8", "C.UTF-8", "C.UTF-8", utf8_rows},
+                                           screen_case{"c", "C", "C", c_rows},
+                                           // Not installed: taken as C.UTF-8.
+                                           screen_case{"missing_utf8_locale", "xx_XX.UTF-8",
+                                                       "C.UTF-8", utf8_rows}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace league
