@@ -182,7 +182,7 @@ TEST(standard_streams, nonblocking_pipes_are_waited_for) {
     // A program that took the empty pipe for the end is gone before the keys.
     struct sigpipe_ignored {
         void (*before)(int) = ::signal(SIGPIPE, SIG_IGN);
-        ~sigpipe_ignored() { ::signal(SIGPIPE, before); }
+        ~sigpipe_ignored() { static_cast<void>(::signal(SIGPIPE, before)); }
     } ignored;
     for (const tool* t : {&abbr, &names}) {
         SCOPED_TRACE(t->prof.program_name);

@@ -44,8 +44,9 @@ bool recording_file_system::sync_directory(const char* name) {
 
 bool recording_file_system::lock(int handle) {
     if (!counts({kind::lock, 0, {}})) return false;
-    locked_ = forwarding_file_system::lock(handle);
-    return locked_;
+    if (!forwarding_file_system::lock(handle)) return false;
+    locked_ = true;
+    return true;
 }
 
 void recording_file_system::unlock(int handle) {
