@@ -131,6 +131,7 @@ TEST(two_instances, a_stop_waits_until_the_lock_is_given_back) {
     options.preload = WRITE_SHIM_PATH;
     // Each of the update's two syncs takes this long, under the lock.
     options.environment = {"LEAGUE_SHIM_SYNC_DELAY_US=400000"};
+    options.own_process_group = true;
     test::running_tool tool(ABBRTOOL_PATH, dir.path(), options);
     tool.feed("aNEW\rx");
     // Well inside the update: the start and the dialogue take a few

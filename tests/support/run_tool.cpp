@@ -53,6 +53,7 @@ int output_for(const tool_options& options, const std::string& io) {
         // A small pipe fills at once: the program then meets a full one.
         ::fcntl(1, F_SETPIPE_SZ, 4096);
     }
+    if (options.own_process_group && ::setpgid(0, 0) != 0) ::_exit(126);
     if (::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) ::_exit(126);
     for (const std::string& setting : options.environment) {
         if (::putenv(::strdup(setting.c_str())) != 0) ::_exit(126);

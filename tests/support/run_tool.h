@@ -38,6 +38,10 @@ struct tool_options {
     bool nonblocking_standard = false;
     // Descriptors the program starts without.
     std::vector<int> closed;
+    // A process group of its own: the kernel discards SIGTSTP sent to an
+    // orphaned group, which the test's own group may be when its starter
+    // has gone (a backgrounded CI run).
+    bool own_process_group = false;
 };
 
 // True when the program is loaded by the dynamic linker, and so honours
