@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -12,10 +14,10 @@ namespace league {
 
 namespace {
 
-// Entry numbers counted up in decimal in place, blanks in front, so that
-// List divides nothing per entry. digits() ends at the middle of the
-// buffer: eight bytes read from its start cover the number and never run
-// past the buffer.
+// Entry numbers counted up in decimal in place, blanks in front and one
+// after, so that List divides nothing per entry. digits() ends at the middle
+// of the buffer: eight bytes read from its start cover the number and its
+// blank and never run past the buffer.
 class entry_number {
 public:
     void next() {
@@ -35,33 +37,110 @@ public:
     static constexpr std::size_t half = 8;  // more digits than any 16-bit count has
 
 private:
-    char text_[2 * half] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    char text_[2 * half] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     std::size_t digits_ = 0;
     std::size_t size_ = 2;
 };
 
-void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
-    const profile& prof = ctx.prof;
-    console& con = ctx.con;
-    if (num_of_entries <= 0) {
-        con.print("\n\n");
-        return;
-    }
-    const int slot_width = prof.slot_width;
-    const int per_line = prof.per_line;
-    // All live slots in one read, which fills them all; a file shorter than
-    // its count lists the missing entries as empty.
-    const auto n = static_cast<std::size_t>(num_of_entries);
-    auto slots = std::make_unique_for_overwrite<char[]>(n * static_cast<std::size_t>(slot_width));
-    fp.read_slots(1, num_of_entries, slots.get());
+// What List knows of its layout: each entry is "%2i ", then its text in the
+// field, then two blanks; a line ends after every per_line entries.
+struct list_layout {
+    const char* slots;
+    std::size_t entries;
+    std::size_t slot_width;
+    int per_line;
+    conversion field;
+};
 
-    // Each entry is "%2i ", then its text in the field, then two blanks. Per
-    // entry the console gets two texts: the entry's, and the program's own
-    // from the end of the last entry's text to the start of this one's:
+// Bytes that List may read past the last slot: whole words over the widest.
+constexpr std::size_t slot_slack = max_slot_width + 8;
+
+// The length of a slot's text, found as entry_text finds it but over a fixed
+// run of words, which may read past the slot (into slot_slack at the end):
+// in (w - 0x01..) & ~w & 0x80.. the lowest bit set is in the first zero byte.
+std::size_t text_length(const char* slot, std::size_t width) {
+    constexpr std::uint64_t ones = 0x0101010101010101U;
+    for (std::size_t at = 0; at < max_slot_width; at += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, slot + at, sizeof w);
+        if (std::uint64_t zero = (w - ones) & ~w & (ones << 7); zero != 0) {
+            return std::min(at + static_cast<std::size_t>(std::countr_zero(zero)) / 8, width);
+        }
+    }
+    return width;
+}
+
+// Through a pipe a byte is a column, so the rows are made here, a batch at a
+// time, from copies of fixed sizes that may run past what they mean: what a
+// copy writes beyond its part is overwritten by the next. The slots have
+// slot_slack readable bytes past the last one.
+void list_bytes(console& con, const list_layout& l) {
+    const conversion& field = l.field;
+    const std::size_t field_width = field.width;
+    // After the text: the field's fill, its end and the two blanks. A left
+    // field's entry takes it from where its text leaves the field.
+    constexpr std::size_t run = 32;  // bytes copied of it, when it has no more
+    std::vector<char> tail(field_width + field.after.size() + 2 + run, ' ');
+    std::memcpy(tail.data() + field_width, field.after.data(), field.after.size());
+    const std::size_t tail_size = field_width + field.after.size() + 2;
+
+    constexpr std::size_t batch = 1024;
+    const std::size_t row_room = entry_number::half + field.before.size() + field_width +
+                                 max_slot_width + tail_size + run + 1;
+    auto rows = std::make_unique_for_overwrite<char[]>(batch + row_room);
+    char* const first = rows.get();
+    const char* const flush_at = first + batch;
+    char* out = first;
+
+    entry_number number;
+    int left_on_line = l.per_line;
+    const char* slot = l.slots;
+    for (std::size_t i = 0; i < l.entries; ++i, slot += l.slot_width) {
+        if (out >= flush_at) {
+            con.print({first, static_cast<std::size_t>(out - first)});
+            out = first;
+        }
+        number.next();
+        std::memcpy(out, number.digits(), entry_number::half);
+        out += number.size() + 1;
+        if (!field.before.empty()) {
+            std::memcpy(out, field.before.data(), field.before.size());
+            out += field.before.size();
+        }
+        const std::size_t length = text_length(slot, l.slot_width);
+        const std::size_t fill = field_width > length ? field_width - length : 0;
+        if (!field.left && fill > 0) {
+            std::memset(out, ' ', fill);
+            out += fill;
+        }
+        std::memcpy(out, slot, max_slot_width);
+        out += length;
+        const std::size_t from = field_width - (field.left ? fill : 0);
+        const std::size_t part = tail_size - from;
+        if (part <= run) {
+            std::memcpy(out, tail.data() + from, run);
+        } else {
+            std::memcpy(out, tail.data() + from, part);
+        }
+        out += part;
+        if (--left_on_line == 0) {
+            *out++ = '\n';
+            left_on_line = l.per_line;
+        }
+    }
+    *out++ = '\n';
+    *out++ = '\n';
+    con.print({first, static_cast<std::size_t>(out - first)});
+}
+
+// At a terminal the console shows each text, and tells its columns.
+void list_shown(console& con, const list_layout& l) {
+    // Per entry the console gets two texts: the entry's, and the program's
+    // own from the end of the last entry's text to the start of this one's:
     //     [the last one's fill][field end]["  "][line end][number][" "][field start][fill]
     // made in gap, which starts with as many blanks as the field is wide so
     // that the last one's fill is only where the text starts.
-    const conversion field = parse_conversion(prof.list_format);
+    const conversion& field = l.field;
     const std::size_t field_width = field.width;
     const bool left = field.left;
     const std::size_t fixed_end = field_width + field.after.size() + 2;
@@ -73,10 +152,10 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
 
     std::size_t from = fixed_end;  // where the text starts: nothing of a last entry yet
     bool line_end = false;
-    int left_on_line = per_line;  // entries still to come on this line
-    const char* const last_slot = slots.get() + (n - 1) * static_cast<std::size_t>(slot_width);
-    for (const char* slot = slots.get(); slot <= last_slot; slot += slot_width) {
-        std::string_view name = entry_text(slot, slot_width);
+    int left_on_line = l.per_line;  // entries still to come on this line
+    const char* slot = l.slots;
+    for (std::size_t i = 0; i < l.entries; ++i, slot += l.slot_width) {
+        std::string_view name = entry_text(slot, static_cast<int>(l.slot_width));
         const std::size_t shown = con.shown_size(name);
         const std::size_t fill = field_width > shown ? field_width - shown : 0;
 
@@ -98,8 +177,8 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
         con.print_then_entry({g + from, at - from}, name);
 
         from = field_width - (left ? fill : 0);
-        if (--left_on_line == 0) left_on_line = per_line;
-        line_end = left_on_line == per_line;
+        if (--left_on_line == 0) left_on_line = l.per_line;
+        line_end = left_on_line == l.per_line;
     }
     std::size_t at = fixed_end;
     g[at] = '\n';
@@ -107,6 +186,31 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     g[at++] = '\n';
     g[at++] = '\n';
     con.print({g + from, at - from});
+}
+
+void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
+    const profile& prof = ctx.prof;
+    console& con = ctx.con;
+    if (num_of_entries <= 0) {
+        con.print("\n\n");
+        return;
+    }
+    // All live slots in one read, which fills them all; a file shorter than
+    // its count lists the missing entries as empty. Past them, blanks to
+    // read for fixed-size copies.
+    const auto n = static_cast<std::size_t>(num_of_entries);
+    const auto width = static_cast<std::size_t>(prof.slot_width);
+    auto slots = std::make_unique_for_overwrite<char[]>(n * width + slot_slack);
+    std::memset(slots.get() + n * width, ' ', slot_slack);
+    fp.read_slots(1, num_of_entries, slots.get());
+
+    const list_layout layout{slots.get(), n, width, prof.per_line,
+                             parse_conversion(prof.list_format)};
+    if (con.prints_bytes()) {
+        list_bytes(con, layout);
+    } else {
+        list_shown(con, layout);
+    }
 }
 
 constexpr const char* full_message = "Cannot add an entry, the data file is full\n";

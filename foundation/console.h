@@ -97,6 +97,9 @@ public:
     bool stopped() const { return stopped_; }
     std::string_view stop_reason() const { return {reason_, reason_size_}; }
 
+    // True when an entry's text goes out as its bytes, a byte a column: not
+    // at a terminal. List then makes its rows itself.
+    bool prints_bytes() const { return !show_controls_; }
     // The columns an entry's text takes once printed, and those of an echo.
     std::size_t shown_size(std::string_view entry) const {
         // To a pipe a byte is a column, with nothing to look up.
