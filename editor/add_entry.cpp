@@ -75,27 +75,32 @@ std::size_t text_length(const char* slot, std::size_t width) {
 // copy writes beyond its part is overwritten by the next. The slots have
 // slot_slack readable bytes past the last one.
 void list_bytes(console& con, const list_layout& l) {
-    const conversion& field = l.field;
-    const std::size_t field_width = field.width;
+    // In locals: a row's bytes could alias anything kept in memory.
+    const std::string_view before = l.field.before;
+    const std::size_t field_width = l.field.width;
+    const bool left = l.field.left;
+    const std::size_t slot_width = l.slot_width;
+    const int per_line = l.per_line;
     // After the text: the field's fill, its end and the two blanks. A left
     // field's entry takes it from where its text leaves the field.
     constexpr std::size_t run = 32;  // bytes copied of it, when it has no more
-    std::vector<char> tail(field_width + field.after.size() + 2 + run, ' ');
-    std::memcpy(tail.data() + field_width, field.after.data(), field.after.size());
-    const std::size_t tail_size = field_width + field.after.size() + 2;
+    const std::size_t tail_size = field_width + l.field.after.size() + 2;
+    std::vector<char> tail_bytes(tail_size + run, ' ');
+    std::memcpy(tail_bytes.data() + field_width, l.field.after.data(), l.field.after.size());
+    const char* const tail = tail_bytes.data();
 
     constexpr std::size_t batch = 1024;
-    const std::size_t row_room = entry_number::half + field.before.size() + field_width +
-                                 max_slot_width + tail_size + run + 1;
+    const std::size_t row_room =
+        entry_number::half + before.size() + field_width + max_slot_width + tail_size + run + 1;
     auto rows = std::make_unique_for_overwrite<char[]>(batch + row_room);
     char* const first = rows.get();
     const char* const flush_at = first + batch;
     char* out = first;
 
     entry_number number;
-    int left_on_line = l.per_line;
-    const char* slot = l.slots;
-    for (std::size_t i = 0; i < l.entries; ++i, slot += l.slot_width) {
+    int left_on_line = per_line;
+    const char* const end = l.slots + l.entries * slot_width;
+    for (const char* slot = l.slots; slot != end; slot += slot_width) {
         if (out >= flush_at) {
             con.print({first, static_cast<std::size_t>(out - first)});
             out = first;
@@ -103,29 +108,29 @@ void list_bytes(console& con, const list_layout& l) {
         number.next();
         std::memcpy(out, number.digits(), entry_number::half);
         out += number.size() + 1;
-        if (!field.before.empty()) {
-            std::memcpy(out, field.before.data(), field.before.size());
-            out += field.before.size();
+        if (!before.empty()) {
+            std::memcpy(out, before.data(), before.size());
+            out += before.size();
         }
-        const std::size_t length = text_length(slot, l.slot_width);
+        const std::size_t length = text_length(slot, slot_width);
         const std::size_t fill = field_width > length ? field_width - length : 0;
-        if (!field.left && fill > 0) {
+        if (!left && fill > 0) {
             std::memset(out, ' ', fill);
             out += fill;
         }
         std::memcpy(out, slot, max_slot_width);
         out += length;
-        const std::size_t from = field_width - (field.left ? fill : 0);
+        const std::size_t from = field_width - (left ? fill : 0);
         const std::size_t part = tail_size - from;
         if (part <= run) {
-            std::memcpy(out, tail.data() + from, run);
+            std::memcpy(out, tail + from, run);
         } else {
-            std::memcpy(out, tail.data() + from, part);
+            std::memcpy(out, tail + from, part);
         }
         out += part;
         if (--left_on_line == 0) {
             *out++ = '\n';
-            left_on_line = l.per_line;
+            left_on_line = per_line;
         }
     }
     *out++ = '\n';

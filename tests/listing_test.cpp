@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// List of a full data file end to end: every entry in its columns and lines,
-// also where the output runs over the console's buffer.
+// List end to end: every entry in its columns and lines, in a full data file
+// (also where the output runs over the console's buffer) and at its end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
@@ -36,38 +37,60 @@ std::string text_of(int n, int width) {
     return text;
 }
 
-class full_listing : public ::testing::TestWithParam<listing_case> {};
-
-TEST_P(full_listing, shows_every_entry_numbered_in_its_columns) {
-    const listing_case& c = GetParam();
-    const int full = capacity(c.prof);
-    std::string slots;
+// What start, List and exit print for these texts.
+std::string transcript(const listing_case& c, const std::vector<std::string>& texts) {
     std::string listing;
-    for (int n = 1; n <= full; ++n) {
-        std::string text = text_of(n, c.prof.slot_width);
-        slots += test::slot(text, c.prof.slot_width);
-        std::string number = std::to_string(n);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::string number = std::to_string(i + 1);
         if (number.size() < 2) number.insert(0, 1, ' ');
+        std::string text = texts[i];
         if (text.size() < c.pad_to) text.resize(c.pad_to, ' ');
         listing += number + " " + text + "  ";
-        if (n % c.prof.per_line == 0) listing += "\n";
+        if ((i + 1) % static_cast<std::size_t>(c.prof.per_line) == 0) listing += "\n";
     }
     listing += "\n\n";
-
-    test::scratch_dir dir;
-    test::write_file(dir.file(c.prof.data_file), test::data_file(full, slots));
-    test::tool_result r = test::run_tool(c.path, dir.path(), "lx");
     const std::string top =
-        "The number of entries is " + std::to_string(full) + "\n" + c.prof.menu_text;
+        "The number of entries is " + std::to_string(texts.size()) + "\n" + c.prof.menu_text;
+    return "File opened and checked out good\n" + top + "\n" + listing + top + "\n";
+}
+
+// Lists texts from a data file holding them alone, and compares.
+void expect_listing(const listing_case& c, const std::vector<std::string>& texts) {
+    std::string slots;
+    for (const std::string& text : texts) slots += test::slot(text, c.prof.slot_width);
+    test::scratch_dir dir;
+    test::write_file(dir.file(c.prof.data_file),
+                     test::data_file(static_cast<int>(texts.size()), slots));
+    test::tool_result r = test::run_tool(c.path, dir.path(), "lx");
     EXPECT_EQ(r.status, 0);
-    const std::string expected =
-        "File opened and checked out good\n" + top + "\n" + listing + top + "\n";
+    const std::string expected = transcript(c, texts);
     // Where they part, rather than two transcripts of 100 KiB.
     auto [at, ignored] =
         std::mismatch(r.output.begin(), r.output.end(), expected.begin(), expected.end());
     auto offset = static_cast<std::size_t>(at - r.output.begin());
     EXPECT_EQ(r.output.substr(offset, 60), expected.substr(offset, 60))
         << "at byte " << offset << " of " << expected.size();
+}
+
+class full_listing : public ::testing::TestWithParam<listing_case> {};
+
+TEST_P(full_listing, shows_every_entry_numbered_in_its_columns) {
+    const listing_case& c = GetParam();
+    std::vector<std::string> texts;
+    for (int n = 1; n <= capacity(c.prof); ++n) texts.push_back(text_of(n, c.prof.slot_width));
+    expect_listing(c, texts);
+}
+
+// A text at every length up to a slot without a NUL: alone, then before
+// another text and last (three entries end nametool's line).
+TEST_P(full_listing, shows_a_text_at_every_length_before_another_and_last) {
+    const listing_case& c = GetParam();
+    for (int length = 0; length <= c.prof.slot_width; ++length) {
+        SCOPED_TRACE("text of length " + std::to_string(length));
+        const std::string text(static_cast<std::size_t>(length), 'z');
+        expect_listing(c, {text});
+        expect_listing(c, {text, "ab", text});
+    }
 }
 
 std::string case_name(const ::testing::TestParamInfo<listing_case>& param_info) {
