@@ -106,8 +106,9 @@ void list_bytes(console& con, const list_layout& l) {
             out = first;
         }
         number.next();
+        const std::size_t digits = number.size();  // before a store that could change it
         std::memcpy(out, number.digits(), entry_number::half);
-        out += number.size() + 1;
+        out += digits + 1;
         if (!before.empty()) {
             std::memcpy(out, before.data(), before.size());
             out += before.size();
