@@ -107,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "M\xc3\xbc\b\xc3\xb6\a\r",
                    "M\x94",
                    {"--encoding=cp437"}},
+        // U+2028 is valid but no printable character: shown as three <XX>,
+        // taken back whole, over its twelve columns.
+        field_case{"backspace_takes_an_unprintable_character_whole", names, "A\xe2\x80\xa8\x7f\r",
+                   "A<E2><80><A8>" + std::string(12, '\b') + "\r", "A"},
         field_case{"backspace_on_an_empty_field_stores_nothing", names, "\x7f\xc3\xa9\r",
                    "\b\xc3\xa9\r", "\xc3\xa9"}),
     case_name);
