@@ -73,12 +73,13 @@ std::size_t text_length(const char* slot, std::size_t width) {
 // Through a pipe a byte is a column, so the rows are made here, a batch at a
 // time, from copies of fixed sizes that may run past what they mean: what a
 // copy writes beyond its part is overwritten by the next. The slots have
-// slot_slack readable bytes past the last one.
+// slot_slack readable bytes past the last one. A loop for each side the
+// field is filled on, so that it is not asked per entry.
+template <bool left>
 void list_bytes(console& con, const list_layout& l) {
     // In locals: a row's bytes could alias anything kept in memory.
     const std::string_view before = l.field.before;
     const std::size_t field_width = l.field.width;
-    const bool left = l.field.left;
     const std::size_t slot_width = l.slot_width;
     const int per_line = l.per_line;
     // After the text: the field's fill, its end and the two blanks. A left
@@ -213,7 +214,11 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     const list_layout layout{slots.get(), n, width, prof.per_line,
                              parse_conversion(prof.list_format)};
     if (con.prints_bytes()) {
-        list_bytes(con, layout);
+        if (layout.field.left) {
+            list_bytes<true>(con, layout);
+        } else {
+            list_bytes<false>(con, layout);
+        }
     } else {
         list_shown(con, layout);
     }
