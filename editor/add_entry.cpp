@@ -59,6 +59,9 @@ constexpr std::size_t slot_slack = max_slot_width + 8;
 // run of words, which may read past the slot (into slot_slack at the end):
 // in (w - 0x01..) & ~w & 0x80.. the lowest bit set is in the first zero byte.
 std::size_t text_length(const char* slot, std::size_t width) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return static_cast<std::size_t>(std::find(slot, slot + width, '\0') - slot);
+    }
     constexpr std::uint64_t ones = 0x0101010101010101U;
     for (std::size_t at = 0; at < max_slot_width; at += 8) {
         std::uint64_t w = 0;
@@ -90,6 +93,7 @@ void list_bytes(console& con, const list_layout& l) {
     std::memcpy(tail_bytes.data() + field_width, l.field.after.data(), l.field.after.size());
     const char* const tail = tail_bytes.data();
 
+    // Below the size from which the C library copies with a string move.
     constexpr std::size_t batch = 1024;
     const std::size_t row_room =
         entry_number::half + before.size() + field_width + max_slot_width + tail_size + run + 1;
