@@ -162,6 +162,7 @@ public:
     // when the file is damaged.
     std::optional<std::int16_t> sound_count() {
         std::int16_t count = file_.read_count();
+        if (!read_sound()) return std::nullopt;
         if (count < 0 || count > capacity(ctx_.prof)) {
             file_error("the data file is damaged: its count " + number_text(count) +
                        " is outside 0 to " + number_text(capacity(ctx_.prof)) + " (see '" +
@@ -169,6 +170,13 @@ public:
             return std::nullopt;
         }
         return count;
+    }
+
+    // False, reported, once a read of the file failed.
+    bool read_sound() const {
+        if (file_.read_error() == 0) return true;
+        file_error(std::strerror(file_.read_error()));
+        return false;
     }
 
     bool open(open_mode mode) {
@@ -442,6 +450,7 @@ int print_entries(command& cmd, list_format format, Keep keep) {
     const int width = cmd.width();
     std::vector<char> slots(static_cast<std::size_t>(*count) * static_cast<std::size_t>(width));
     cmd.file().read_slots(1, *count, slots.data());
+    if (!cmd.read_sound()) return 1;
     cmd.file().close();
 
     output out(cmd.ctx().out_fd);
@@ -645,6 +654,10 @@ bool confirm_entry(command& cmd, int n, const char* expect, char* confirmed, int
         return false;
     }
     cmd.file().read_slots(n, 1, confirmed);
+    if (!cmd.read_sound()) {
+        status = 1;
+        return false;
+    }
     if (expect == nullptr) return true;
     std::string why;
     std::string expected = cmd.to_stored(expect, why);
