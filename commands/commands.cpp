@@ -270,6 +270,12 @@ public:
     std::optional<int> entry_number(std::string_view operand) const {
         int n = 0;
         auto result = std::from_chars(operand.data(), operand.data() + operand.size(), n);
+        const bool digits_only =
+            !operand.empty() && operand.find_first_not_of("0123456789") == std::string_view::npos;
+        if (digits_only && result.ec == std::errc::result_out_of_range) {
+            fail(quoted(operand) + ": entry number out of range");
+            return std::nullopt;
+        }
         if (operand.empty() || operand[0] == '+' || result.ec != std::errc() ||
             result.ptr != operand.data() + operand.size()) {
             fail(quoted(operand) + ": not a decimal entry number");
@@ -600,16 +606,18 @@ int run_add(command& cmd, int argc, char** argv) {
     int status = 0;
     if (!operand_count_ok(cmd, p, 1, -1, status)) return status;
     const bool from_input = p.operands.size() == 1 && p.operands[0] == "-";
+    for (std::string_view text : p.operands) {
+        if (text == "-" && !from_input) {
+            return cmd.usage("'-' stands for standard input, which takes no other text");
+        }
+    }
     const int most = capacity(cmd.prof());
     const auto width = static_cast<std::size_t>(cmd.width());
     std::vector<char> slots;
     int texts = 0;
+    // Lines beyond what any file can hold are not read: they could not fit.
+    bool beyond_capacity = false;
     auto take = [&](std::string_view text, const std::string& what) {
-        if (texts == most) {
-            cmd.fail(what + ": more texts than " + cmd.prof().data_file + " can hold (" +
-                     number_text(most) + ")");
-            return false;
-        }
         slots.resize(slots.size() + width);
         ++texts;
         return cmd.take_text(text, what, slots.data() + slots.size() - width);
@@ -618,6 +626,10 @@ int run_add(command& cmd, int argc, char** argv) {
         line_reader lines(cmd.ctx().in_fd);
         std::string line;
         while (lines.next(line)) {
+            if (texts == most) {
+                beyond_capacity = true;
+                break;
+            }
             if (!take(line, "line " + number_text(lines.number()))) return 1;
         }
         if (lines.failed()) return cmd.fail(std::string("standard input: ") + std::strerror(errno));
@@ -630,11 +642,15 @@ int run_add(command& cmd, int argc, char** argv) {
     std::optional<std::int16_t> count = cmd.sound_count();
     if (!count) return 1;
     auto full = [&](std::int16_t now) {
+        const std::string holds = cmd.prof().data_file + std::string(" holds ") + number_text(now) +
+                                  " of at most " + number_text(most) + " entries";
+        // Each line is one text: the first that does not fit is named.
+        if (from_input)
+            return cmd.fail("line " + number_text(most - now + 1) + ": does not fit: " + holds);
         return cmd.fail(number_text(texts) + (texts == 1 ? " text does" : " texts do") +
-                        " not fit: " + cmd.prof().data_file + " holds " + number_text(now) +
-                        " of at most " + number_text(most) + " entries");
+                        " not fit: " + holds);
     };
-    if (texts > most - *count) return full(*count);
+    if (beyond_capacity || texts > most - *count) return full(*count);
     errno = 0;
     update_result result = cmd.file().append_all(slots.data(), texts);
     // Another program added entries meanwhile.

@@ -235,6 +235,10 @@ std::vector<cli_case> cases_for(const tool& t) {
                  "number,text\n2,B\n", "", 0, abc},
         cli_case{p + "find_needs_a_text", &t, args("find"), abc, "", "",
                  said(t, "find: missing operand") + try_help(t), 2, abc},
+        cli_case{p + "find_empty_text_finds_nothing", &t, args("find", ""), abc, "", "", "", 0,
+                 abc},
+        cli_case{p + "find_empty_text_finds_nothing_json", &t, args("find", "--format=json", ""),
+                 abc, "", "[]\n", "", 0, abc},
         cli_case{p + "find_longer_than_a_field_finds_nothing", &t, args("find", too_long), abc, "",
                  "", "", 0, abc},
 
@@ -255,6 +259,16 @@ std::vector<cli_case> cases_for(const tool& t) {
                  "\xef\xbb\xbf"
                  "A\r\nB\r\nC",
                  "", "", 0, abc},
+        cli_case{p + "add_lines_after_double_dash", &t, args("add", "--", "-"), data_file(0, ""),
+                 "A\nB\nC\n", "", "", 0, abc},
+        cli_case{p + "add_dash_among_texts", &t, args("add", "-", "X"), abc, "X\n", "",
+                 said(t, "add: '-' stands for standard input, which takes no other text") +
+                     try_help(t),
+                 2, abc},
+        cli_case{p + "add_dash_after_texts", &t, args("add", "X", "--", "-"), abc, "X\n", "",
+                 said(t, "add: '-' stands for standard input, which takes no other text") +
+                     try_help(t),
+                 2, abc},
         cli_case{p + "add_no_lines", &t, args("add", "-"), abc, "", "", "", 0, abc},
         cli_case{p + "add_empty_line_is_named", &t, args("add", "-"), abc, "D\n\nE\n", "",
                  said(t, "add: line 2: empty text"), 1, abc},
@@ -286,6 +300,24 @@ std::vector<cli_case> cases_for(const tool& t) {
                         std::to_string(capacity(t.prof) - 1) + " of at most " + cap + " entries"),
             1, nearly_full(t, 1)},
 
+        cli_case{p + "add_lines_beyond_the_room_name_the_first_that_does_not_fit", &t,
+                 args("add", "-"), nearly_full(t, 2), "y\nz\nw\n", "",
+                 said(t, "add: line 3: does not fit: " + f + " holds " +
+                             std::to_string(capacity(t.prof) - 2) + " of at most " + cap +
+                             " entries"),
+                 1, nearly_full(t, 2)},
+        cli_case{p + "add_more_lines_than_any_file_holds_names_the_first_that_does_not_fit", &t,
+                 args("add", "-"), file_of(t, {"A", "B", "C", "D"}),
+                 [&] {
+                     std::string lines;
+                     for (int i = 0; i <= capacity(t.prof); ++i) lines += "x\n";
+                     return lines;
+                 }(),
+                 "",
+                 said(t, "add: line " + std::to_string(capacity(t.prof) - 3) +
+                             ": does not fit: " + f + " holds 4 of at most " + cap + " entries"),
+                 1, file_of(t, {"A", "B", "C", "D"})},
+
         // edit
         cli_case{p + "edit", &t, args("edit", "2", "X"), abc, "", "", "", 0,
                  file_of(t, {"A", "X", "C"})},
@@ -303,6 +335,9 @@ std::vector<cli_case> cases_for(const tool& t) {
                  said(t, "edit: no entry 0: " + f + " holds 3 entries"), 1, abc},
         cli_case{p + "edit_number_not_decimal", &t, args("edit", "0x2", "X"), abc, "", "",
                  said(t, "edit: '0x2': not a decimal entry number"), 1, abc},
+        cli_case{p + "edit_number_out_of_range", &t, args("edit", "99999999999999999999", "X"), abc,
+                 "", "", said(t, "edit: '99999999999999999999': entry number out of range"), 1,
+                 abc},
         cli_case{p + "edit_too_long", &t, args("edit", "1", too_long), abc, "", "",
                  said(t, "edit: '" + too_long + "': longer than " + full_length + " bytes"), 1,
                  abc},
