@@ -4,6 +4,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -250,16 +251,22 @@ public:
         return true;
     }
 
-    // A stored text as it goes out: converted back from the code page.
-    std::string shown(std::string_view stored) const {
-        if (ctx_.encoding == text_encoding::bytes) return std::string(stored);
-        std::string text;
-        if (ctx_.utf8_locale) {
-            from_code_page(ctx_.encoding, stored, text);
-        } else {
-            for (char c : stored) text += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    // A stored text as it goes out: converted back from the code page into
+    // UTF-8, or, outside a UTF-8 locale, into text that can_show passed.
+    std::string shown(std::string_view stored, bool utf8) const {
+        if (ctx_.encoding == text_encoding::bytes || !(utf8 || ctx_.utf8_locale)) {
+            return std::string(stored);
         }
+        std::string text;
+        from_code_page(ctx_.encoding, stored, text);
         return text;
+    }
+    // Outside a UTF-8 locale only the lower half of a code page, ASCII, has
+    // characters of the locale's own.
+    bool can_show(std::string_view stored) const {
+        if (ctx_.encoding == text_encoding::bytes || ctx_.utf8_locale) return true;
+        return std::all_of(stored.begin(), stored.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     }
 
     std::string encoding_name() const {
@@ -459,6 +466,19 @@ int print_entries(command& cmd, list_format format, Keep keep) {
     if (!cmd.read_sound()) return 1;
     cmd.file().close();
 
+    // A character that cannot be shown would be lost: nothing goes out.
+    if (format != list_format::json) {
+        for (int n = 1; n <= *count; ++n) {
+            std::string_view stored =
+                entry_text(slots.data() + static_cast<std::ptrdiff_t>(n - 1) * width, width);
+            if (keep(stored) && !cmd.can_show(stored)) {
+                return cmd.fail("entry " + number_text(n) + ": holds a character that the " +
+                                "locale's encoding cannot show; nothing was printed (try " +
+                                "LANG=C.UTF-8 or --format=json)");
+            }
+        }
+    }
+
     output out(cmd.ctx().out_fd);
     const std::size_t number_width = number_text(*count).size();
     bool first = true;
@@ -470,7 +490,7 @@ int print_entries(command& cmd, list_format format, Keep keep) {
             entry_text(slots.data() + static_cast<std::ptrdiff_t>(n - 1) * width, width);
         if (!keep(stored)) continue;
         const std::string number = number_text(n);
-        const std::string text = cmd.shown(stored);
+        const std::string text = cmd.shown(stored, format == list_format::json);
         switch (format) {
             case list_format::text:
                 out.put(std::string(number_width - number.size(), ' ') + number + " ");
