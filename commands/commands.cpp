@@ -134,28 +134,28 @@ public:
 
     // "PROGRAM: COMMAND: what" on standard error; status 1.
     int fail(std::string_view what) const {
-        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + name_ + ": " +
-                                   std::string(what) + "\n");
+        tell_error(ctx_.err_fd,
+                   std::string(ctx_.prof.program_name) + ": " + name_ + ": " + std::string(what));
         return 1;
     }
     // "PROGRAM: FILE: what", as the file's own errors read; status 1.
     int file_error(std::string_view what) const {
-        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + ctx_.prof.data_file +
-                                   ": " + std::string(what) + "\n");
+        tell_error(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + ctx_.prof.data_file +
+                                    ": " + std::string(what));
         return 1;
     }
     // As the dialogue says it when standard output fails.
     int write_error() const {
-        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) +
-                                   ": write error: " + std::strerror(errno) + "\n");
+        tell_error(ctx_.err_fd,
+                   std::string(ctx_.prof.program_name) + ": write error: " + std::strerror(errno));
         return 1;
     }
     int file_error_from_errno(const char* fallback) const {
         return file_error(errno != 0 ? std::strerror(errno) : fallback);
     }
     int usage(std::string_view what) const {
-        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + name_ + ": " +
-                                   std::string(what) + "\n");
+        tell_error(ctx_.err_fd,
+                   std::string(ctx_.prof.program_name) + ": " + name_ + ": " + std::string(what));
         return usage_error(ctx_.prof, ctx_.err_fd);
     }
 
@@ -346,10 +346,11 @@ parsed parse_command(const command& cmd, int argc, char** argv, bool takes_forma
     args[0] = program.data();
     args.push_back(nullptr);
     optind = 0;  // a fresh scan: the program's options were parsed before
-    opterr = 1;
+    opterr = 0;
     for (;;) {
-        // "-": operands come back in order as option 1.
-        int c = getopt_long(argc, args.data(), "-h", options.data(), nullptr);
+        // "-": operands come back in order as option 1. ":": a missing
+        // argument is told apart.
+        int c = getopt_long(argc, args.data(), "-:h", options.data(), nullptr);
         if (c == -1) break;
         switch (c) {
             case 1: p.operands.emplace_back(optarg); break;
@@ -360,7 +361,11 @@ parsed parse_command(const command& cmd, int argc, char** argv, bool takes_forma
             }
             case opt_format: p.format = optarg; break;
             case opt_expect: p.expect = optarg; break;
-            default: p.done = usage_error(cmd.prof(), cmd.ctx().err_fd); return p;
+            default:
+                tell_option_error(cmd.prof(), cmd.ctx().err_fd, c, args.data(), argc,
+                                  options.data());
+                p.done = usage_error(cmd.prof(), cmd.ctx().err_fd);
+                return p;
         }
     }
     for (int i = optind; i < argc; ++i) p.operands.emplace_back(args[static_cast<std::size_t>(i)]);
@@ -856,6 +861,60 @@ std::string usage_text(const profile& prof) {
            "ends with 255 when it leaves without a data file.\n";
 }
 
+void tell_error(int err_fd, std::string_view line) {
+    std::string shown;
+    if (::isatty(err_fd) == 1) {
+        shown = shown_typed_text(screen_text(use_terminal_locale()), line);
+    } else {
+        shown = line;
+    }
+    shown += '\n';
+    write_all(err_fd, shown);
+}
+
+void tell_option_error(const profile& prof, int err_fd, int c, char* const* args, int argc,
+                       const ::option* long_options) {
+    const std::string program = std::string(prof.program_name) + ": ";
+    const ::option* named = nullptr;
+    for (const ::option* o = long_options; o->name != nullptr; ++o) {
+        if (optopt != 0 && o->val == optopt) named = o;
+    }
+    // optind is past a long option, but may still be on a cluster of short
+    // ones; an argument that is missing was looked for beyond the last.
+    const std::string_view arg = optind >= 1 && optind <= argc ? args[optind - 1] : "";
+    const std::string letter(1, static_cast<char>(optopt));
+    if (c == ':') {
+        tell_error(err_fd, named != nullptr && arg.starts_with("--")
+                               ? program + "option '--" + named->name + "' requires an argument"
+                               : program + "option requires an argument -- '" + letter + "'");
+        return;
+    }
+    if (optopt == 0) {
+        const std::string_view typed =
+            arg.substr(2, arg.find('=') == std::string_view::npos ? std::string_view::npos
+                                                                  : arg.find('=') - 2);
+        std::string possible;
+        int matches = 0;
+        for (const ::option* o = long_options; o->name != nullptr; ++o) {
+            if (!std::string_view(o->name).starts_with(typed)) continue;
+            possible += std::string(" '--") + o->name + "'";
+            ++matches;
+        }
+        tell_error(err_fd, matches > 1
+                               ? program + "option '--" + std::string(typed) +
+                                     "' is ambiguous; possibilities:" + possible
+                               : program + "unrecognized option '" + std::string(arg) + "'");
+        return;
+    }
+    // Such an option's letter, if it has one, is valid: only its long form
+    // can have been given an argument.
+    if (named != nullptr && named->has_arg == no_argument) {
+        tell_error(err_fd, program + "option '--" + named->name + "' doesn't allow an argument");
+        return;
+    }
+    tell_error(err_fd, program + "invalid option -- '" + letter + "'");
+}
+
 int usage_error(const profile& prof, int err_fd) {
     write_all(err_fd,
               std::string("Try '") + prof.program_name + " --help' for more information.\n");
@@ -869,8 +928,8 @@ int run_command(const command_context& ctx, int argc, char** argv) {
         command cmd(ctx, entry.name);
         return entry.run(cmd, argc, argv);
     }
-    write_all(ctx.err_fd,
-              std::string(ctx.prof.program_name) + ": unknown command " + quoted(name) + "\n");
+    tell_error(ctx.err_fd,
+               std::string(ctx.prof.program_name) + ": unknown command " + quoted(name));
     return usage_error(ctx.prof, ctx.err_fd);
 }
 

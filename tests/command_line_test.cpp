@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Both programs' command lines end to end: standard output, standard error,
 // exit status and the data file's bytes afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
@@ -120,6 +124,12 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "program_options_end_at_the_command", &t, args("create", "-f", "x"),
                  std::nullopt, "", "", said(t, "invalid option -- 'f'") + try_help(t), 2,
                  std::nullopt},
+
+        cli_case{p + "unknown_command_through_a_pipe_goes_out_as_it_is", &t, args("\x1b[2J"),
+                 abc, "", "", said(t, "unknown command '\x1b[2J'") + try_help(t), 2, abc},
+        cli_case{p + "unknown_option_through_a_pipe_goes_out_as_it_is", &t,
+                 args("--\x1b[2J", "list"), abc, "", "",
+                 said(t, "unrecognized option '--\x1b[2J'") + try_help(t), 2, abc},
 
         // The data file.
         cli_case{p + "missing_file", &t, args("list"), std::nullopt, "", "",
@@ -475,6 +485,61 @@ INSTANTIATE_TEST_SUITE_P(both_programs, command_line, ::testing::ValuesIn(all_ca
                          [](const ::testing::TestParamInfo<cli_case>& param_info) {
                              return param_info.param.name;
                          });
+
+struct terminal_error_case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string errors;  // as the screen shows them, before "\r\n"
+};
+
+// At a terminal an argument in an error line cannot drive it: its control
+// characters show in caret notation and what is no character as <XX>.
+TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
+    const std::vector<terminal_error_case> cases = {
+        {"unknown_command", {"\x1b[2J"}, "abbrtool: unknown command '^[[2J'"},
+        {"unknown_long_option", {"--\x1b[2J", "list"}, "abbrtool: unrecognized option '--^[[2J'"},
+        {"unknown_short_option", {"-\x1b", "list"}, "abbrtool: invalid option -- '^['"},
+        {"format",
+         {"list", "--format=\x1b[H"},
+         "abbrtool: list: unknown format '^[[H' (text, tsv, csv or json)"},
+        {"encoding",
+         {"--encoding=\x1b[H", "list"},
+         "abbrtool: unknown encoding '^[[H' (bytes, cp437 or cp850)"},
+        {"text", {"add", "\x1b[2J\x1b[H"}, "abbrtool: add: '^[[2J^[[H': longer than 5 bytes"},
+        {"expect",
+         {"edit", "1", "X", "--expect=\x1b[H"},
+         "abbrtool: edit: entry 1 does not hold '^[[H'"},
+        {"file", {"-f", "\x1b[2J", "list"}, "abbrtool: ^[[2J: No such file or directory"},
+        {"no_character", {"\xff\xc3\xa9"}, "abbrtool: unknown command '<FF>\xc3\xa9'"},
+    };
+    for (const terminal_error_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        write_file(dir.file(abbr.prof.data_file), file_of(abbr, {"A"}));
+        test::pseudo_terminal tty;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(126);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(tty.terminal_fd(), 2);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            std::vector<char*> argv{const_cast<char*>(abbr.path)};
+            for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+        EXPECT_TRUE(tty.wait_for(c.errors + "\r\n", 2000)) << tty.screen();
+        EXPECT_EQ(tty.screen().find('\x1b'), std::string::npos) << tty.screen();
+        EXPECT_EQ(tty.screen().find('\xff'), std::string::npos) << tty.screen();
+    }
+}
 
 // --help on standard output names every form and option; a command's own
 // --help prints the same.
