@@ -805,7 +805,18 @@ int run_create(command& cmd, int argc, char** argv) {
     int status = 0;
     if (!operand_count_ok(cmd, p, 0, 0, status)) return status;
     // A file that is there is kept as it is; a damaged one is said to be.
-    if (cmd.file().open_for_reading()) return cmd.sound_count() ? 0 : 1;
+    if (cmd.file().open_for_reading()) {
+        char count[2];
+        long size = cmd.file().read_bytes(count, sizeof count);
+        if (size < 0) return cmd.file_error_from_errno("cannot read the data file");
+        if (size < 2) {
+            return cmd.file_error("the data file is damaged: it is " + number_text(size) +
+                                  (size == 1 ? " byte" : " bytes") +
+                                  " long, too short for its count (see '" +
+                                  cmd.prof().program_name + " check')");
+        }
+        return cmd.sound_count() ? 0 : 1;
+    }
     errno = 0;
     if (!cmd.file().create_empty()) return cmd.file_error_from_errno("cannot create the file");
     return 0;

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -194,6 +196,11 @@ std::vector<cli_case> cases_for(const tool& t) {
                  said(t, f + ": the data file is damaged: its count -1 is outside 0 to " + cap +
                              " (see '" + t.prof.program_name + " check')"),
                  1, data_file(-1, "")},
+        cli_case{p + "create_refuses_a_file_too_short_for_its_count", &t, args("create"),
+                 std::string("\x01", 1), "", "",
+                 said(t, f + ": the data file is damaged: it is 1 byte long, too short for its "
+                             "count (see '" + t.prof.program_name + " check')"),
+                 1, std::string("\x01", 1)},
         cli_case{p + "create_takes_no_operand", &t, args("create", "now"), std::nullopt, "", "",
                  said(t, "create: extra operand 'now'") + try_help(t), 2, std::nullopt},
 
@@ -527,7 +534,8 @@ TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
             ::dup2(tty.terminal_fd(), 2);
             ::setenv("LC_ALL", "C.UTF-8", 1);
             std::vector<char*> argv{const_cast<char*>(abbr.path)};
-            for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+            std::transform(c.args.begin(), c.args.end(), std::back_inserter(argv),
+                           [](const std::string& a) { return const_cast<char*>(a.c_str()); });
             argv.push_back(nullptr);
             ::execv(argv[0], argv.data());
             ::_exit(127);
