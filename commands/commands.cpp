@@ -15,6 +15,7 @@
 
 #include "foundation/console.h"
 #include "foundation/field_rules.h"
+#include "foundation/not_ready.h"
 #include "foundation/screen_text.h"
 
 namespace league {
@@ -25,7 +26,7 @@ namespace {
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EINTR || waited_until_ready(fd, POLLOUT))) continue;
         if (n == 0) errno = EIO;
         if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -87,7 +88,7 @@ private:
         std::string_view rest(buffer_);
         while (!rest.empty() && failed_errno_ == 0) {
             ssize_t n = ::write(fd_, rest.data(), rest.size());
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EINTR || waited_until_ready(fd_, POLLOUT))) continue;
             if (n <= 0) {
                 failed_errno_ = n < 0 ? errno : EIO;
                 break;
@@ -606,7 +607,7 @@ private:
         char chunk[65536];
         for (;;) {
             ssize_t n = ::read(fd_, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EINTR || waited_until_ready(fd_, POLLIN))) continue;
             if (n < 0) failed_ = true;
             if (n <= 0) {
                 ended_ = true;

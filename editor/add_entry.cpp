@@ -124,6 +124,7 @@ void add(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     ctx.con.print("Input the league team name \n");
     char name[max_slot_width];
     if (!field_entry(ctx, name)) return;
+    if (!output_holds(ctx.con)) return;
     // Another program may have filled the file while the user typed.
     report_update(ctx, fp.append(name), full_message);
 }
@@ -151,11 +152,17 @@ void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     con.print(ctx.prof.edit_prompt);
     char name[max_slot_width];
     if (!field_entry(ctx, name)) return;
+    if (!output_holds(ctx.con)) return;
     report_update(ctx, fp.replace(num_to_edit, old, name), refuse_edit_message,
                   changed_edit_message);
 }
 
 }  // namespace
+
+bool output_holds(console& con) {
+    con.flush();
+    return !con.stopped();
+}
 
 bool report_update(const context& ctx, update_result result, const char* refusal,
                    const char* changed) {

@@ -46,7 +46,7 @@ int delete_team(const context& ctx) {
         }
     }
     // Output that could not be written ends the dialogue before any change.
-    if (con.ended()) return 0;
+    if (con.ended() || (player_found && !output_holds(con))) return 0;
     if (player_found) {
         const char* confirmed = slots.data() + static_cast<std::ptrdiff_t>(file_entry - 1) * width;
         update_result result = fp.remove(file_entry, confirmed);

@@ -31,6 +31,11 @@ int delete_team(const context& ctx);
 // filled). False when input ended before the field was finished.
 bool field_entry(const context& ctx, char* name);
 
+// Writes out what the user has not yet been shown: false when output has
+// failed, and then no update may follow. A whole script in a pipe needs no
+// flush for its reads, so this is where a lost output shows.
+bool output_holds(console& con);
+
 // Tells the user when a combined update did not happen: refusal when the file
 // no longer allowed it, changed when the entry was no longer what the user
 // saw, "Cannot write data file." when it failed; a file that may hold a torn

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/not_ready.h"
+
 namespace league {
 
 namespace {
@@ -32,7 +34,7 @@ int write_all(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EINTR || waited_until_ready(fd, POLLOUT))) continue;
         if (n < 0) return errno;
         if (n == 0) return EIO;
         done += static_cast<std::size_t>(n);
@@ -227,7 +229,7 @@ int console::peek_byte(purpose why) {
         ssize_t n = 0;
         do {
             n = ::read(in_fd_, in_buf_.data(), in_buf_.size());
-        } while (n < 0 && errno == EINTR);
+        } while (n < 0 && (errno == EINTR || waited_until_ready(in_fd_, POLLIN)));
         if (n <= 0) {
             input_closed_ = true;
             return key_end;

@@ -85,9 +85,11 @@ bool posix_file_system::sync_directory(const char* name) {
 // flock belongs to the open file, so closing another handle on the same file
 // never drops it, unlike a POSIX record lock.
 bool posix_file_system::lock(int handle) {
+    // Nor may a signal end the program between the writes of one update:
+    // it acts once the file is whole again.
     sigset_t stop;
     sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
+    for (int sig : {SIGTSTP, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&stop, sig);
     ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
     int r = 0;
     do {
@@ -99,7 +101,7 @@ bool posix_file_system::lock(int handle) {
 
 void posix_file_system::unlock(int handle) {
     ::flock(handle, LOCK_UN);
-    // A Ctrl-Z that came meanwhile strikes now.
+    // A Ctrl-Z or a signal that came meanwhile strikes now.
     ::sigprocmask(SIG_SETMASK, &before_lock_, nullptr);
 }
 
@@ -272,6 +274,25 @@ bool entry_file::write_count(std::int16_t count) {
     return files_.write_at(handle_, bytes, sizeof bytes, 0) == sizeof bytes;
 }
 
+// A file that ends inside the count holds NUL there, as read_count has it;
+// only a read that failed stops the update.
+bool entry_file::read_count_whole(std::int16_t& count) {
+    unsigned char bytes[2] = {0, 0};
+    if (files_.read_at(handle_, reinterpret_cast<char*>(bytes), sizeof bytes, 0) < 0) {
+        return false;
+    }
+    count = static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+    return true;
+}
+
+// A live slot that the file does not hold whole is a file cut short
+// meanwhile: nothing of it may be moved or compared as empty.
+bool entry_file::read_slot_whole(int n, char* out) {
+    const auto width = static_cast<long>(prof_.slot_width);
+    return files_.read_at(handle_, out, static_cast<std::size_t>(width),
+                          slot_offset(n, prof_.slot_width)) == width;
+}
+
 long entry_file::read_bytes(char* out, std::size_t size) {
     return files_.read_at(handle_, out, size, 0);
 }
@@ -306,7 +327,8 @@ update_result entry_file::append(const char* slot) {
     file_lock lock(files_, handle_);
     if (!lock.held()) return update_result::failed;
     if (!follow_name(true)) return update_result::lost;
-    std::int16_t num_of_entries = read_count();
+    std::int16_t num_of_entries = 0;
+    if (!read_count_whole(num_of_entries)) return update_result::failed;
     if (num_of_entries < 0 || num_of_entries >= capacity(prof_)) return update_result::refused;
     if (!write_slot_durably(num_of_entries + 1, slot)) return update_result::failed;
     if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + 1))) {
@@ -319,7 +341,8 @@ update_result entry_file::append_all(const char* slots, int texts) {
     file_lock lock(files_, handle_);
     if (!lock.held()) return update_result::failed;
     if (!follow_name(true)) return update_result::lost;
-    std::int16_t num_of_entries = read_count();
+    std::int16_t num_of_entries = 0;
+    if (!read_count_whole(num_of_entries)) return update_result::failed;
     if (num_of_entries < 0 || texts > capacity(prof_) - num_of_entries) {
         return update_result::refused;
     }
@@ -343,9 +366,11 @@ update_result entry_file::replace(int n, const char* old, const char* slot) {
     file_lock lock(files_, handle_);
     if (!lock.held()) return update_result::failed;
     if (!follow_name(true)) return update_result::lost;
-    if (n < 1 || n > read_count()) return update_result::refused;
+    std::int16_t num_of_entries = 0;
+    if (!read_count_whole(num_of_entries)) return update_result::failed;
+    if (n < 1 || n > num_of_entries) return update_result::refused;
     char now[max_slot_width];
-    read_slots(n, 1, now);
+    if (!read_slot_whole(n, now)) return update_result::failed;
     // Another program may have changed or moved the entry since it was
     // chosen.
     if (std::memcmp(now, old, static_cast<std::size_t>(prof_.slot_width)) != 0) {
@@ -358,24 +383,33 @@ update_result entry_file::remove(int k, const char* confirmed) {
     file_lock lock(files_, handle_);
     if (!lock.held()) return update_result::failed;
     if (!follow_name(true)) return update_result::lost;
-    std::int16_t num_of_entries = read_count();
+    std::int16_t num_of_entries = 0;
+    if (!read_count_whole(num_of_entries)) return update_result::failed;
     if (k < 1 || k > num_of_entries || num_of_entries > capacity(prof_)) {
         return update_result::refused;
     }
     const auto width = static_cast<std::size_t>(prof_.slot_width);
     char lstring[max_slot_width];
-    read_slots(k, 1, lstring);
+    if (!read_slot_whole(k, lstring)) return update_result::failed;
     // Another program may have changed or moved the entry since the user
     // confirmed it.
     if (std::memcmp(lstring, confirmed, width) != 0) return update_result::changed;
     char lstring2[max_slot_width];
-    read_slots(num_of_entries, 1, lstring2);
+    if (!read_slot_whole(num_of_entries, lstring2)) return update_result::failed;
     update_result moved = overwrite_slot(k, lstring, lstring2);
     if (moved != update_result::done) return moved;
-    if (!write_count_durably(static_cast<std::int16_t>(num_of_entries - 1))) {
-        return update_result::failed;
+    const auto less = static_cast<std::uint16_t>(num_of_entries - 1);
+    const char bytes[2] = {static_cast<char>(less & 0xff), static_cast<char>(less >> 8)};
+    const std::size_t written = files_.write_at(handle_, bytes, sizeof bytes, 0);
+    if (written == sizeof bytes && files_.sync(handle_, sync_kind::data)) {
+        return update_result::done;
     }
-    return update_result::done;
+    // With the old count the last entry shows twice and the removed one is
+    // gone: both go back, once. The count first, if any of it was written, so
+    // that no state on the way drops the last entry.
+    const bool restored = (written == 0 || write_count(num_of_entries)) && write_slot(k, lstring) &&
+                          files_.sync(handle_, sync_kind::data);
+    return restored ? update_result::failed : update_result::torn;
 }
 
 }  // namespace league

@@ -68,7 +68,8 @@ public:
     bool sync(int handle, sync_kind kind) override;
     bool sync_directory(const char* name) override;
     // Ctrl-Z waits while the lock is held: a stopped program must not keep
-    // the other one waiting.
+    // the other one waiting. So do the signals that end the program: an
+    // update is never left half made.
     bool lock(int handle) override;
     void unlock(int handle) override;
     void close(int handle) override;
@@ -77,8 +78,8 @@ public:
     bool remove_if_same(const char* name, int handle) override;
 
 private:
-    // The signal mask from before the lock: a stop waits until it is given
-    // back.
+    // The signal mask from before the lock: a stop or a signal waits until
+    // it is given back.
     sigset_t before_lock_ = {};
 };
 
@@ -144,6 +145,10 @@ public:
     update_result remove(int k, const char* confirmed);
 
 private:
+    // Under the lock a read that fails or comes up short stops the update:
+    // the zeros it leaves would be written back as entries or as the count.
+    bool read_count_whole(std::int16_t& count);
+    bool read_slot_whole(int n, char* out);
     bool write_slot_durably(int n, const char* slot);
     // Slot n from old to slot; on failure the old bytes go back once.
     update_result overwrite_slot(int n, const char* old, const char* slot);

@@ -146,7 +146,11 @@ std::size_t screen_text::last_character_start(std::string_view text) const {
     while (pos < text.size()) {
         screen_unit u = next_unit(text.substr(pos));
         if (!u.combining || pos == 0) start = pos;
-        pos += u.size;
+        // By characters, not by what the screen shows: one the library does
+        // not know shows byte by byte but goes back whole.
+        wchar_t wc = 0;
+        std::size_t whole = page_ == text_encoding::bytes ? character_at(text.substr(pos), wc) : 0;
+        pos += whole > u.size ? whole : u.size;
     }
     return start;
 }

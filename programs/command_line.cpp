@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "foundation/version.h"
 
 namespace league {
 
@@ -69,9 +70,8 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
                 choice.done = print_out(prof, out_fd, err_fd, usage_text(prof));
                 return choice;
             case opt_version:
-                choice.done =
-                    print_out(prof, out_fd, err_fd,
-                              std::string(prof.program_name) + " " + PROJECT_VERSION + "\n");
+                choice.done = print_out(prof, out_fd, err_fd,
+                                        std::string(prof.program_name) + " " + version + "\n");
                 return choice;
             case opt_file: choice.prof.data_file = optarg; break;
             case opt_encoding:

@@ -146,6 +146,39 @@ TEST(batch_add, a_failed_write_or_sync_is_reported_and_the_count_waits_for_the_s
     }
 }
 
+// Each read a command makes under the lock fails in turn: nothing is
+// written, and the command fails naming the file.
+TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
+    const profile& prof = abbr.prof;
+    const std::string before =
+        data_file(3, slot("AAA", prof.slot_width) + slot("BBB", prof.slot_width) +
+                         slot("CCC", prof.slot_width));
+    const std::vector<std::vector<std::string>> lines = {
+        {"add", "NEW"}, {"add", "-"}, {"edit", "2", "NEW"}, {"delete", "1"}};
+    for (const auto& args : lines) {
+        for (int n = 1; n <= 3; ++n) {
+            SCOPED_TRACE(args[0] + " " + args[1] + " failing locked read " + std::to_string(n));
+            memory_file_system memory;
+            memory.put(prof.data_file, before);
+            recording_file_system files(memory);
+            files.fail_locked_read_at = n;
+            input_file in("NEW\n");
+            error_file err;
+            command_context ctx{prof,          files,   text_encoding::bytes, true, in.fd(),
+                                STDOUT_FILENO, err.fd()};
+            const int status = run(ctx, args);
+            // Every update reads the count under the lock; one that made
+            // fewer reads than n went through untouched.
+            ASSERT_TRUE(n > 1 || files.locked_reads >= 1);
+            if (files.locked_reads < n) continue;
+            EXPECT_EQ(memory.bytes(prof.data_file), before);
+            EXPECT_TRUE(files.writes().empty());
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(err.text().rfind("abbrtool: ZOL.DAT: ", 0), 0u) << err.text();
+        }
+    }
+}
+
 TEST(list_output, a_failed_write_to_standard_output_is_an_error) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     if (full < 0) GTEST_SKIP() << "no /dev/full here";

@@ -71,9 +71,14 @@ TEST(console_input, long_lines_are_read_whole_across_the_read_buffer) {
         std::int16_t value;
     };
     const long_case cases[] = {
-        {std::string(5000, ' ') + "7\nk", 7},          {std::string(4095, ' ') + "12\nk", 12},
-        {std::string(4095, '\n') + "0x1A\nk", 26},     {"0" + std::string(9000, '0') + "17\nk", 15},
-        {"3" + std::string(9000, '1') + "\nk", 32767}, {"4 " + std::string(9000, 'y') + "\nk", 4},
+        {std::string(5000, ' ') + "7\nk", 7},
+        {std::string(4095, ' ') + "12\nk", 12},
+        {std::string(4095, '\n') + "0x1A\nk", 26},
+        // Appended, not "0" + text: GCC 12 at -O3 sees a false overlap
+        // (-Wrestrict) in a literal put before a string.
+        {std::string(9001, '0') + "17\nk", 15},
+        {std::string("3").append(9000, '1') + "\nk", 32767},
+        {std::string("4 ").append(9000, 'y') + "\nk", 4},
     };
     for (const long_case& c : cases) {
         SCOPED_TRACE(c.input.size());

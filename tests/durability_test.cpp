@@ -256,6 +256,32 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
                 EXPECT_EQ(r.log[failed + 2].what, recording_file_system::kind::sync);
                 after = failed + 3;
             }
+            // Delete's count write or its sync failed after the slot moved:
+            // the count, if it was written, and the slot go back, then one
+            // sync.
+            const bool count_failed =
+                failure.what == recording_file_system::kind::write && failure.offset == 0;
+            const bool count_sync_failed =
+                failure.what == recording_file_system::kind::sync && failed > 0 &&
+                r.log[failed - 1].offset == 0 &&
+                r.log[failed - 1].what == recording_file_system::kind::write;
+            if (c.removed != 0 && (count_failed || count_sync_failed)) {
+                std::size_t next = failed + 1;
+                if (count_sync_failed) {
+                    ASSERT_GT(r.log.size(), next);
+                    EXPECT_EQ(r.log[next].what, recording_file_system::kind::write);
+                    EXPECT_EQ(r.log[next].offset, 0);
+                    EXPECT_EQ(r.log[next].bytes, c.before.substr(0, 2));
+                    ++next;
+                }
+                ASSERT_GT(r.log.size(), next + 1);
+                EXPECT_EQ(r.log[next].what, recording_file_system::kind::write);
+                EXPECT_EQ(r.log[next].offset, slot_offset(c.removed, c.prof.slot_width));
+                EXPECT_EQ(r.log[next].bytes, slot_of(c.before, c.prof, c.removed));
+                EXPECT_EQ(r.log[next + 1].what, recording_file_system::kind::sync);
+                after = next + 2;
+                EXPECT_EQ(r.file, c.before);
+            }
             for (std::size_t i = after; i < r.log.size(); ++i) {
                 EXPECT_EQ(r.log[i].what, recording_file_system::kind::unlock);
             }
@@ -273,6 +299,43 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
         }
     }
     std::printf("injected write faults: %d\n", faults);
+}
+
+// A read under the lock that fails or comes up short: its zeros must never
+// be written back as an entry or as the count.
+TEST(failed_reads, under_the_lock_stop_the_update_before_any_write) {
+    for (const command_case& c : commands()) {
+        int reads = 0;
+        {
+            test::memory_file_system disk;
+            disk.put(c.prof.data_file, c.before);
+            recording_file_system files(disk);
+            test::scripted_console s(c.keys);
+            run_program({c.prof, files, s.con()});
+            reads = files.locked_reads;
+        }
+        ASSERT_GE(reads, 1) << c.name;
+        // The first read is the count's, which a file may end inside: only
+        // the reads of slots after it are cut short.
+        for (bool cut : {false, true}) {
+            for (int n = cut ? 2 : 1; n <= reads; ++n) {
+                SCOPED_TRACE(c.name + (cut ? " cut" : " failed") + " locked read " +
+                             std::to_string(n));
+                test::memory_file_system disk;
+                disk.put(c.prof.data_file, c.before);
+                recording_file_system files(disk);
+                files.fail_locked_read_at = n;
+                files.cut_locked_read = cut;
+                test::scripted_console s(c.keys);
+                run_program({c.prof, files, s.con()});
+                EXPECT_TRUE(files.writes().empty());
+                EXPECT_EQ(disk.bytes(c.prof.data_file), c.before);
+                const std::size_t reported = s.output().find(write_failed);
+                ASSERT_NE(reported, std::string::npos) << s.output();
+                EXPECT_NE(s.output().find("The number of entries is", reported), std::string::npos);
+            }
+        }
+    }
 }
 
 // The real program, killed just before its Nth write to the data file, for
@@ -310,6 +373,34 @@ TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
     std::printf("kill points tried: %d\n", kill_points);
     // Every command writes at least once: no kill means the shim never acted.
     EXPECT_GE(kill_points, static_cast<int>(commands().size()));
+}
+
+// A signal that would end the program comes between Delete's slot write and
+// its count write: it acts only once the whole Delete is on the file.
+TEST(signals, wait_until_the_update_is_whole) {
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        if (!test::loads_preloaded_libraries(t->path)) {
+            GTEST_SKIP() << t->path << " is statically linked: the shim that signals it at a "
+                         << "write cannot be preloaded into it";
+        }
+    }
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        const command_case c = remove_case("remove_first", t->prof, 3, 1);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " signal " + std::to_string(sig));
+            test::scratch_dir dir;
+            const std::string path = dir.file(c.prof.data_file);
+            test::write_file(path, c.before);
+            test::tool_options options;
+            options.preload = WRITE_SHIM_PATH;
+            options.environment = {"LEAGUE_SHIM_SIGNAL_AT=2",
+                                   "LEAGUE_SHIM_SIGNAL=" + std::to_string(sig)};
+            test::tool_result r = test::run_tool(t->path, dir.path(), c.keys, options);
+            // The signal did come, and ended the program.
+            EXPECT_EQ(r.status, 128 + sig);
+            EXPECT_EQ(test::read_file(path), c.after);
+        }
+    }
 }
 
 // A file-size limit that the next Add would cross: the write fails for root
@@ -458,16 +549,20 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
         const char* name;
         std::string keys;
         int slot;        // the slot written
-        int fail_count;  // writes that fail after the cut one; 0: all
+        int cut_at;      // the write cut in half; 0: none
+        int fail_count;  // writes that fail from the second on; 0: all
         bool torn;
     };
     const shim_case cases[] = {
-        {"edit_write_back_done", "e2\nNEW\rx", 2, 1, false},
-        {"edit_write_back_failed", "e2\nNEW\rx", 2, 0, true},
-        {"delete_write_back_done", "d1\nyx", 1, 1, false},
-        {"delete_write_back_failed", "d1\nyx", 1, 0, true},
+        {"edit_write_back_done", "e2\nNEW\rx", 2, 1, 1, false},
+        {"edit_write_back_failed", "e2\nNEW\rx", 2, 1, 0, true},
+        {"delete_write_back_done", "d1\nyx", 1, 1, 1, false},
+        {"delete_write_back_failed", "d1\nyx", 1, 1, 0, true},
+        // The slot moved whole; its count write fails.
+        {"delete_count_failed_slot_back", "d1\nyx", 1, 0, 1, false},
+        {"delete_count_failed_slot_not_back", "d1\nyx", 1, 0, 0, true},
         // Beyond the count: nothing to put back, and nothing that shows.
-        {"add_failed", "aNEW\rx", 4, 0, false},
+        {"add_failed", "aNEW\rx", 4, 1, 0, false},
     };
     for (const test::tool* t : {&test::abbr, &test::names}) {
         for (const shim_case& c : cases) {
@@ -479,7 +574,8 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
             test::write_file(path, before);
             test::tool_options options;
             options.preload = WRITE_SHIM_PATH;
-            options.environment = {"LEAGUE_SHIM_CUT_AT=1", "LEAGUE_SHIM_FAIL_AT=2",
+            options.environment = {"LEAGUE_SHIM_CUT_AT=" + std::to_string(c.cut_at),
+                                   "LEAGUE_SHIM_FAIL_AT=2",
                                    "LEAGUE_SHIM_FAIL_COUNT=" + std::to_string(c.fail_count)};
             test::tool_result r = test::run_tool(t->path, dir.path(), c.keys, options);
             const std::size_t reported = r.output.find(write_failed);
@@ -491,7 +587,7 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
                 EXPECT_EQ(r.output.substr(reported), write_failed);
                 EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
                                         " may hold a half-written entry\n");
-                // The first half of the slot is new: the shim did cut it.
+                // The slot holds new bytes: the shim did cut or fail writes.
                 EXPECT_NE(slot_of(after, t->prof, c.slot), slot_of(before, t->prof, c.slot));
             } else {
                 EXPECT_EQ(r.status, 0);

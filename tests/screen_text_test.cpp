@@ -177,6 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
         typed_case{"invalid_bytes_one_each", utf8, "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff", 9,
                    9},
         typed_case{"broken_lead_at_the_limit_is_kept", utf8, "12345678\xc3x", 9, 9},
+        typed_case{"unprintable_character_taken_back_whole", utf8, "A\xe2\x80\xa8", 1, 4},
+        typed_case{"character_unknown_to_the_library_taken_back_whole", utf8, "\xf0\x9f\xab\xa8", 0,
+                   4},
+        typed_case{"unprintable_character_across_the_word_limit", utf8, "12345678\xe2\x80\xa8", 8,
+                   8},
         typed_case{"c_locale_one_byte_each", plain_c, "K\xc3\xb6\xc3\xa9lnabc", 9, 9}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

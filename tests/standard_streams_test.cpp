@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
@@ -138,6 +140,72 @@ TEST(standard_streams, never_stand_in_for_the_data_file_and_lost_output_stops) {
                 EXPECT_EQ(r.output, *c.output(*t));
             }
         }
+    }
+}
+
+// A whole script in the pipe: reads need no flush, so output that fails
+// after the first screen must still be found before the file changes. The
+// file-size limit lets exactly the first screen through to the transcript.
+TEST(standard_streams, output_that_fails_midway_stops_the_next_update) {
+    struct midway_case {
+        const char* name;
+        std::string keys;
+    };
+    const midway_case cases[] = {
+        {"delete_then_add", "dAAA\nyaNEW\rx"},
+        {"add", "aNEW\rx"},
+        {"edit", "e2\nNEW\rx"},
+    };
+    for (const tool* t : {&abbr, &names}) {
+        for (const midway_case& c : cases) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + c.name);
+            scratch_dir dir;
+            const std::string path = dir.file(t->prof.data_file);
+            write_file(path, abc(*t));
+            const std::string first_screen = good + top(*t, 3);
+            // Every write the updates make lies below the limit.
+            ASSERT_LT(abc_new(*t).size(), first_screen.size());
+            tool_options options;
+            options.file_size_limit = static_cast<long>(first_screen.size());
+            tool_result r = run_tool(t->path, dir.path(), c.keys, options);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.errors, write_error(*t, "File too large"));
+            EXPECT_EQ(r.output, first_screen);
+            EXPECT_EQ(read_file(path), abc(*t));
+        }
+    }
+}
+
+// A parent may hand its pipes over non-blocking: input that has not come
+// yet, and output that the reader has not yet taken, are waited for.
+TEST(standard_streams, nonblocking_pipes_are_waited_for) {
+    // A program that took the empty pipe for the end is gone before the keys.
+    struct sigpipe_ignored {
+        void (*before)(int) = ::signal(SIGPIPE, SIG_IGN);
+        ~sigpipe_ignored() { static_cast<void>(::signal(SIGPIPE, before)); }
+    } ignored;
+    for (const tool* t : {&abbr, &names}) {
+        SCOPED_TRACE(t->prof.program_name);
+        scratch_dir dir;
+        const std::string path = dir.file(t->prof.data_file);
+        const int n = capacity(t->prof) - 1;
+        std::string entries;
+        for (int k = 1; k <= n; ++k) entries += slot("E" + std::to_string(k), t->prof.slot_width);
+        write_file(path, data_file(n, entries));
+        tool_options options;
+        options.nonblocking_standard = true;
+        stepped_tool tool(t->path, dir.path(), options);
+        // No key yet: the first read finds the pipe empty.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tool.type("l");
+        // Nothing read yet: the listing fills the pipe.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        tool_result r = tool.finish("aNEW\rx");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.errors, "");
+        EXPECT_NE(r.output.find(" E" + std::to_string(n) + " "), std::string::npos);
+        EXPECT_NE(r.output.find(top(*t, n + 1)), std::string::npos);
+        EXPECT_EQ(read_file(path), data_file(n + 1, entries + slot("NEW", t->prof.slot_width)));
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "tests/support/built_tools.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
 namespace league {
@@ -104,6 +105,11 @@ class terminal_session : public ::testing::TestWithParam<terminal_case> {};
 
 TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
     const terminal_case& c = GetParam();
+    for (const std::string& setting : c.options.environment) {
+        if (setting.rfind("LD_PRELOAD=", 0) == 0 && !test::loads_preloaded_libraries(c.t.path)) {
+            GTEST_SKIP() << c.t.path << " is statically linked: the shim cannot be preloaded";
+        }
+    }
     test::scratch_dir dir;
     const std::string path = dir.file(c.t.prof.data_file);
     if (c.before) test::write_file(path, *c.before);
@@ -244,6 +250,21 @@ INSTANTIATE_TEST_SUITE_P(
              shows("Is Lions the team you're looking for?: "), in_mode("keys"), keys("\x1c")},
             lions,
             128 + SIGQUIT},
+        // Ctrl-C while Delete holds the lock, between its slot and its count:
+        // the Delete is made whole first, then the settings go back.
+        terminal_case{
+            "interrupt_inside_a_delete",
+            names,
+            lions,
+            {shows(top(names, 2)), keys("d"), shows("search the database for"), keys("Lions\r"),
+             shows("Is Lions the team you're looking for?: "), keys("y")},
+            data_file(1, slots(names, {"Tigers", "Tigers"})),
+            128 + SIGINT,
+            "",
+            true,
+            {.environment = {std::string("LD_PRELOAD=") + WRITE_SHIM_PATH,
+                             "ASAN_OPTIONS=verify_asan_link_order=0", "LEAGUE_SHIM_SIGNAL_AT=2",
+                             "LEAGUE_SHIM_SIGNAL=" + std::to_string(SIGINT)}}},
         terminal_case{"terminated_at_the_menu",
                       abbr,
                       pqr,

@@ -55,7 +55,9 @@ TEST_P(typed_field, stores_whole_characters_and_echoes_them) {
     ASSERT_TRUE(tty.wait_for(field(c.t)));
     const std::size_t from = tty.seen();
     tty.type(c.typed);
-    const std::string after = on_screen("\n" + top(c.t, 1));
+    // Appended, not "\n" + text: GCC 12 at -O3 sees a false overlap
+    // (-Wrestrict) in a literal put before a string.
+    const std::string after = on_screen(std::string("\n").append(top(c.t, 1)));
     ASSERT_TRUE(tty.wait_for(after)) << tty.screen();
     EXPECT_EQ(tty.screen().substr(from, tty.seen() - from - after.size()), c.echo);
     tty.type("x");
@@ -105,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "M\xc3\xbc\b\xc3\xb6\a\r",
                    "M\x94",
                    {"--encoding=cp437"}},
+        // U+2028 is valid but no printable character: shown as three <XX>,
+        // taken back whole, over its twelve columns.
+        field_case{"backspace_takes_an_unprintable_character_whole", names, "A\xe2\x80\xa8\x7f\r",
+                   "A<E2><80><A8>" + std::string(12, '\b') + "\r", "A"},
         field_case{"backspace_on_an_empty_field_stores_nothing", names, "\x7f\xc3\xa9\r",
                    "\b\xc3\xa9\r", "\xc3\xa9"}),
     case_name);

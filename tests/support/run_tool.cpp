@@ -46,6 +46,13 @@ int output_for(const tool_options& options, const std::string& io) {
     ::dup2(out, 1);
     ::dup2(err, 2);
     for (int fd : options.closed) ::close(fd);
+    if (options.nonblocking_standard) {
+        for (int fd : {0, 1}) {
+            if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) ::_exit(126);
+        }
+        // A small pipe fills at once: the program then meets a full one.
+        ::fcntl(1, F_SETPIPE_SZ, 4096);
+    }
     if (options.own_process_group && ::setpgid(0, 0) != 0) ::_exit(126);
     if (::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) ::_exit(126);
     for (const std::string& setting : options.environment) {

@@ -34,6 +34,8 @@ struct tool_options {
     // Standard output is a pipe whose reading end is closed.
     bool output_to_closed_pipe = false;
     bool ignore_sigpipe = false;
+    // Standard input and output set O_NONBLOCK, as a parent may leave them.
+    bool nonblocking_standard = false;
     // Descriptors the program starts without.
     std::vector<int> closed;
     // A process group of its own: the kernel discards SIGTSTP sent to an

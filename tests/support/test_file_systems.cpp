@@ -11,6 +11,15 @@ bool recording_file_system::counts(call c) {
     return ++calls_ != fail_at;
 }
 
+long recording_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
+    if (locked_ && ++locked_reads == fail_locked_read_at) {
+        if (!cut_locked_read || size == 0) return -1;
+        if (offset < 2) return forwarding_file_system::read_at(handle, data, size, offset);
+        return forwarding_file_system::read_at(handle, data, size - 1, offset);
+    }
+    return forwarding_file_system::read_at(handle, data, size, offset);
+}
+
 std::size_t recording_file_system::write_at(int handle, const char* data, std::size_t size,
                                             std::int64_t offset) {
     if (!counts({kind::write, offset, std::string(data, size)})) return 0;
@@ -35,11 +44,14 @@ bool recording_file_system::sync_directory(const char* name) {
 
 bool recording_file_system::lock(int handle) {
     if (!counts({kind::lock, 0, {}})) return false;
-    return forwarding_file_system::lock(handle);
+    if (!forwarding_file_system::lock(handle)) return false;
+    locked_ = true;
+    return true;
 }
 
 void recording_file_system::unlock(int handle) {
     log.push_back({kind::unlock, 0, {}});
+    locked_ = false;
     // cppcheck-suppress unusedScopedObject ; a call of the base class, not an object
     forwarding_file_system::unlock(handle);
 }

@@ -54,6 +54,7 @@ public:
     };
 
     using forwarding_file_system::forwarding_file_system;
+    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override;
     // A failed write writes nothing.
     std::size_t write_at(int handle, const char* data, std::size_t size,
                          std::int64_t offset) override;
@@ -68,9 +69,17 @@ public:
     // logged, as if the code had left it out.
     bool omit_middle_sync = false;
 
+    // The Nth read made while the lock is held fails, or with
+    // cut_locked_read, when it reads slots, gets one byte less than asked, as
+    // from a file that ends there. Reads are not logged.
+    int fail_locked_read_at = 0;
+    bool cut_locked_read = false;
+    int locked_reads = 0;
+
     std::vector<call> writes() const;
 
 private:
+    bool locked_ = false;
     // False when this call is the one to fail.
     bool counts(call c);
     int calls_ = 0;

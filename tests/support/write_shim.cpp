@@ -7,8 +7,11 @@
 //   LEAGUE_SHIM_CUT_AT=N        the Nth pwrite writes only the first half of its bytes
 //   LEAGUE_SHIM_FAIL_AT=N       the Nth pwrite fails with ENOSPC and writes nothing,
 //   LEAGUE_SHIM_FAIL_COUNT=K    and so do the K - 1 after it (all of them when K is 0)
+//   LEAGUE_SHIM_SIGNAL_AT=N     the process sends itself LEAGUE_SHIM_SIGNAL just before
+//                               its Nth pwrite (no core file for SIGQUIT)
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -36,8 +39,14 @@ fate before_write() {
     static const long cut_at = setting("LEAGUE_SHIM_CUT_AT");
     static const long fail_at = setting("LEAGUE_SHIM_FAIL_AT");
     static const long fail_count = setting("LEAGUE_SHIM_FAIL_COUNT");
+    static const long signal_at = setting("LEAGUE_SHIM_SIGNAL_AT");
     ++writes;
     if (kill_at > 0 && writes == kill_at) ::kill(::getpid(), SIGKILL);
+    if (signal_at > 0 && writes == signal_at) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::kill(::getpid(), static_cast<int>(setting("LEAGUE_SHIM_SIGNAL")));
+    }
     if (cut_at > 0 && writes == cut_at) return fate::cut;
     if (fail_at > 0 && writes >= fail_at && (fail_count == 0 || writes < fail_at + fail_count)) {
         return fate::fail;
