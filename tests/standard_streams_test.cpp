@@ -190,7 +190,8 @@ TEST(standard_streams, nonblocking_pipes_are_waited_for) {
         const std::string path = dir.file(t->prof.data_file);
         const int n = capacity(t->prof) - 1;
         std::string entries;
-        for (int k = 1; k <= n; ++k) entries += slot("E" + std::to_string(k), t->prof.slot_width);
+        for (int k = 1; k <= n; ++k)
+            entries += slot(std::string("E").append(std::to_string(k)), t->prof.slot_width);
         write_file(path, data_file(n, entries));
         tool_options options;
         options.nonblocking_standard = true;
