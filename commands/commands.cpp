@@ -417,7 +417,8 @@ void put_csv(output& out, std::string_view text) {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
-// JSON's string: valid UTF-8 as it is, U+FFFD for each byte that is not.
+// JSON's string: valid UTF-8 as it is (C0 and C1 controls escaped), U+FFFD
+// for each byte that is not.
 void put_json_string(output& out, std::string_view text) {
     std::string s = "\"";
     std::size_t pos = 0;
@@ -441,6 +442,13 @@ void put_json_string(output& out, std::string_view text) {
         if (seq.length == 0) {
             s += "\xEF\xBF\xBD";
             ++pos;
+        } else if (seq.character >= 0x80 && seq.character <= 0x9F) {
+            // A C1 control raw in the output would reach a terminal it is
+            // shown on; escaped, it reads back the same.
+            s += "\\u00";
+            s += hex_digits[seq.character >> 4];
+            s += hex_digits[seq.character & 15];
+            pos += seq.length;
         } else {
             s.append(text.substr(pos, seq.length));
             pos += seq.length;
