@@ -4,6 +4,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -134,28 +135,28 @@ public:
 
     // "PROGRAM: COMMAND: what" on standard error; status 1.
     int fail(std::string_view what) const {
-        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + name_ + ": " +
-                                   std::string(what) + "\n");
+        tell_error(ctx_.err_fd,
+                   std::string(ctx_.prof.program_name) + ": " + name_ + ": " + std::string(what));
         return 1;
     }
     // "PROGRAM: FILE: what", as the file's own errors read; status 1.
     int file_error(std::string_view what) const {
-        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + ctx_.prof.data_file +
-                                   ": " + std::string(what) + "\n");
+        tell_error(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + ctx_.prof.data_file +
+                                    ": " + std::string(what));
         return 1;
     }
     // As the dialogue says it when standard output fails.
     int write_error() const {
-        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) +
-                                   ": write error: " + std::strerror(errno) + "\n");
+        tell_error(ctx_.err_fd,
+                   std::string(ctx_.prof.program_name) + ": write error: " + std::strerror(errno));
         return 1;
     }
     int file_error_from_errno(const char* fallback) const {
         return file_error(errno != 0 ? std::strerror(errno) : fallback);
     }
     int usage(std::string_view what) const {
-        write_all(ctx_.err_fd, std::string(ctx_.prof.program_name) + ": " + name_ + ": " +
-                                   std::string(what) + "\n");
+        tell_error(ctx_.err_fd,
+                   std::string(ctx_.prof.program_name) + ": " + name_ + ": " + std::string(what));
         return usage_error(ctx_.prof, ctx_.err_fd);
     }
 
@@ -163,6 +164,7 @@ public:
     // when the file is damaged.
     std::optional<std::int16_t> sound_count() {
         std::int16_t count = file_.read_count();
+        if (!read_sound()) return std::nullopt;
         if (count < 0 || count > capacity(ctx_.prof)) {
             file_error("the data file is damaged: its count " + number_text(count) +
                        " is outside 0 to " + number_text(capacity(ctx_.prof)) + " (see '" +
@@ -170,6 +172,13 @@ public:
             return std::nullopt;
         }
         return count;
+    }
+
+    // False, reported, once a read of the file failed.
+    bool read_sound() const {
+        if (file_.read_error() == 0) return true;
+        file_error(std::strerror(file_.read_error()));
+        return false;
     }
 
     bool open(open_mode mode) {
@@ -243,16 +252,22 @@ public:
         return true;
     }
 
-    // A stored text as it goes out: converted back from the code page.
-    std::string shown(std::string_view stored) const {
-        if (ctx_.encoding == text_encoding::bytes) return std::string(stored);
-        std::string text;
-        if (ctx_.utf8_locale) {
-            from_code_page(ctx_.encoding, stored, text);
-        } else {
-            for (char c : stored) text += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    // A stored text as it goes out: converted back from the code page into
+    // UTF-8, or, outside a UTF-8 locale, into text that can_show passed.
+    std::string shown(std::string_view stored, bool utf8) const {
+        if (ctx_.encoding == text_encoding::bytes || !(utf8 || ctx_.utf8_locale)) {
+            return std::string(stored);
         }
+        std::string text;
+        from_code_page(ctx_.encoding, stored, text);
         return text;
+    }
+    // Outside a UTF-8 locale only the lower half of a code page, ASCII, has
+    // characters of the locale's own.
+    bool can_show(std::string_view stored) const {
+        if (ctx_.encoding == text_encoding::bytes || ctx_.utf8_locale) return true;
+        return std::all_of(stored.begin(), stored.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     }
 
     std::string encoding_name() const {
@@ -263,6 +278,12 @@ public:
     std::optional<int> entry_number(std::string_view operand) const {
         int n = 0;
         auto result = std::from_chars(operand.data(), operand.data() + operand.size(), n);
+        const bool digits_only =
+            !operand.empty() && operand.find_first_not_of("0123456789") == std::string_view::npos;
+        if (digits_only && result.ec == std::errc::result_out_of_range) {
+            fail(quoted(operand) + ": entry number out of range");
+            return std::nullopt;
+        }
         if (operand.empty() || operand[0] == '+' || result.ec != std::errc() ||
             result.ptr != operand.data() + operand.size()) {
             fail(quoted(operand) + ": not a decimal entry number");
@@ -326,10 +347,11 @@ parsed parse_command(const command& cmd, int argc, char** argv, bool takes_forma
     args[0] = program.data();
     args.push_back(nullptr);
     optind = 0;  // a fresh scan: the program's options were parsed before
-    opterr = 1;
+    opterr = 0;
     for (;;) {
-        // "-": operands come back in order as option 1.
-        int c = getopt_long(argc, args.data(), "-h", options.data(), nullptr);
+        // "-": operands come back in order as option 1. ":": a missing
+        // argument is told apart.
+        int c = getopt_long(argc, args.data(), "-:h", options.data(), nullptr);
         if (c == -1) break;
         switch (c) {
             case 1: p.operands.emplace_back(optarg); break;
@@ -340,7 +362,11 @@ parsed parse_command(const command& cmd, int argc, char** argv, bool takes_forma
             }
             case opt_format: p.format = optarg; break;
             case opt_expect: p.expect = optarg; break;
-            default: p.done = usage_error(cmd.prof(), cmd.ctx().err_fd); return p;
+            default:
+                tell_option_error(cmd.prof(), cmd.ctx().err_fd, c, args.data(), argc,
+                                  options.data());
+                p.done = usage_error(cmd.prof(), cmd.ctx().err_fd);
+                return p;
         }
     }
     for (int i = optind; i < argc; ++i) p.operands.emplace_back(args[static_cast<std::size_t>(i)]);
@@ -391,7 +417,8 @@ void put_csv(output& out, std::string_view text) {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
-// JSON's string: valid UTF-8 as it is, U+FFFD for each byte that is not.
+// JSON's string: valid UTF-8 as it is (C0 and C1 controls escaped), U+FFFD
+// for each byte that is not.
 void put_json_string(output& out, std::string_view text) {
     std::string s = "\"";
     std::size_t pos = 0;
@@ -415,6 +442,13 @@ void put_json_string(output& out, std::string_view text) {
         if (seq.length == 0) {
             s += "\xEF\xBF\xBD";
             ++pos;
+        } else if (seq.character >= 0x80 && seq.character <= 0x9F) {
+            // A C1 control raw in the output would reach a terminal it is
+            // shown on; escaped, it reads back the same.
+            s += "\\u00";
+            s += hex_digits[seq.character >> 4];
+            s += hex_digits[seq.character & 15];
+            pos += seq.length;
         } else {
             s.append(text.substr(pos, seq.length));
             pos += seq.length;
@@ -443,7 +477,21 @@ int print_entries(command& cmd, list_format format, Keep keep) {
     const int width = cmd.width();
     std::vector<char> slots(static_cast<std::size_t>(*count) * static_cast<std::size_t>(width));
     cmd.file().read_slots(1, *count, slots.data());
+    if (!cmd.read_sound()) return 1;
     cmd.file().close();
+
+    // A character that cannot be shown would be lost: nothing goes out.
+    if (format != list_format::json) {
+        for (int n = 1; n <= *count; ++n) {
+            std::string_view stored =
+                entry_text(slots.data() + static_cast<std::ptrdiff_t>(n - 1) * width, width);
+            if (keep(stored) && !cmd.can_show(stored)) {
+                return cmd.fail("entry " + number_text(n) + ": holds a character that the " +
+                                "locale's encoding cannot show; nothing was printed (try " +
+                                "LANG=C.UTF-8 or --format=json)");
+            }
+        }
+    }
 
     output out(cmd.ctx().out_fd);
     const std::size_t number_width = number_text(*count).size();
@@ -456,7 +504,7 @@ int print_entries(command& cmd, list_format format, Keep keep) {
             entry_text(slots.data() + static_cast<std::ptrdiff_t>(n - 1) * width, width);
         if (!keep(stored)) continue;
         const std::string number = number_text(n);
-        const std::string text = cmd.shown(stored);
+        const std::string text = cmd.shown(stored, format == list_format::json);
         switch (format) {
             case list_format::text:
                 out.put(std::string(number_width - number.size(), ' ') + number + " ");
@@ -592,16 +640,18 @@ int run_add(command& cmd, int argc, char** argv) {
     int status = 0;
     if (!operand_count_ok(cmd, p, 1, -1, status)) return status;
     const bool from_input = p.operands.size() == 1 && p.operands[0] == "-";
+    for (std::string_view text : p.operands) {
+        if (text == "-" && !from_input) {
+            return cmd.usage("'-' stands for standard input, which takes no other text");
+        }
+    }
     const int most = capacity(cmd.prof());
     const auto width = static_cast<std::size_t>(cmd.width());
     std::vector<char> slots;
     int texts = 0;
+    // Lines beyond what any file can hold are not read: they could not fit.
+    bool beyond_capacity = false;
     auto take = [&](std::string_view text, const std::string& what) {
-        if (texts == most) {
-            cmd.fail(what + ": more texts than " + cmd.prof().data_file + " can hold (" +
-                     number_text(most) + ")");
-            return false;
-        }
         slots.resize(slots.size() + width);
         ++texts;
         return cmd.take_text(text, what, slots.data() + slots.size() - width);
@@ -610,6 +660,10 @@ int run_add(command& cmd, int argc, char** argv) {
         line_reader lines(cmd.ctx().in_fd);
         std::string line;
         while (lines.next(line)) {
+            if (texts == most) {
+                beyond_capacity = true;
+                break;
+            }
             if (!take(line, "line " + number_text(lines.number()))) return 1;
         }
         if (lines.failed()) return cmd.fail(std::string("standard input: ") + std::strerror(errno));
@@ -622,11 +676,15 @@ int run_add(command& cmd, int argc, char** argv) {
     std::optional<std::int16_t> count = cmd.sound_count();
     if (!count) return 1;
     auto full = [&](std::int16_t now) {
+        const std::string holds = cmd.prof().data_file + std::string(" holds ") + number_text(now) +
+                                  " of at most " + number_text(most) + " entries";
+        // Each line is one text: the first that does not fit is named.
+        if (from_input)
+            return cmd.fail("line " + number_text(most - now + 1) + ": does not fit: " + holds);
         return cmd.fail(number_text(texts) + (texts == 1 ? " text does" : " texts do") +
-                        " not fit: " + cmd.prof().data_file + " holds " + number_text(now) +
-                        " of at most " + number_text(most) + " entries");
+                        " not fit: " + holds);
     };
-    if (texts > most - *count) return full(*count);
+    if (beyond_capacity || texts > most - *count) return full(*count);
     errno = 0;
     update_result result = cmd.file().append_all(slots.data(), texts);
     // Another program added entries meanwhile.
@@ -646,6 +704,10 @@ bool confirm_entry(command& cmd, int n, const char* expect, char* confirmed, int
         return false;
     }
     cmd.file().read_slots(n, 1, confirmed);
+    if (!cmd.read_sound()) {
+        status = 1;
+        return false;
+    }
     if (expect == nullptr) return true;
     std::string why;
     std::string expected = cmd.to_stored(expect, why);
@@ -752,7 +814,18 @@ int run_create(command& cmd, int argc, char** argv) {
     int status = 0;
     if (!operand_count_ok(cmd, p, 0, 0, status)) return status;
     // A file that is there is kept as it is; a damaged one is said to be.
-    if (cmd.file().open_for_reading()) return cmd.sound_count() ? 0 : 1;
+    if (cmd.file().open_for_reading()) {
+        char count[2];
+        long size = cmd.file().read_bytes(count, sizeof count);
+        if (size < 0) return cmd.file_error_from_errno("cannot read the data file");
+        if (size < 2) {
+            return cmd.file_error("the data file is damaged: it is " + number_text(size) +
+                                  (size == 1 ? " byte" : " bytes") +
+                                  " long, too short for its count (see '" +
+                                  cmd.prof().program_name + " check')");
+        }
+        return cmd.sound_count() ? 0 : 1;
+    }
     errno = 0;
     if (!cmd.file().create_empty()) return cmd.file_error_from_errno("cannot create the file");
     return 0;
@@ -808,6 +881,60 @@ std::string usage_text(const profile& prof) {
            "ends with 255 when it leaves without a data file.\n";
 }
 
+void tell_error(int err_fd, std::string_view line) {
+    std::string shown;
+    if (::isatty(err_fd) == 1) {
+        shown = shown_typed_text(screen_text(use_terminal_locale()), line);
+    } else {
+        shown = line;
+    }
+    shown += '\n';
+    write_all(err_fd, shown);
+}
+
+void tell_option_error(const profile& prof, int err_fd, int c, char* const* args, int argc,
+                       const ::option* long_options) {
+    const std::string program = std::string(prof.program_name) + ": ";
+    const ::option* named = nullptr;
+    for (const ::option* o = long_options; o->name != nullptr; ++o) {
+        if (optopt != 0 && o->val == optopt) named = o;
+    }
+    // optind is past a long option, but may still be on a cluster of short
+    // ones; an argument that is missing was looked for beyond the last.
+    const std::string_view arg = optind >= 1 && optind <= argc ? args[optind - 1] : "";
+    const std::string letter(1, static_cast<char>(optopt));
+    if (c == ':') {
+        tell_error(err_fd, named != nullptr && arg.starts_with("--")
+                               ? program + "option '--" + named->name + "' requires an argument"
+                               : program + "option requires an argument -- '" + letter + "'");
+        return;
+    }
+    if (optopt == 0) {
+        const std::string_view typed =
+            arg.substr(2, arg.find('=') == std::string_view::npos ? std::string_view::npos
+                                                                  : arg.find('=') - 2);
+        std::string possible;
+        int matches = 0;
+        for (const ::option* o = long_options; o->name != nullptr; ++o) {
+            if (!std::string_view(o->name).starts_with(typed)) continue;
+            possible += std::string(" '--") + o->name + "'";
+            ++matches;
+        }
+        tell_error(err_fd, matches > 1
+                               ? program + "option '--" + std::string(typed) +
+                                     "' is ambiguous; possibilities:" + possible
+                               : program + "unrecognized option '" + std::string(arg) + "'");
+        return;
+    }
+    // Such an option's letter, if it has one, is valid: only its long form
+    // can have been given an argument.
+    if (named != nullptr && named->has_arg == no_argument) {
+        tell_error(err_fd, program + "option '--" + named->name + "' doesn't allow an argument");
+        return;
+    }
+    tell_error(err_fd, program + "invalid option -- '" + letter + "'");
+}
+
 int usage_error(const profile& prof, int err_fd) {
     write_all(err_fd,
               std::string("Try '") + prof.program_name + " --help' for more information.\n");
@@ -821,8 +948,8 @@ int run_command(const command_context& ctx, int argc, char** argv) {
         command cmd(ctx, entry.name);
         return entry.run(cmd, argc, argv);
     }
-    write_all(ctx.err_fd,
-              std::string(ctx.prof.program_name) + ": unknown command " + quoted(name) + "\n");
+    tell_error(ctx.err_fd,
+               std::string(ctx.prof.program_name) + ": unknown command " + quoted(name));
     return usage_error(ctx.prof, ctx.err_fd);
 }
 

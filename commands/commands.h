@@ -6,10 +6,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "foundation/code_page.h"
 #include "foundation/entry_file.h"
 #include "foundation/profile.h"
+
+struct option;
 
 namespace league {
 
@@ -34,6 +37,18 @@ int run_command(const command_context& ctx, int argc, char** argv);
 
 // What --help prints.
 std::string usage_text(const profile& prof);
+
+// line and a line feed on err_fd. At a terminal its bytes show as a typed
+// text does on the screen (controls in caret notation, other bytes that are
+// no character as <XX>), so that an argument quoted in it cannot drive the
+// terminal; elsewhere they go out as they are.
+void tell_error(int err_fd, std::string_view line);
+
+// What getopt_long, told to keep quiet, found wrong in args (c: '?' or ':'
+// as it returned), said as getopt says it: "PROGRAM: unrecognized option
+// '--frob'" and the like.
+void tell_option_error(const profile& prof, int err_fd, int c, char* const* args, int argc,
+                       const ::option* long_options);
 
 // "Try 'PROGRAM --help' for more information." on ctx.err_fd, then the
 // usage status.

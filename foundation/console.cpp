@@ -292,6 +292,9 @@ std::size_t console::stored_form(std::string_view typed, char (&stored)[4]) cons
         static_cast<unsigned char>(stored[0]) < 0x80) {
         return n;
     }
+    // A terminal of one byte a character types no code page's upper half:
+    // its bytes would be taken for the page's characters.
+    if (keys_.terminal_encoding() != encoding::utf8) return 0;
     utf8_sequence s = decode_utf8(typed);
     int byte = s.length == typed.size() ? code_page_byte(code_page_, s.character) : -1;
     if (byte < 0) return 0;
@@ -374,6 +377,14 @@ read_status console::read_word(std::span<char> word) {
         std::string converted;
         std::size_t at = 0;
         // A word the code page cannot hold stays as typed: it matches nothing.
+        // Nor does one beyond ASCII from a terminal of one byte a character.
+        if (keys_.terminal_encoding() != encoding::utf8 && !word.empty() &&
+            std::any_of(typed.begin(), typed.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            word[0] = '\0';
+            finish_line();
+            return read_status::ok;
+        }
         if (!typed.empty() && to_code_page(code_page_, typed, converted, at)) {
             kept = std::min(converted.size(), word.empty() ? 0 : word.size() - 1);
             std::memcpy(word.data(), converted.data(), kept);

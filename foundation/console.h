@@ -121,7 +121,8 @@ public:
 
     // Entry texts in a code page, at a UTF-8 terminal: shown and typed as
     // UTF-8, one byte a character in the file; a character that the page
-    // lacks rings the bell instead. Nothing changes through a pipe.
+    // lacks rings the bell instead. At a terminal of one byte a character
+    // only ASCII can be typed. Nothing changes through a pipe.
     void use_code_page(text_encoding encoding);
 
 private:

@@ -218,6 +218,11 @@ bool entry_file::open_for_update() {
 void entry_file::close() {
     if (handle_ >= 0) files_.close(handle_);
     handle_ = -1;
+    read_errno_ = 0;
+}
+
+void entry_file::note_read_error() {
+    if (read_errno_ == 0) read_errno_ = errno != 0 ? errno : EIO;
 }
 
 bool entry_file::follow_name(bool locked) {
@@ -241,7 +246,9 @@ bool entry_file::follow_name(bool locked) {
 
 std::int16_t entry_file::read_count() {
     unsigned char bytes[2] = {0, 0};
-    files_.read_at(handle_, reinterpret_cast<char*>(bytes), sizeof bytes, 0);
+    if (files_.read_at(handle_, reinterpret_cast<char*>(bytes), sizeof bytes, 0) < 0) {
+        note_read_error();
+    }
     return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
 }
 
@@ -251,6 +258,7 @@ void entry_file::read_slots(int first, int n, char* out) {
     // What the file does not hold reads as empty slots; only that is
     // cleared, as List reads the whole file this way.
     long got = files_.read_at(handle_, out, size, slot_offset(first, prof_.slot_width));
+    if (got < 0) note_read_error();
     std::size_t kept = got > 0 ? std::min(static_cast<std::size_t>(got), size) : 0;
     std::memset(out + kept, 0, size - kept);
 }

@@ -120,6 +120,10 @@ public:
     std::int16_t read_count();
     // Slots first .. first + n - 1 into out (n * slot_width bytes), in one read.
     void read_slots(int first, int n, char* out);
+    // The errno of the first read_count or read_slots that failed since the
+    // file was opened, or 0: a failed read gives zeros, which look like an
+    // empty file.
+    int read_error() const { return read_errno_; }
     bool write_slot(int n, const char* slot);
     bool write_count(std::int16_t count);
     // The file's first size bytes into out: how many it has, or -1.
@@ -149,10 +153,12 @@ private:
     // Slot n from old to slot; on failure the old bytes go back once.
     update_result overwrite_slot(int n, const char* old, const char* slot);
     bool write_count_durably(std::int16_t count);
+    void note_read_error();
 
     file_system& files_;
     const profile& prof_;
     int handle_ = -1;
+    int read_errno_ = 0;
 };
 
 }  // namespace league

@@ -13,9 +13,10 @@ constexpr bool field_can_store(unsigned char byte) {
     return byte != '\r' && byte != '\n' && byte != '\b' && byte != '\0';
 }
 
-// Any unbroken run of the entry's text, wherever it starts.
+// Any unbroken run of the entry's text, wherever it starts; an empty piece
+// finds nothing.
 constexpr bool text_holds(std::string_view text, std::string_view piece) {
-    return text.find(piece) != std::string_view::npos;
+    return !piece.empty() && text.find(piece) != std::string_view::npos;
 }
 
 }  // namespace league

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "foundation/code_page.h"
@@ -103,5 +104,9 @@ private:
     encoding enc_;
     text_encoding page_ = text_encoding::bytes;
 };
+
+// A text typed in the terminal's encoding as the screen shows it, for
+// output that does not go through the console.
+std::string shown_typed_text(const screen_text& screen, std::string_view text);
 
 }  // namespace league

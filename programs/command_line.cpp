@@ -32,8 +32,7 @@ bool write_all(int fd, std::string_view bytes) {
 // What --help and --version print; status 1 when it could not be written.
 int print_out(const profile& prof, int out_fd, int err_fd, std::string_view text) {
     if (write_all(out_fd, text)) return 0;
-    std::string failure = std::string(prof.program_name) + ": write error: " + std::strerror(errno);
-    write_all(err_fd, failure + "\n");
+    tell_error(err_fd, std::string(prof.program_name) + ": write error: " + std::strerror(errno));
     return 1;
 }
 
@@ -60,10 +59,11 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
     args[0] = name.data();
     args.push_back(nullptr);
     optind = 0;
-    opterr = 1;
+    opterr = 0;
     for (;;) {
         // "+": the first operand is the command, and what follows is its own.
-        int c = getopt_long(argc, args.data(), "+hf:", program_options, nullptr);
+        // ":": a missing argument is told apart.
+        int c = getopt_long(argc, args.data(), "+:hf:", program_options, nullptr);
         if (c == -1) break;
         switch (c) {
             case opt_help:
@@ -76,13 +76,16 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
             case opt_file: choice.prof.data_file = optarg; break;
             case opt_encoding:
                 if (!encoding_by_name(optarg, choice.encoding)) {
-                    write_all(err_fd, std::string(prof.program_name) + ": unknown encoding '" +
-                                          optarg + "' (bytes, cp437 or cp850)\n");
+                    tell_error(err_fd, std::string(prof.program_name) + ": unknown encoding '" +
+                                           optarg + "' (bytes, cp437 or cp850)");
                     choice.done = usage_error(prof, err_fd);
                     return choice;
                 }
                 break;
-            default: choice.done = usage_error(prof, err_fd); return choice;
+            default:
+                tell_option_error(prof, err_fd, c, args.data(), argc, program_options);
+                choice.done = usage_error(prof, err_fd);
+                return choice;
         }
     }
     if (optind < argc) choice.command = optind;

@@ -60,9 +60,7 @@ int program_main(const profile& prof, int argc, char** argv) {
     const bool at_terminal = ::isatty(STDIN_FILENO) == 1 || ::isatty(STDOUT_FILENO) == 1;
     const encoding enc = at_terminal ? use_terminal_locale() : encoding::single_byte;
     console con(STDIN_FILENO, STDOUT_FILENO, enc);
-    if (choice.encoding != text_encoding::bytes && enc == encoding::utf8) {
-        con.use_code_page(choice.encoding);
-    }
+    if (choice.encoding != text_encoding::bytes) con.use_code_page(choice.encoding);
     int status = run_program({choice.prof, files, con});
     con.flush();  // the last output may fail too
     if (con.stopped()) {

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Both programs' command lines end to end: standard output, standard error,
 // exit status and the data file's bytes afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
@@ -121,6 +127,12 @@ std::vector<cli_case> cases_for(const tool& t) {
                  std::nullopt, "", "", said(t, "invalid option -- 'f'") + try_help(t), 2,
                  std::nullopt},
 
+        cli_case{p + "unknown_command_through_a_pipe_goes_out_as_it_is", &t, args("\x1b[2J"),
+                 abc, "", "", said(t, "unknown command '\x1b[2J'") + try_help(t), 2, abc},
+        cli_case{p + "unknown_option_through_a_pipe_goes_out_as_it_is", &t,
+                 args("--\x1b[2J", "list"), abc, "", "",
+                 said(t, "unrecognized option '--\x1b[2J'") + try_help(t), 2, abc},
+
         // The data file.
         cli_case{p + "missing_file", &t, args("list"), std::nullopt, "", "",
                  said(t, f + ": No such file or directory"), 1, std::nullopt},
@@ -151,6 +163,31 @@ std::vector<cli_case> cases_for(const tool& t) {
                      "Z\xc3\xa9\r\n" + top(t, 1) + "\n",
                  "", 0, file_of(t, {"Z\xc3\xa9"})},
 
+        // A file whose reads fail is no empty file, for any command.
+        cli_case{p + "unreadable_file_list", &t, args("-f", "/proc/self/mem", "list"), std::nullopt,
+                 "", "", said(t, "/proc/self/mem: Input/output error"), 1, std::nullopt},
+        cli_case{p + "unreadable_file_list_json", &t,
+                 args("-f", "/proc/self/mem", "list", "--format=json"), std::nullopt, "", "",
+                 said(t, "/proc/self/mem: Input/output error"), 1, std::nullopt},
+        cli_case{p + "unreadable_file_find_A", &t, args("-f", "/proc/self/mem", "find", "A"),
+                 std::nullopt, "", "", said(t, "/proc/self/mem: Input/output error"), 1,
+                 std::nullopt},
+        cli_case{p + "unreadable_file_add_A", &t, args("-f", "/proc/self/mem", "add", "A"),
+                 std::nullopt, "", "", said(t, "/proc/self/mem: Input/output error"), 1,
+                 std::nullopt},
+        cli_case{p + "unreadable_file_edit_1_A", &t, args("-f", "/proc/self/mem", "edit", "1", "A"),
+                 std::nullopt, "", "", said(t, "/proc/self/mem: Input/output error"), 1,
+                 std::nullopt},
+        cli_case{p + "unreadable_file_delete_1", &t, args("-f", "/proc/self/mem", "delete", "1"),
+                 std::nullopt, "", "", said(t, "/proc/self/mem: Input/output error"), 1,
+                 std::nullopt},
+        cli_case{p + "unreadable_file_create", &t, args("-f", "/proc/self/mem", "create"),
+                 std::nullopt, "", "", said(t, "/proc/self/mem: Input/output error"), 1,
+                 std::nullopt},
+        cli_case{p + "unreadable_file_check", &t, args("-f", "/proc/self/mem", "check"),
+                 std::nullopt, "", "", said(t, "/proc/self/mem: Input/output error"), 1,
+                 std::nullopt},
+
         // create
         cli_case{p + "create_missing", &t, args("create"), std::nullopt, "", "", "", 0,
                  data_file(0, "")},
@@ -159,6 +196,11 @@ std::vector<cli_case> cases_for(const tool& t) {
                  said(t, f + ": the data file is damaged: its count -1 is outside 0 to " + cap +
                              " (see '" + t.prof.program_name + " check')"),
                  1, data_file(-1, "")},
+        cli_case{p + "create_refuses_a_file_too_short_for_its_count", &t, args("create"),
+                 std::string("\x01", 1), "", "",
+                 said(t, f + ": the data file is damaged: it is 1 byte long, too short for its "
+                             "count (see '" + t.prof.program_name + " check')"),
+                 1, std::string("\x01", 1)},
         cli_case{p + "create_takes_no_operand", &t, args("create", "now"), std::nullopt, "", "",
                  said(t, "create: extra operand 'now'") + try_help(t), 2, std::nullopt},
 
@@ -190,6 +232,10 @@ std::vector<cli_case> cases_for(const tool& t) {
                  file_of(t, {"\x1b\t"}), "",
                  "[\n  {\"number\": 1, \"text\": \"\\u001b\\u0009\", \"hex\": \"1b09\"}\n]\n", "",
                  0, file_of(t, {"\x1b\t"})},
+        cli_case{p + "list_json_escapes_c1_controls", &t, args("list", "--format=json"),
+                 file_of(t, {"\xc2\x9b" "m\xc2\x80"}), "",
+                 "[\n  {\"number\": 1, \"text\": \"\\u009bm\\u0080\", \"hex\": \"c29b6dc280\"}\n]\n",
+                 "", 0, file_of(t, {"\xc2\x9b" "m\xc2\x80"})},
         cli_case{p + "list_json_empty", &t, args("list", "--format=json"), data_file(0, ""), "",
                  "[]\n", "", 0, data_file(0, "")},
         cli_case{p + "list_unknown_format", &t, args("list", "--format=xml"), abc, "", "",
@@ -210,6 +256,10 @@ std::vector<cli_case> cases_for(const tool& t) {
                  "number,text\n2,B\n", "", 0, abc},
         cli_case{p + "find_needs_a_text", &t, args("find"), abc, "", "",
                  said(t, "find: missing operand") + try_help(t), 2, abc},
+        cli_case{p + "find_empty_text_finds_nothing", &t, args("find", ""), abc, "", "", "", 0,
+                 abc},
+        cli_case{p + "find_empty_text_finds_nothing_json", &t, args("find", "--format=json", ""),
+                 abc, "", "[]\n", "", 0, abc},
         cli_case{p + "find_longer_than_a_field_finds_nothing", &t, args("find", too_long), abc, "",
                  "", "", 0, abc},
 
@@ -230,6 +280,16 @@ std::vector<cli_case> cases_for(const tool& t) {
                  "\xef\xbb\xbf"
                  "A\r\nB\r\nC",
                  "", "", 0, abc},
+        cli_case{p + "add_lines_after_double_dash", &t, args("add", "--", "-"), data_file(0, ""),
+                 "A\nB\nC\n", "", "", 0, abc},
+        cli_case{p + "add_dash_among_texts", &t, args("add", "-", "X"), abc, "X\n", "",
+                 said(t, "add: '-' stands for standard input, which takes no other text") +
+                     try_help(t),
+                 2, abc},
+        cli_case{p + "add_dash_after_texts", &t, args("add", "X", "--", "-"), abc, "X\n", "",
+                 said(t, "add: '-' stands for standard input, which takes no other text") +
+                     try_help(t),
+                 2, abc},
         cli_case{p + "add_no_lines", &t, args("add", "-"), abc, "", "", "", 0, abc},
         cli_case{p + "add_empty_line_is_named", &t, args("add", "-"), abc, "D\n\nE\n", "",
                  said(t, "add: line 2: empty text"), 1, abc},
@@ -261,6 +321,24 @@ std::vector<cli_case> cases_for(const tool& t) {
                         std::to_string(capacity(t.prof) - 1) + " of at most " + cap + " entries"),
             1, nearly_full(t, 1)},
 
+        cli_case{p + "add_lines_beyond_the_room_name_the_first_that_does_not_fit", &t,
+                 args("add", "-"), nearly_full(t, 2), "y\nz\nw\n", "",
+                 said(t, "add: line 3: does not fit: " + f + " holds " +
+                             std::to_string(capacity(t.prof) - 2) + " of at most " + cap +
+                             " entries"),
+                 1, nearly_full(t, 2)},
+        cli_case{p + "add_more_lines_than_any_file_holds_names_the_first_that_does_not_fit", &t,
+                 args("add", "-"), file_of(t, {"A", "B", "C", "D"}),
+                 [&] {
+                     std::string lines;
+                     for (int i = 0; i <= capacity(t.prof); ++i) lines += "x\n";
+                     return lines;
+                 }(),
+                 "",
+                 said(t, "add: line " + std::to_string(capacity(t.prof) - 3) +
+                             ": does not fit: " + f + " holds 4 of at most " + cap + " entries"),
+                 1, file_of(t, {"A", "B", "C", "D"})},
+
         // edit
         cli_case{p + "edit", &t, args("edit", "2", "X"), abc, "", "", "", 0,
                  file_of(t, {"A", "X", "C"})},
@@ -278,6 +356,9 @@ std::vector<cli_case> cases_for(const tool& t) {
                  said(t, "edit: no entry 0: " + f + " holds 3 entries"), 1, abc},
         cli_case{p + "edit_number_not_decimal", &t, args("edit", "0x2", "X"), abc, "", "",
                  said(t, "edit: '0x2': not a decimal entry number"), 1, abc},
+        cli_case{p + "edit_number_out_of_range", &t, args("edit", "99999999999999999999", "X"), abc,
+                 "", "", said(t, "edit: '99999999999999999999': entry number out of range"), 1,
+                 abc},
         cli_case{p + "edit_too_long", &t, args("edit", "1", too_long), abc, "", "",
                  said(t, "edit: '" + too_long + "': longer than " + full_length + " bytes"), 1,
                  abc},
@@ -364,17 +445,34 @@ std::vector<cli_case> cases_for(const tool& t) {
                  said(t, "add: '\xe2\x82\xac': holds '\xe2\x82\xac', which cp437 lacks"), 1, abc},
         cli_case{p + "cp437_refuses_bad_utf8", &t, args("--encoding=cp437", "add", "-"), abc,
                  "ok\n\xff\n", "", said(t, "add: line 2: is not valid UTF-8"), 1, abc},
-        cli_case{p + "cp437_outside_a_utf8_locale",
-                 &t,
-                 args("--encoding=cp437", "list"),
-                 file_of(t, {"M\x81lr"}),
+        cli_case{p + "cp437_outside_a_utf8_locale_shows_ascii", &t,
+                 args("--encoding=cp437", "list"), file_of(t, {"Lions"}), "", "1 Lions\n", "", 0,
+                 file_of(t, {"Lions"}), "", {"LC_ALL=C"}},
+        cli_case{p + "cp437_outside_a_utf8_locale_prints_nothing_it_cannot_show", &t,
+                 args("--encoding=cp437", "list"), file_of(t, {"Lions", "M\x81lr"}), "", "",
+                 said(t, "list: entry 2: holds a character that the locale's encoding cannot "
+                         "show; nothing was printed (try LANG=C.UTF-8 or --format=json)"),
+                 1, file_of(t, {"Lions", "M\x81lr"}), "", {"LANG=C"}},
+        cli_case{p + "cp850_csv_without_a_locale_prints_nothing_it_cannot_show", &t,
+                 args("--encoding=cp850", "list", "--format=csv"), file_of(t, {"A", "\x9b"}), "",
                  "",
-                 "1 M?lr\n",
+                 said(t, "list: entry 2: holds a character that the locale's encoding cannot "
+                         "show; nothing was printed (try LANG=C.UTF-8 or --format=json)"),
+                 1, file_of(t, {"A", "\x9b"}), "", {"LC_ALL=", "LC_CTYPE=", "LANG="}},
+        cli_case{p + "cp437_find_outside_a_utf8_locale_judges_only_what_it_finds", &t,
+                 args("--encoding=cp437", "find", "--format=tsv", "L"),
+                 file_of(t, {"M\x81lr", "Lions"}), "", "number\ttext\n2\tLions\n", "", 0,
+                 file_of(t, {"M\x81lr", "Lions"}), "", {"LC_ALL=POSIX"}},
+        cli_case{p + "cp437_find_outside_a_utf8_locale_refuses_what_it_cannot_show", &t,
+                 args("--encoding=cp437", "find", "l"), file_of(t, {"Lions", "M\x81lr"}), "",
                  "",
-                 0,
-                 file_of(t, {"M\x81lr"}),
-                 "",
-                 {"LC_ALL=C"}},
+                 said(t, "find: entry 2: holds a character that the locale's encoding cannot "
+                         "show; nothing was printed (try LANG=C.UTF-8 or --format=json)"),
+                 1, file_of(t, {"Lions", "M\x81lr"}), "", {"LC_ALL=C"}},
+        cli_case{p + "cp437_json_is_utf8_in_any_locale", &t,
+                 args("--encoding=cp437", "list", "--format=json"), file_of(t, {"M\x81lr"}), "",
+                 "[\n  {\"number\": 1, \"text\": \"M\xc3\xbclr\", \"hex\": \"4d816c72\"}\n]\n",
+                 "", 0, file_of(t, {"M\x81lr"}), "", {"LC_ALL=C"}},
         cli_case{p + "bytes_stores_utf8_as_it_comes", &t,
                  args("--encoding=bytes", "add", "\xc3\xa9"), data_file(0, ""), "", "", "", 0,
                  file_of(t, {"\xc3\xa9"})},
@@ -398,6 +496,62 @@ INSTANTIATE_TEST_SUITE_P(both_programs, command_line, ::testing::ValuesIn(all_ca
                          [](const ::testing::TestParamInfo<cli_case>& param_info) {
                              return param_info.param.name;
                          });
+
+struct terminal_error_case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string errors;  // as the screen shows them, before "\r\n"
+};
+
+// At a terminal an argument in an error line cannot drive it: its control
+// characters show in caret notation and what is no character as <XX>.
+TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
+    const std::vector<terminal_error_case> cases = {
+        {"unknown_command", {"\x1b[2J"}, "abbrtool: unknown command '^[[2J'"},
+        {"unknown_long_option", {"--\x1b[2J", "list"}, "abbrtool: unrecognized option '--^[[2J'"},
+        {"unknown_short_option", {"-\x1b", "list"}, "abbrtool: invalid option -- '^['"},
+        {"format",
+         {"list", "--format=\x1b[H"},
+         "abbrtool: list: unknown format '^[[H' (text, tsv, csv or json)"},
+        {"encoding",
+         {"--encoding=\x1b[H", "list"},
+         "abbrtool: unknown encoding '^[[H' (bytes, cp437 or cp850)"},
+        {"text", {"add", "\x1b[2J\x1b[H"}, "abbrtool: add: '^[[2J^[[H': longer than 5 bytes"},
+        {"expect",
+         {"edit", "1", "X", "--expect=\x1b[H"},
+         "abbrtool: edit: entry 1 does not hold '^[[H'"},
+        {"file", {"-f", "\x1b[2J", "list"}, "abbrtool: ^[[2J: No such file or directory"},
+        {"no_character", {"\xff\xc3\xa9"}, "abbrtool: unknown command '<FF>\xc3\xa9'"},
+    };
+    for (const terminal_error_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        write_file(dir.file(abbr.prof.data_file), file_of(abbr, {"A"}));
+        test::pseudo_terminal tty;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(126);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(tty.terminal_fd(), 2);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            std::vector<char*> argv{const_cast<char*>(abbr.path)};
+            std::transform(c.args.begin(), c.args.end(), std::back_inserter(argv),
+                           [](const std::string& a) { return const_cast<char*>(a.c_str()); });
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+        EXPECT_TRUE(tty.wait_for(c.errors + "\r\n", 2000)) << tty.screen();
+        EXPECT_EQ(tty.screen().find('\x1b'), std::string::npos) << tty.screen();
+        EXPECT_EQ(tty.screen().find('\xff'), std::string::npos) << tty.screen();
+    }
+}
 
 // --help on standard output names every form and option; a command's own
 // --help prints the same.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -221,6 +222,42 @@ std::vector<std::string> csv_text_column(const std::string& csv) {
         pos = csv.find('\n', pos) + 1;
     }
     return column;
+}
+
+// A disk that fails every read beyond the count: the slots.
+class failing_slot_reads : public forwarding_file_system {
+public:
+    using forwarding_file_system::forwarding_file_system;
+    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
+        if (offset < 2) return forwarding_file_system::read_at(handle, data, size, offset);
+        ++failed;
+        errno = EIO;
+        return -1;
+    }
+    int failed = 0;
+};
+
+// Slots that could not be read are no empty entries: each command that reads
+// them says so, status 1, prints nothing and writes nothing.
+TEST(failed_read, of_the_slots_is_an_error_for_every_command_that_reads_them) {
+    const profile& prof = abbr.prof;
+    const std::string before = data_file(2, slots(abbr, {"A", "B"}));
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"list", "--format=json"}, {"find", "A"}, {"edit", "1", "Z"}, {"delete", "1"}};
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        memory_file_system memory;
+        memory.put(prof.data_file, before);
+        failing_slot_reads files(memory);
+        error_file err;
+        error_file out;
+        command_context ctx{prof, files, text_encoding::bytes, true, -1, out.fd(), err.fd()};
+        EXPECT_EQ(run(ctx, args), 1);
+        EXPECT_GT(files.failed, 0);
+        EXPECT_EQ(err.text(), "abbrtool: ZOL.DAT: Input/output error\n");
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(memory.bytes(prof.data_file), before);
+    }
 }
 
 TEST(league_list, a_full_list_goes_in_with_one_add_and_comes_out_of_csv_unchanged) {

@@ -455,17 +455,29 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       true,
                       cp437_at_utf8_list},
-        // Outside a UTF-8 locale the bytes are what they always were.
-        terminal_case{"bytes_outside_a_utf8_locale",
+        // Outside a UTF-8 locale a byte beyond ASCII is no character the code
+        // page can be told: each rings the bell and nothing of it is stored.
+        terminal_case{"only_ascii_typed_outside_a_utf8_locale",
                       names,
                       old_names,
                       {shows(top(names, 1)), keys("a"), shows(add_prompt + field(names)),
-                       keys("\xc3\xa9\r"), shows(top(names, 2)), keys("x")},
-                      data_file(2, slot("M\x81lr", 20) + slot("\xc3\xa9", 20)),
+                       keys("\xc3\x96Z\r"), then("\a\aZ\r\n" + top(names, 2)), keys("x")},
+                      data_file(2, slot("M\x81lr", 20) + slot("Z", 20)),
                       0,
                       "",
                       true,
-                      {.arguments = {"--encoding=cp437"}, .environment = {"LC_ALL=C"}}}),
+                      {.arguments = {"--encoding=cp437"}, .environment = {"LC_ALL=C"}}},
+        terminal_case{
+            "search_word_beyond_ascii_outside_a_utf8_locale_finds_nothing",
+            names,
+            data_file(1, slot("\xc3\xbc", 20)),
+            {shows(top(names, 1)), keys("d"), shows("search the database for"), keys("\xc3\xbc\r"),
+             shows("Your entry wasn't found\n"), keys("x"), shows(top(names, 1)), keys("x")},
+            data_file(1, slot("\xc3\xbc", 20)),
+            0,
+            "",
+            true,
+            {.arguments = {"--encoding=cp437"}, .environment = {"LANG=C"}}}),
     case_name);
 
 }  // namespace
