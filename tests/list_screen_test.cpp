@@ -66,10 +66,11 @@ std::vector<std::string> listed_rows(const std::string& program, const char* lan
     scratch_dir dir;
     write_file(dir.file("LEAGUE.DAT"), league_file);
     const std::string socket = dir.file("tmux.socket");
-    const std::string command =
-        "env -u LC_ALL -u LC_CTYPE LANG=" + std::string(lang) + " " + program;
+    // The command as words of its own, run without a shell: the program's
+    // path may hold a blank.
     tool_result started = tmux(socket, {"new-session", "-d", "-s", "list", "-x", "160", "-y", "20",
-                                        "-c", dir.path(), command});
+                                        "-c", dir.path(), "env", "-u", "LC_ALL", "-u", "LC_CTYPE",
+                                        std::string("LANG=").append(lang), program});
     EXPECT_EQ(started.status, 0) << started.errors;
     auto capture = [&] { return tmux(socket, {"capture-pane", "-p"}).output; };
     auto menus = [](const std::string& s) {

@@ -92,6 +92,10 @@ tally add_from_two_instances(bool without_lock) {
 }
 
 TEST(two_instances, lose_no_entry) {
+    if (!test::loads_preloaded_libraries(ABBRTOOL_PATH)) {
+        GTEST_SKIP() << ABBRTOOL_PATH << " is statically linked: the shim that slows its syncs "
+                     << "down, which makes the two instances meet, cannot be preloaded into it";
+    }
     tally t = add_from_two_instances(false);
     std::printf("two instances: %d entries added, %d lost\n", t.added, t.lost);
     EXPECT_EQ(t.lost, 0);
