@@ -22,18 +22,6 @@ namespace league {
 
 namespace {
 
-// False, with errno, when fd took less than all of it.
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && (errno == EINTR || waited_until_ready(fd, POLLOUT))) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 std::string number_text(long value) {
     char digits[24];
     auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -85,16 +73,7 @@ public:
 private:
     static constexpr std::size_t flush_size = 65536;
     void flush() {
-        std::string_view rest(buffer_);
-        while (!rest.empty() && failed_errno_ == 0) {
-            ssize_t n = ::write(fd_, rest.data(), rest.size());
-            if (n < 0 && (errno == EINTR || waited_until_ready(fd_, POLLOUT))) continue;
-            if (n <= 0) {
-                failed_errno_ = n < 0 ? errno : EIO;
-                break;
-            }
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
+        if (failed_errno_ == 0 && !write_all(fd_, buffer_)) failed_errno_ = errno;
         buffer_.clear();
     }
 

@@ -29,19 +29,6 @@ bool input_within(int fd, int milliseconds) {
     return n != 0;  // an error or a hang-up is for the read to find
 }
 
-// 0, or the error that stopped the write.
-int write_all(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && (errno == EINTR || waited_until_ready(fd, POLLOUT))) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 bool is_white_space(int ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
@@ -140,8 +127,8 @@ console::~console() {
 
 void console::write_now(std::string_view bytes) {
     if (stopped_ || output_gone_ || bytes.empty()) return;
-    int error = write_all(out_fd_, bytes);
-    if (error == 0) return;
+    if (write_all(out_fd_, bytes)) return;
+    const int error = errno;
     if (error == EIO && show_controls_) {
         // The terminal has hung up: the user has gone, as at the end of input.
         output_gone_ = true;

@@ -11,23 +11,12 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "foundation/not_ready.h"
 #include "foundation/version.h"
 
 namespace league {
 
 namespace {
-
-// False, with errno, when fd took less than all of it.
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // What --help and --version print; status 1 when it could not be written.
 int print_out(const profile& prof, int out_fd, int err_fd, std::string_view text) {

@@ -13,6 +13,7 @@
 #include "editor/editor.h"
 #include "foundation/console.h"
 #include "foundation/entry_file.h"
+#include "foundation/not_ready.h"
 #include "foundation/screen_text.h"
 #include "programs/command_line.h"
 
@@ -35,7 +36,7 @@ void tell_on_standard_error(const profile& prof, std::string_view reason) {
     line.append(reason);
     line += '\n';
     // A failed write has nowhere else to be told.
-    if (::write(STDERR_FILENO, line.data(), line.size()) < 0) return;
+    static_cast<void>(write_all(STDERR_FILENO, line));
 }
 
 }  // namespace
