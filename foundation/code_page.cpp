@@ -117,24 +117,6 @@ utf8_sequence decode_utf8(std::string_view text) {
     return {value, length};
 }
 
-void append_utf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool to_code_page(text_encoding encoding, std::string_view utf8, std::string& out,
                   std::size_t& at) {
     std::size_t pos = 0;
@@ -171,8 +153,11 @@ bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang
 }
 
 void from_code_page(text_encoding encoding, std::string_view bytes, std::string& out) {
-    for (char b : bytes)
-        append_utf8(code_page_character(encoding, static_cast<unsigned char>(b)), out);
+    for (char b : bytes) {
+        char shown[4];
+        out.append(shown,
+                   utf8_bytes(code_page_character(encoding, static_cast<unsigned char>(b)), shown));
+    }
 }
 
 }  // namespace league

@@ -36,7 +36,31 @@ struct utf8_sequence {
     std::size_t length = 0;
 };
 utf8_sequence decode_utf8(std::string_view text);
-void append_utf8(char32_t character, std::string& out);
+// A character's UTF-8 bytes; how many were written. Inline, so that callers
+// see that it is at most 4.
+inline std::size_t utf8_bytes(char32_t c, char (&bytes)[4]) {
+    auto put = [&](std::size_t i, char32_t value) { bytes[i] = static_cast<char>(value); };
+    if (c < 0x80) {
+        put(0, c);
+        return 1;
+    }
+    if (c < 0x800) {
+        put(0, 0xC0 | (c >> 6));
+        put(1, 0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        put(0, 0xE0 | (c >> 12));
+        put(1, 0x80 | ((c >> 6) & 0x3F));
+        put(2, 0x80 | (c & 0x3F));
+        return 3;
+    }
+    put(0, 0xF0 | (c >> 18));
+    put(1, 0x80 | ((c >> 12) & 0x3F));
+    put(2, 0x80 | ((c >> 6) & 0x3F));
+    put(3, 0x80 | (c & 0x3F));
+    return 4;
+}
 
 // Whether the locale named by LC_ALL, else LC_CTYPE, else LANG (the first
 // that is set and not empty) has UTF-8 as its character set. Any of them

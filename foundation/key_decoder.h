@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "foundation/code_page.h"
+
 namespace league {
 
 inline constexpr int no_key = -2;  // the bytes so far make no key (yet)
@@ -18,30 +20,12 @@ inline constexpr bool is_character_key(int key) {
     return key >= character_key_base;
 }
 // The key's bytes as typed (a byte key's one byte); how many were written.
-// Inline, so that callers see that it is at most 4.
 inline std::size_t key_bytes(int key, char (&bytes)[4]) {
     if (!is_character_key(key)) {
         bytes[0] = static_cast<char>(key);
         return 1;
     }
-    auto cp = static_cast<unsigned>(key - character_key_base);
-    auto put = [&](std::size_t i, unsigned value) { bytes[i] = static_cast<char>(value); };
-    if (cp < 0x800) {
-        put(0, 0xC0 | (cp >> 6));
-        put(1, 0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        put(0, 0xE0 | (cp >> 12));
-        put(1, 0x80 | ((cp >> 6) & 0x3F));
-        put(2, 0x80 | (cp & 0x3F));
-        return 3;
-    }
-    put(0, 0xF0 | (cp >> 18));
-    put(1, 0x80 | ((cp >> 12) & 0x3F));
-    put(2, 0x80 | ((cp >> 6) & 0x3F));
-    put(3, 0x80 | (cp & 0x3F));
-    return 4;
+    return utf8_bytes(static_cast<char32_t>(key - character_key_base), bytes);
 }
 
 struct decoded {

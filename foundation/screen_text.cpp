@@ -8,8 +8,6 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "foundation/key_decoder.h"
-
 namespace league {
 
 namespace {
@@ -105,7 +103,7 @@ screen_unit screen_text::next_unit(std::string_view text, bool echo, bool from_f
     if (from_file && page_ != text_encoding::bytes) {
         // One byte a character of the code page, shown in UTF-8.
         const char32_t c = code_page_character(page_, b);
-        u.shown_size = key_bytes(character_key_base + static_cast<int>(c), u.shown);
+        u.shown_size = utf8_bytes(c, u.shown);
         int width = ::wcwidth(static_cast<wchar_t>(c));
         u.columns = width > 0 ? static_cast<std::size_t>(width) : 1;
         return u;
