@@ -133,25 +133,6 @@ bool to_code_page(text_encoding encoding, std::string_view utf8, std::string& ou
     return true;
 }
 
-bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-    const char* name = lc_all != nullptr && *lc_all != '\0'       ? lc_all
-                       : lc_ctype != nullptr && *lc_ctype != '\0' ? lc_ctype
-                                                                  : lang;
-    if (name == nullptr || *name == '\0') return false;
-    // The character set follows the dot: "de_DE.UTF-8", "C.utf8".
-    std::string_view codeset(name);
-    std::size_t dot = codeset.find('.');
-    if (dot == std::string_view::npos) return false;
-    codeset = codeset.substr(dot + 1, codeset.find('@') == std::string_view::npos
-                                          ? std::string_view::npos
-                                          : codeset.find('@') - dot - 1);
-    std::string folded;
-    for (char c : codeset) {
-        if (c != '-') folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return folded == "utf8";
-}
-
 void from_code_page(text_encoding encoding, std::string_view bytes, std::string& out) {
     for (char b : bytes) {
         char shown[4];

@@ -62,9 +62,4 @@ inline std::size_t utf8_bytes(char32_t c, char (&bytes)[4]) {
     return 4;
 }
 
-// Whether the locale named by LC_ALL, else LC_CTYPE, else LANG (the first
-// that is set and not empty) has UTF-8 as its character set. Any of them
-// may be null.
-bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
-
 }  // namespace league

@@ -61,17 +61,23 @@ bool names_utf8(std::string_view locale_name) {
     return false;
 }
 
+const char* ctype_locale_name(const char* lc_all, const char* lc_ctype, const char* lang) {
+    for (const char* name : {lc_all, lc_ctype, lang}) {
+        if (name != nullptr && *name != '\0') return name;
+    }
+    return nullptr;
+}
+
+bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+    const char* name = ctype_locale_name(lc_all, lc_ctype, lang);
+    return name != nullptr && names_utf8(name);
+}
+
 encoding use_terminal_locale() {
     if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        // The name the C library looked for, in its order.
-        const char* name = nullptr;
-        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-            const char* value = std::getenv(variable);
-            if (value != nullptr && *value != '\0') {
-                name = value;
-                break;
-            }
-        }
+        // The name the C library looked for.
+        const char* name =
+            ctype_locale_name(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
         // Without it too, the C locale stands: one byte a character.
         if (name != nullptr && names_utf8(name)) {
             static_cast<void>(std::setlocale(LC_CTYPE, "C.UTF-8"));

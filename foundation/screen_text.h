@@ -28,6 +28,11 @@ encoding use_terminal_locale();
 encoding current_encoding();
 // True when a locale's name says UTF-8 ("en_US.UTF-8", "de_DE.utf8").
 bool names_utf8(std::string_view locale_name);
+// The locale's name that LC_CTYPE takes: LC_ALL, else LC_CTYPE, else LANG,
+// the first that is set and not empty; null when none is. Any may be null.
+const char* ctype_locale_name(const char* lc_all, const char* lc_ctype, const char* lang);
+// Whether that locale's name says UTF-8, read without setting any locale.
+bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 
 // The front of a text as the screen shows it.
 struct screen_unit {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "foundation/screen_text.h"
+
 namespace league {
 namespace {
 
@@ -112,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                       locale_case{"nothing_set", nullptr, nullptr, nullptr, false},
                       locale_case{"lc_all_wins", "C", "C.UTF-8", "C.UTF-8", false},
                       locale_case{"empty_lc_all_is_unset", "", "en_GB.UTF-8", "C", true},
-                      locale_case{"lc_ctype_before_lang", nullptr, "POSIX", "C.UTF-8", false}),
+                      locale_case{"lc_ctype_before_lang", nullptr, "POSIX", "C.UTF-8", false},
+                      // What a Mac's terminal sends over ssh; the dialogue
+                      // takes it as C.UTF-8.
+                      locale_case{"bare_codeset", nullptr, "UTF-8", "C", true}),
     [](const ::testing::TestParamInfo<locale_case>& param_info) { return param_info.param.name; });
 
 }  // namespace
