@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -52,26 +50,8 @@ struct list_layout {
     conversion field;
 };
 
-// Bytes that List may read past the last slot: whole words over the widest.
-constexpr std::size_t slot_slack = max_slot_width + 8;
-
-// The length of a slot's text, found as entry_text finds it but over a fixed
-// run of words, which may read past the slot (into slot_slack at the end):
-// in (w - 0x01..) & ~w & 0x80.. the lowest bit set is in the first zero byte.
-std::size_t text_length(const char* slot, std::size_t width) {
-    if constexpr (std::endian::native != std::endian::little) {
-        return static_cast<std::size_t>(std::find(slot, slot + width, '\0') - slot);
-    }
-    constexpr std::uint64_t ones = 0x0101010101010101U;
-    for (std::size_t at = 0; at < max_slot_width; at += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, slot + at, sizeof w);
-        if (std::uint64_t zero = (w - ones) & ~w & (ones << 7); zero != 0) {
-            return std::min(at + static_cast<std::size_t>(std::countr_zero(zero)) / 8, width);
-        }
-    }
-    return width;
-}
+// Bytes that List may read past the last slot: a copy of the widest.
+constexpr std::size_t slot_slack = max_slot_width;
 
 // Through a pipe a byte is a column, so the rows are made here, a batch at a
 // time, from copies of fixed sizes that may run past what they mean: what a
@@ -118,7 +98,7 @@ void list_bytes(console& con, const list_layout& l) {
             std::memcpy(out, before.data(), before.size());
             out += before.size();
         }
-        const std::size_t length = text_length(slot, slot_width);
+        const std::size_t length = entry_text(slot, static_cast<int>(slot_width)).size();
         const std::size_t fill = field_width > length ? field_width - length : 0;
         if (!left && fill > 0) {
             std::memset(out, ' ', fill);

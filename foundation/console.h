@@ -240,6 +240,12 @@ inline std::string_view entry_text(const char* slot, int slot_width) {
     // (w - 0x01..) & ~w & 0x80.. the lowest bit set is in the first zero
     // byte, and none is set without one. Bytes read again were not zero.
     const auto width = static_cast<std::size_t>(slot_width);
+    std::size_t length = 0;
+    // The lowest bit is the first byte only in little-endian words.
+    if constexpr (std::endian::native != std::endian::little) {
+        while (length < width && slot[length] != '\0') ++length;
+        return {slot, length};
+    }
     auto first_zero = [](auto w, decltype(w) ones) {
         return static_cast<std::size_t>(std::countr_zero((w - ones) & ~w & (ones << 7))) / 8;
     };
@@ -263,7 +269,6 @@ inline std::string_view entry_text(const char* slot, int slot_width) {
         std::memcpy(&w, slot + width - 4, sizeof w);
         return {slot, width - 4 + first_zero(w, ones)};
     }
-    std::size_t length = 0;
     while (length < width && slot[length] != '\0') ++length;
     return {slot, length};
 }
