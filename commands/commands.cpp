@@ -133,9 +133,9 @@ public:
     int file_error_from_errno(const char* fallback) const {
         return file_error(errno != 0 ? std::strerror(errno) : fallback);
     }
+    // The same line, then the hint at --help; the usage status.
     int usage(std::string_view what) const {
-        tell_error(ctx_.err_fd,
-                   std::string(ctx_.prof.program_name) + ": " + name_ + ": " + std::string(what));
+        fail(what);
         return usage_error(ctx_.prof, ctx_.err_fd);
     }
 
