@@ -180,21 +180,13 @@ pty_session::pty_session(const std::string& program, const std::string& director
     if (::pipe2(to_us, O_CLOEXEC) != 0 || ::pipe2(to_shell, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    // The dynamic linker splits LD_PRELOAD at blanks and colons: a library
-    // whose path holds one is preloaded through a link.
     std::vector<std::string> settings = options.environment;
     for (std::string& setting : settings) {
         const std::string name = "LD_PRELOAD=";
-        if (setting.rfind(name, 0) != 0 ||
-            setting.find_first_of(" :", name.size()) == std::string::npos) {
-            continue;
-        }
-        const std::string link = io_.file("preload.so");
-        if (link.find_first_of(" :") != std::string::npos ||
-            ::symlink(setting.c_str() + name.size(), link.c_str()) != 0) {
-            throw std::runtime_error("no path for LD_PRELOAD without a blank");
-        }
-        setting = name + link;
+        if (setting.rfind(name, 0) != 0) continue;
+        const std::string path = preloadable_path(setting.substr(name.size()), io_.path());
+        if (path.empty()) throw std::runtime_error("no path for LD_PRELOAD without a blank");
+        setting = name + path;
     }
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");

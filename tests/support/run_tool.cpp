@@ -59,16 +59,8 @@ int output_for(const tool_options& options, const std::string& io) {
         if (::putenv(::strdup(setting.c_str())) != 0) ::_exit(126);
     }
     if (!options.preload.empty()) {
-        // The dynamic linker splits LD_PRELOAD at blanks and colons: a
-        // library whose path holds one is preloaded through a link.
-        std::string preload = options.preload;
-        if (preload.find_first_of(" :") != std::string::npos) {
-            preload = io + "/preload.so";
-            if (io.find_first_of(" :") != std::string::npos ||
-                ::symlink(options.preload.c_str(), preload.c_str()) != 0) {
-                ::_exit(126);
-            }
-        }
+        const std::string preload = preloadable_path(options.preload, io);
+        if (preload.empty()) ::_exit(126);
         ::setenv("LD_PRELOAD", preload.c_str(), 1);
         // The shim comes before the sanitizer's runtime in the load order.
         ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/scratch_dir.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,17 @@ scratch_dir::scratch_dir() {
 scratch_dir::~scratch_dir() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::string preloadable_path(const std::string& library, const std::string& directory) {
+    constexpr const char* separators = " :";
+    if (library.find_first_of(separators) == std::string::npos) return library;
+    const std::string link = directory + "/preload.so";
+    if (link.find_first_of(separators) != std::string::npos ||
+        ::symlink(library.c_str(), link.c_str()) != 0) {
+        return {};
+    }
+    return link;
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

@@ -21,6 +21,11 @@ private:
     std::string path_;
 };
 
+// library as LD_PRELOAD can name it, which the dynamic linker splits at
+// blanks and colons: the path itself, or a link to it made in directory when
+// it holds one; empty when neither will do.
+std::string preloadable_path(const std::string& library, const std::string& directory);
+
 void write_file(const std::string& path, const std::string& bytes);
 // The file's bytes; "<missing>" when it cannot be read.
 std::string read_file(const std::string& path);
