@@ -245,11 +245,9 @@ bool entry_file::follow_name(bool locked) {
 }
 
 std::int16_t entry_file::read_count() {
-    unsigned char bytes[2] = {0, 0};
-    if (files_.read_at(handle_, reinterpret_cast<char*>(bytes), sizeof bytes, 0) < 0) {
-        note_read_error();
-    }
-    return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+    std::int16_t count = 0;
+    if (!read_count_whole(count)) note_read_error();
+    return count;
 }
 
 void entry_file::read_slots(int first, int n, char* out) {
@@ -269,9 +267,13 @@ bool entry_file::write_slot(int n, const char* slot) {
 }
 
 bool entry_file::write_count(std::int16_t count) {
+    return put_count(count) == 2;
+}
+
+std::size_t entry_file::put_count(std::int16_t count) {
     auto value = static_cast<std::uint16_t>(count);
     const char bytes[2] = {static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
-    return files_.write_at(handle_, bytes, sizeof bytes, 0) == sizeof bytes;
+    return files_.write_at(handle_, bytes, sizeof bytes, 0);
 }
 
 // A file that ends inside the count holds NUL there, as read_count has it;
@@ -398,10 +400,8 @@ update_result entry_file::remove(int k, const char* confirmed) {
     if (!read_slot_whole(num_of_entries, lstring2)) return update_result::failed;
     update_result moved = overwrite_slot(k, lstring, lstring2);
     if (moved != update_result::done) return moved;
-    const auto less = static_cast<std::uint16_t>(num_of_entries - 1);
-    const char bytes[2] = {static_cast<char>(less & 0xff), static_cast<char>(less >> 8)};
-    const std::size_t written = files_.write_at(handle_, bytes, sizeof bytes, 0);
-    if (written == sizeof bytes && files_.sync(handle_, sync_kind::data)) {
+    const std::size_t written = put_count(static_cast<std::int16_t>(num_of_entries - 1));
+    if (written == 2 && files_.sync(handle_, sync_kind::data)) {
         return update_result::done;
     }
     // With the old count the last entry shows twice and the removed one is

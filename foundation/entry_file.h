@@ -149,6 +149,8 @@ private:
     // the zeros it leaves would be written back as entries or as the count.
     bool read_count_whole(std::int16_t& count);
     bool read_slot_whole(int n, char* out);
+    // The count's bytes at byte 0: how many were written.
+    std::size_t put_count(std::int16_t count);
     bool write_slot_durably(int n, const char* slot);
     // Slot n from old to slot; on failure the old bytes go back once.
     update_result overwrite_slot(int n, const char* old, const char* slot);
