@@ -134,17 +134,28 @@ struct run_result {
     std::string output;
     std::string file;
     std::vector<recording_file_system::call> log;
+    int locked_reads = 0;
 };
 
-run_result run_in_memory(const command_case& c, int fail_at = 0, bool omit_middle_sync = false) {
+// What the recording file system does wrong in a run.
+struct faults {
+    int fail_at = 0;
+    bool omit_middle_sync = false;
+    int fail_locked_read_at = 0;
+    bool cut_locked_read = false;
+};
+
+run_result run_in_memory(const command_case& c, const faults& f = {}) {
     test::memory_file_system disk;
     disk.put(c.prof.data_file, c.before);
     recording_file_system files(disk);
-    files.fail_at = fail_at;
-    files.omit_middle_sync = omit_middle_sync;
+    files.fail_at = f.fail_at;
+    files.omit_middle_sync = f.omit_middle_sync;
+    files.fail_locked_read_at = f.fail_locked_read_at;
+    files.cut_locked_read = f.cut_locked_read;
     test::scripted_console s(c.keys);
     run_program({c.prof, files, s.con()});
-    return {s.output(), disk.bytes(c.prof.data_file), files.log};
+    return {s.output(), disk.bytes(c.prof.data_file), files.log, files.locked_reads};
 }
 
 struct crash_tally {
@@ -155,7 +166,7 @@ struct crash_tally {
 // Every state a power loss could leave: for every prefix of the writes, the
 // writes up to the last sync in it, and any subset of the writes after that.
 crash_tally check_crash_states(const command_case& c, bool omit_middle_sync) {
-    run_result r = run_in_memory(c, 0, omit_middle_sync);
+    run_result r = run_in_memory(c, {.omit_middle_sync = omit_middle_sync});
     EXPECT_EQ(r.file, c.after) << c.name;
     crash_tally tally;
     std::vector<const recording_file_system::call*> issued;
@@ -233,7 +244,7 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
         ASSERT_GE(calls, 3) << c.name;  // lock, slot, sync at the least
         for (int n = 1; n <= calls; ++n) {
             SCOPED_TRACE(c.name + " failing call " + std::to_string(n));
-            run_result r = run_in_memory(c, n);
+            run_result r = run_in_memory(c, {.fail_at = n});
             ++faults;
             std::size_t failed = 0;
             for (int seen = 0; failed < r.log.size(); ++failed) {
@@ -305,15 +316,7 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
 // be written back as an entry or as the count.
 TEST(failed_reads, under_the_lock_stop_the_update_before_any_write) {
     for (const command_case& c : commands()) {
-        int reads = 0;
-        {
-            test::memory_file_system disk;
-            disk.put(c.prof.data_file, c.before);
-            recording_file_system files(disk);
-            test::scripted_console s(c.keys);
-            run_program({c.prof, files, s.con()});
-            reads = files.locked_reads;
-        }
+        const int reads = run_in_memory(c).locked_reads;
         ASSERT_GE(reads, 1) << c.name;
         // The first read is the count's, which a file may end inside: only
         // the reads of slots after it are cut short.
@@ -321,18 +324,14 @@ TEST(failed_reads, under_the_lock_stop_the_update_before_any_write) {
             for (int n = cut ? 2 : 1; n <= reads; ++n) {
                 SCOPED_TRACE(c.name + (cut ? " cut" : " failed") + " locked read " +
                              std::to_string(n));
-                test::memory_file_system disk;
-                disk.put(c.prof.data_file, c.before);
-                recording_file_system files(disk);
-                files.fail_locked_read_at = n;
-                files.cut_locked_read = cut;
-                test::scripted_console s(c.keys);
-                run_program({c.prof, files, s.con()});
-                EXPECT_TRUE(files.writes().empty());
-                EXPECT_EQ(disk.bytes(c.prof.data_file), c.before);
-                const std::size_t reported = s.output().find(write_failed);
-                ASSERT_NE(reported, std::string::npos) << s.output();
-                EXPECT_NE(s.output().find("The number of entries is", reported), std::string::npos);
+                run_result r = run_in_memory(c, {.fail_locked_read_at = n, .cut_locked_read = cut});
+                EXPECT_TRUE(std::none_of(r.log.begin(), r.log.end(), [](const auto& call) {
+                    return call.what == recording_file_system::kind::write;
+                }));
+                EXPECT_EQ(r.file, c.before);
+                const std::size_t reported = r.output.find(write_failed);
+                ASSERT_NE(reported, std::string::npos) << r.output;
+                EXPECT_NE(r.output.find("The number of entries is", reported), std::string::npos);
             }
         }
     }
