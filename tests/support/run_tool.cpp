@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/not_ready.h"
 #include "tests/support/scratch_dir.h"
 
 namespace league::test {
@@ -155,13 +156,8 @@ running_tool::~running_tool() {
 }
 
 void running_tool::feed(const std::string& input) {
-    std::size_t done = 0;
-    while (done < input.size()) {
-        ssize_t n = ::write(input_, input.data() + done, input.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    // A program that has ended takes no more: what it took is its input.
+    static_cast<void>(write_all(input_, input));
     ::close(input_);
     input_ = -1;
 }
@@ -198,13 +194,7 @@ stepped_tool::~stepped_tool() {
 }
 
 void stepped_tool::type(const std::string& keys) {
-    std::size_t done = 0;
-    while (done < keys.size()) {
-        ssize_t n = ::write(input_, keys.data() + done, keys.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    static_cast<void>(write_all(input_, keys));
 }
 
 bool stepped_tool::read_some(int timeout_ms) {
