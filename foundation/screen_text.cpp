@@ -62,10 +62,8 @@ bool names_utf8(std::string_view locale_name) {
 }
 
 const char* ctype_locale_name(const char* lc_all, const char* lc_ctype, const char* lang) {
-    for (const char* name : {lc_all, lc_ctype, lang}) {
-        if (name != nullptr && *name != '\0') return name;
-    }
-    return nullptr;
+    const auto set = [](const char* name) { return name != nullptr && *name != '\0'; };
+    return set(lc_all) ? lc_all : set(lc_ctype) ? lc_ctype : set(lang) ? lang : nullptr;
 }
 
 bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {

@@ -25,7 +25,7 @@ scratch_dir::~scratch_dir() {
 std::string preloadable_path(const std::string& library, const std::string& directory) {
     constexpr const char* separators = " :";
     if (library.find_first_of(separators) == std::string::npos) return library;
-    const std::string link = directory + "/preload.so";
+    std::string link = directory + "/preload.so";
     if (link.find_first_of(separators) != std::string::npos ||
         ::symlink(library.c_str(), link.c_str()) != 0) {
         return {};
