@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/console.h"
-#include "foundation/field_rules.h"
-#include "foundation/not_ready.h"
-#include "foundation/screen_text.h"
+#include "data/field_rules.h"
+#include "terminal/console.h"
+#include "terminal/raw_io.h"
+#include "terminal/screen_text.h"
 
 namespace league {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/code_page.h"
-#include "foundation/entry_file.h"
-#include "foundation/profile.h"
+#include "data/code_page.h"
+#include "data/entry_file.h"
+#include "data/profile.h"
 
 struct option;
 

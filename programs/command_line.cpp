@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "foundation/not_ready.h"
-#include "foundation/version.h"
+#include "programs/version.h"
+#include "terminal/raw_io.h"
 
 namespace league {
 

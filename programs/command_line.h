@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "foundation/code_page.h"
-#include "foundation/profile.h"
+#include "data/code_page.h"
+#include "data/profile.h"
 
 namespace league {
 

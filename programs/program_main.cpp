@@ -10,12 +10,13 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "editor/editor.h"
-#include "foundation/console.h"
-#include "foundation/entry_file.h"
-#include "foundation/not_ready.h"
-#include "foundation/screen_text.h"
+#include "data/entry_file.h"
+#include "data/posix_file_system.h"
+#include "dialogue/dialogue.h"
 #include "programs/command_line.h"
+#include "terminal/console.h"
+#include "terminal/raw_io.h"
+#include "terminal/screen_text.h"
 
 namespace league {
 

@@ -3,7 +3,7 @@
 // up the process, then hands over to the dialogue.
 #pragma once
 
-#include "foundation/profile.h"
+#include "data/profile.h"
 
 namespace league {
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/slot_layout.h"
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"

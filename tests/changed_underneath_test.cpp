@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "dialogue/dialogue.h"
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"

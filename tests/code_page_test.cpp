@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The code pages' tables and the UTF-8 on either side of them.
-#include "foundation/code_page.h"
+#include "data/code_page.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
 
-#include "foundation/screen_text.h"
+#include "terminal/screen_text.h"
 
 namespace league {
 namespace {

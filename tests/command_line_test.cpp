@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/slot_layout.h"
 #include "tests/support/built_tools.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "foundation/console.h"
+#include "terminal/console.h"
 #include "tests/support/pty_session.h"
 
 namespace league {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "foundation/console.h"
+#include "terminal/console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/slot_layout.h"
 #include "tests/support/scripted_console.h"
 
 namespace league {

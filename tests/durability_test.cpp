@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/editor.h"
+#include "dialogue/dialogue.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
 #include "tests/support/built_tools.h"

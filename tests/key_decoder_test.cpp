@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "foundation/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/slot_layout.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
 #include "tests/support/run_tool.h"

@@ -8,7 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "editor/editor.h"
+#include "data/posix_file_system.h"
+#include "dialogue/dialogue.h"
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"

@@ -2,7 +2,7 @@
 // What a stored text looks like at a terminal, under the locales a user may
 // have: shown as it is, in caret notation or as <XX>, and the columns it
 // takes; what typed text may hold; and which locale the programs take.
-#include "foundation/screen_text.h"
+#include "terminal/screen_text.h"
 
 #include <gtest/gtest.h>
 

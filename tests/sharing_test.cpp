@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "editor/editor.h"
+#include "dialogue/dialogue.h"
 #include "programs/abbrtool/profile.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "data/slot_layout.h"
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/slot_layout.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
 #include "tests/support/run_tool.h"

@@ -1,18 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "programs/abbrtool/profile.h"
 
-#include "foundation/console.h"
-
 namespace abbrtool {
 
 namespace {
-
-void create_failure(league::console& con) {
-    con.print("              Cannot create data file.\n\n");
-    con.print("              Hit any Key to Continue\n");
-    con.read_key();
-    con.discard_input();
-}
 
 constexpr league::profile abbrtool_profile{
     .program_name = "abbrtool",
@@ -22,7 +13,9 @@ constexpr league::profile abbrtool_profile{
     .list_format = "%s",
     .menu_text = "Select a Key: (A)dd, (E)dit, (L)ist, (D)elete, e(X)it \n",
     .edit_prompt = "Input the ZOL team name abbreviation\n",
-    .create_failure = create_failure,
+    .create_failure = {"              Cannot create data file.\n\n"
+                       "              Hit any Key to Continue\n",
+                       true},
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 // The settings of abbrtool.
 #pragma once
 
-#include "foundation/profile.h"
+#include "data/profile.h"
 
 namespace abbrtool {
 

@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "programs/nametool/profile.h"
 
-#include "foundation/console.h"
-
 namespace nametool {
 
 namespace {
-
-void create_failure(league::console& con) {
-    con.print("Cannot create data file.\n");
-}
 
 constexpr league::profile nametool_profile{
     .program_name = "nametool",
@@ -19,7 +13,7 @@ constexpr league::profile nametool_profile{
     .list_format = "%-20s",
     .menu_text = "Select a key: (A)dd, (D)elete, (E)dit, (L)ist, e(X)it\n",
     .edit_prompt = "Input the league team name \n",
-    .create_failure = create_failure,
+    .create_failure = {"Cannot create data file.\n", false},
 };
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/editor.h"
+#include "dialogue/dialogue.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
 #include "tests/support/scripted_console.h"

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "foundation/profile.h"
+#include "data/slot_layout.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
 #include "tests/support/scratch_dir.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/not_ready.h"
+#include "terminal/raw_io.h"
 #include "tests/support/scratch_dir.h"
 
 namespace league::test {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "foundation/console.h"
+#include "terminal/console.h"
 
 namespace league::test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/entry_file.h"
+#include "data/entry_file.h"
 
 namespace league::test {
 

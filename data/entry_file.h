@@ -1,92 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The data file: a little-endian 16-bit count at byte 0, then fixed-width
-// slots. Owns the byte layout, the order and durability of every write, and
-// the lock that lets two programs share one file; all disk access goes through
-// file_system so that tests can record it or make it fail.
+// The data file: owns the order and durability of every write, and the lock
+// that lets two programs share one file; all disk access goes through
+// file_system.
 #pragma once
-
-#include <signal.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/profile.h"
+#include "data/file_system.h"
+#include "data/profile.h"
+#include "data/slot_layout.h"
 
 namespace league {
-
-// create makes a new file and fails when the name is taken.
-enum class open_mode { read, create, update };
-
-// data: the bytes and what is needed to read them back; all: every attribute.
-enum class sync_kind { data, all };
-
-// Which file a handle or a name stands for.
-struct file_identity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t links = 0;
-    bool regular = false;
-    bool same_file(const file_identity& other) const {
-        return device == other.device && inode == other.inode;
-    }
-};
-
-class file_system {
-public:
-    virtual ~file_system() = default;
-    // A handle (>= 0) on a regular file, or -1. Never waits, not even for a
-    // FIFO.
-    virtual int open(const char* name, open_mode mode) = 0;
-    // Bytes read (fewer at the end of the file), or -1.
-    virtual long read_at(int handle, char* data, std::size_t size, std::int64_t offset) = 0;
-    // Bytes written: size, or fewer when the system cut the write short or
-    // failed it; the bytes from there on are as they were.
-    virtual std::size_t write_at(int handle, const char* data, std::size_t size,
-                                 std::int64_t offset) = 0;
-    // True once what was written through the handle is on the disk.
-    virtual bool sync(int handle, sync_kind kind) = 0;
-    // True once the entry of the named file in its directory is on the disk.
-    virtual bool sync_directory(const char* name) = 0;
-    // An exclusive lock on the file, shared by no other handle; waits for it.
-    virtual bool lock(int handle) = 0;
-    virtual void unlock(int handle) = 0;
-    virtual void close(int handle) = 0;
-    // False when the handle or the name stands for no file.
-    virtual bool identify(int handle, file_identity& id) = 0;
-    virtual bool identify(const char* name, file_identity& id) = 0;
-    // Removes the name only while it still stands for the handle's file.
-    virtual bool remove_if_same(const char* name, int handle) = 0;
-};
-
-// The real file system, through POSIX calls on descriptors.
-class posix_file_system final : public file_system {
-public:
-    int open(const char* name, open_mode mode) override;
-    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override;
-    std::size_t write_at(int handle, const char* data, std::size_t size,
-                         std::int64_t offset) override;
-    bool sync(int handle, sync_kind kind) override;
-    bool sync_directory(const char* name) override;
-    // Ctrl-Z waits while the lock is held: a stopped program must not keep
-    // the other one waiting. So do the signals that end the program: an
-    // update is never left half made.
-    bool lock(int handle) override;
-    void unlock(int handle) override;
-    void close(int handle) override;
-    bool identify(int handle, file_identity& id) override;
-    bool identify(const char* name, file_identity& id) override;
-    bool remove_if_same(const char* name, int handle) override;
-
-private:
-    // The signal mask from before the lock: a stop or a signal waits until
-    // it is given back.
-    sigset_t before_lock_ = {};
-};
-
-// Byte offset of slot n (from 1); wide enough for any slot.
-constexpr std::int64_t slot_offset(int n, int slot_width) {
-    return 2 + static_cast<std::int64_t>(n - 1) * slot_width;
-}
 
 // refused: the file, read again under the lock, no longer allows the change;
 // changed: the entry no longer holds what the user saw. Nothing was written. failed: a write or

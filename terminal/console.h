@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/code_page.h"
-#include "foundation/key_decoder.h"
-#include "foundation/screen_text.h"
-#include "foundation/terminal.h"
+#include "data/code_page.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_text.h"
+#include "terminal/terminal.h"
 
 namespace league {
 
@@ -232,45 +232,5 @@ inline std::string_view decimal(int value, std::span<char, decimal_digits> digit
 void print(console& con, std::string_view format, int value);
 void print(console& con, std::string_view format, std::string_view entry);
 void console_print(console& con, std::string_view format, std::string_view entry);
-
-// An entry's text: its slot up to the first NUL, or all of it if it has none.
-// Inline: List calls it per entry.
-inline std::string_view entry_text(const char* slot, int slot_width) {
-    // Eight bytes (or four) at a time, the last ones overlapping: in
-    // (w - 0x01..) & ~w & 0x80.. the lowest bit set is in the first zero
-    // byte, and none is set without one. Bytes read again were not zero.
-    const auto width = static_cast<std::size_t>(slot_width);
-    std::size_t length = 0;
-    // The lowest bit is the first byte only in little-endian words.
-    if constexpr (std::endian::native != std::endian::little) {
-        while (length < width && slot[length] != '\0') ++length;
-        return {slot, length};
-    }
-    auto first_zero = [](auto w, decltype(w) ones) {
-        return static_cast<std::size_t>(std::countr_zero((w - ones) & ~w & (ones << 7))) / 8;
-    };
-    if (width >= 8) {
-        constexpr std::uint64_t ones = 0x0101010101010101U;
-        std::uint64_t w = 0;
-        std::size_t at = 0;
-        for (; at + 8 < width; at += 8) {
-            std::memcpy(&w, slot + at, sizeof w);
-            if (std::size_t zero = first_zero(w, ones); zero < 8) return {slot, at + zero};
-        }
-        at = width - 8;
-        std::memcpy(&w, slot + at, sizeof w);
-        return {slot, at + first_zero(w, ones)};  // 8, to the end, if none
-    }
-    if (width >= 4) {
-        constexpr std::uint32_t ones = 0x01010101U;
-        std::uint32_t w = 0;
-        std::memcpy(&w, slot, sizeof w);
-        if (std::size_t zero = first_zero(w, ones); zero < 4) return {slot, zero};
-        std::memcpy(&w, slot + width - 4, sizeof w);
-        return {slot, width - 4 + first_zero(w, ones)};
-    }
-    while (length < width && slot[length] != '\0') ++length;
-    return {slot, length};
-}
 
 }  // namespace league

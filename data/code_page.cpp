@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "foundation/code_page.h"
+#include "data/code_page.h"
 
 #include <array>
 #include <cstdint>

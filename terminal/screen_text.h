@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/code_page.h"
+#include "data/code_page.h"
 
 namespace league {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "editor/editor.h"
+#include "dialogue/dialogue.h"
 
 namespace league {
 
@@ -21,7 +21,8 @@ int check_for_file(const context& ctx) {
         if (ch == 'X' || ch == key_esc) return -1;
         if (ch == 'C') {
             if (!fp.create_empty()) {
-                ctx.prof.create_failure(con);
+                con.print(ctx.prof.create_failure.text);
+                if (ctx.prof.create_failure.awaits_key) con.read_key();
                 return -1;
             }
             con.print("File opened and checked out good\n");

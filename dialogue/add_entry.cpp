@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/editor.h"
+#include "dialogue/dialogue.h"
 
 namespace league {
 
@@ -47,7 +47,7 @@ struct list_layout {
     std::size_t entries;
     std::size_t slot_width;
     int per_line;
-    conversion field;
+    const list_format_spec& field;
 };
 
 // Bytes that List may read past the last slot: a copy of the widest.
@@ -131,7 +131,7 @@ void list_shown(console& con, const list_layout& l) {
     //     [the last one's fill][field end]["  "][line end][number][" "][field start][fill]
     // made in gap, which starts with as many blanks as the field is wide so
     // that the last one's fill is only where the text starts.
-    const conversion& field = l.field;
+    const list_format_spec& field = l.field;
     const std::size_t field_width = field.width;
     const bool left = field.left;
     const std::size_t fixed_end = field_width + field.after.size() + 2;
@@ -195,8 +195,7 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     std::memset(slots.get() + n * width, ' ', slot_slack);
     fp.read_slots(1, num_of_entries, slots.get());
 
-    const list_layout layout{slots.get(), n, width, prof.per_line,
-                             parse_conversion(prof.list_format)};
+    const list_layout layout{slots.get(), n, width, prof.per_line, prof.list_format};
     if (con.prints_bytes()) {
         if (layout.field.left) {
             list_bytes<true>(con, layout);

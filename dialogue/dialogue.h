@@ -4,9 +4,9 @@
 // what is in the data file.
 #pragma once
 
-#include "foundation/console.h"
-#include "foundation/entry_file.h"
-#include "foundation/profile.h"
+#include "data/entry_file.h"
+#include "data/profile.h"
+#include "terminal/console.h"
 
 namespace league {
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "foundation/code_page.h"
+#include "data/code_page.h"
 
 namespace league {
 

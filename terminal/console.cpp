@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "foundation/console.h"
+#include "terminal/console.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/not_ready.h"
+#include "terminal/raw_io.h"
 
 namespace league {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "foundation/terminal.h"
+#include "terminal/terminal.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "foundation/entry_file.h"
+#include "data/entry_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "programs/abbrtool/profile.h"
-#include "programs/nametool/profile.h"
+#include "data/posix_file_system.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_file_systems.h"
+#include "tests/support/test_profiles.h"
 
 namespace league {
 namespace {
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(entry_file_test, create_empty_makes_a_two_byte_file_durable_with_its_directory) {
-    profile p = in_scratch(abbrtool::profile());
+    profile p = in_scratch(test::narrow_profile);
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.create_empty());
     EXPECT_EQ(read_file(path_), std::string("\0\0", 2));
@@ -53,7 +53,7 @@ TEST_F(entry_file_test, create_empty_makes_a_two_byte_file_durable_with_its_dire
 // Two programs may both have offered to create the file; the second must not
 // wipe out what the first has added since.
 TEST_F(entry_file_test, create_empty_keeps_a_file_made_meanwhile) {
-    profile p = in_scratch(abbrtool::profile());
+    profile p = in_scratch(test::narrow_profile);
     const std::string made = data_file(1, slot("NEW", 6));
     write_file(path_, made);
     entry_file fp(files_, p);
@@ -63,7 +63,7 @@ TEST_F(entry_file_test, create_empty_keeps_a_file_made_meanwhile) {
 }
 
 TEST_F(entry_file_test, opens_only_a_regular_file) {
-    profile p = in_scratch(abbrtool::profile());
+    profile p = in_scratch(test::narrow_profile);
     entry_file fp(files_, p);
     EXPECT_FALSE(fp.open_for_reading());  // missing
     EXPECT_FALSE(fp.open_for_update());
@@ -74,7 +74,7 @@ TEST_F(entry_file_test, opens_only_a_regular_file) {
 }
 
 TEST_F(entry_file_test, append_writes_the_slot_then_the_count) {
-    profile p = in_scratch(abbrtool::profile());
+    profile p = in_scratch(test::narrow_profile);
     write_file(path_, data_file(0, ""));
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
@@ -91,7 +91,7 @@ TEST_F(entry_file_test, append_writes_the_slot_then_the_count) {
 }
 
 TEST_F(entry_file_test, remove_moves_the_last_entry_and_keeps_the_stale_tail) {
-    profile p = in_scratch(abbrtool::profile());
+    profile p = in_scratch(test::narrow_profile);
     write_file(path_, data_file(3, slot("P", 6) + slot("Q", 6) + slot("R", 6)));
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
@@ -118,7 +118,7 @@ class remove_test : public entry_file_test, public ::testing::WithParamInterface
 
 TEST_P(remove_test, leaves_every_other_entry_in_its_slot) {
     const remove_case& c = GetParam();
-    profile p = in_scratch(nametool::profile());
+    profile p = in_scratch(test::wide_profile);
     std::string slots;
     for (int n = 0; n < c.count; ++n) slots += slot(std::string(1, static_cast<char>('A' + n)), 20);
     write_file(path_, data_file(c.count, slots));
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(positions, remove_test,
                                            remove_case{1, 1, "A", 0}));
 
 TEST_F(entry_file_test, updates_refuse_what_the_file_no_longer_holds) {
-    profile p = in_scratch(abbrtool::profile());
+    profile p = in_scratch(test::narrow_profile);
     const std::string before = data_file(1, slot("P", 6) + slot("Q", 6));
     write_file(path_, before);
     entry_file fp(files_, p);
@@ -155,7 +155,7 @@ TEST_F(entry_file_test, updates_refuse_what_the_file_no_longer_holds) {
 }
 
 TEST_F(entry_file_test, replace_writes_only_the_slot) {
-    profile p = in_scratch(abbrtool::profile());
+    profile p = in_scratch(test::narrow_profile);
     write_file(path_, data_file(2, slot("ABCDE", 6) + slot("Q", 6)));
     entry_file fp(files_, p);
     ASSERT_TRUE(fp.open_for_update());
@@ -165,7 +165,7 @@ TEST_F(entry_file_test, replace_writes_only_the_slot) {
 }
 
 TEST_F(entry_file_test, short_files_read_as_nul) {
-    profile p = in_scratch(abbrtool::profile());
+    profile p = in_scratch(test::narrow_profile);
     entry_file fp(files_, p);
     write_file(path_, "");
     ASSERT_TRUE(fp.open_for_update());
@@ -180,7 +180,7 @@ TEST_F(entry_file_test, short_files_read_as_nul) {
 }
 
 TEST_F(entry_file_test, count_is_little_endian_and_signed) {
-    profile p = in_scratch(abbrtool::profile());
+    profile p = in_scratch(test::narrow_profile);
     entry_file fp(files_, p);
     write_file(path_, "");
     ASSERT_TRUE(fp.open_for_update());
@@ -224,8 +224,8 @@ TEST_P(full_file_test, last_slot_of_a_full_file_is_reached_without_wrapping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, full_file_test,
-                         ::testing::Values(full_case{abbrtool::profile(), 10923, 65534, 65540},
-                                           full_case{nametool::profile(), 3277, 65522, 65542}));
+                         ::testing::Values(full_case{test::narrow_profile, 10923, 65534, 65540},
+                                           full_case{test::wide_profile, 3277, 65522, 65542}));
 
 }  // namespace
 }  // namespace league

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/editor.h"
-#include "foundation/field_rules.h"
+#include "data/field_rules.h"
+#include "dialogue/dialogue.h"
 
 namespace league {
 

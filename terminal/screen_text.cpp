@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "foundation/screen_text.h"
+#include "terminal/screen_text.h"
 
 #include <langinfo.h>
 

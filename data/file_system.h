@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The file system seam: every disk access of the data file goes through it,
+// so that tests can record a call, make it fail or keep the file in memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace league {
+
+// create makes a new file and fails when the name is taken.
+enum class open_mode { read, create, update };
+
+// data: the bytes and what is needed to read them back; all: every attribute.
+enum class sync_kind { data, all };
+
+// Which file a handle or a name stands for.
+struct file_identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t links = 0;
+    bool regular = false;
+    bool same_file(const file_identity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+
+class file_system {
+public:
+    virtual ~file_system() = default;
+    // A handle (>= 0) on a regular file, or -1. Never waits, not even for a
+    // FIFO.
+    virtual int open(const char* name, open_mode mode) = 0;
+    // Bytes read (fewer at the end of the file), or -1.
+    virtual long read_at(int handle, char* data, std::size_t size, std::int64_t offset) = 0;
+    // Bytes written: size, or fewer when the system cut the write short or
+    // failed it; the bytes from there on are as they were.
+    virtual std::size_t write_at(int handle, const char* data, std::size_t size,
+                                 std::int64_t offset) = 0;
+    // True once what was written through the handle is on the disk.
+    virtual bool sync(int handle, sync_kind kind) = 0;
+    // True once the entry of the named file in its directory is on the disk.
+    virtual bool sync_directory(const char* name) = 0;
+    // An exclusive lock on the file, shared by no other handle; waits for it.
+    virtual bool lock(int handle) = 0;
+    virtual void unlock(int handle) = 0;
+    virtual void close(int handle) = 0;
+    // False when the handle or the name stands for no file.
+    virtual bool identify(int handle, file_identity& id) = 0;
+    virtual bool identify(const char* name, file_identity& id) = 0;
+    // Removes the name only while it still stands for the handle's file.
+    virtual bool remove_if_same(const char* name, int handle) = 0;
+};
+
+}  // namespace league
