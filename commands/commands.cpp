@@ -2,7 +2,6 @@
 #include "commands/commands.h"
 
 #include <getopt.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +39,7 @@ public:
     explicit output(int fd) : fd_(fd) {
         // The terminal's encoding decides how a text shows; only then is the
         // locale read.
-        if (::isatty(fd) == 1) screen_.emplace(-1, fd, use_terminal_locale());
+        if (is_terminal(fd)) screen_.emplace(-1, fd, use_terminal_locale());
     }
     bool at_terminal() const { return screen_.has_value(); }
 
@@ -592,17 +591,14 @@ private:
         buffer_.erase(0, pos_);
         pos_ = 0;
         char chunk[65536];
-        for (;;) {
-            ssize_t n = ::read(fd_, chunk, sizeof chunk);
-            if (n < 0 && (errno == EINTR || waited_until_ready(fd_, POLLIN))) continue;
-            if (n < 0) failed_ = true;
-            if (n <= 0) {
-                ended_ = true;
-                return true;
-            }
-            buffer_.append(chunk, static_cast<std::size_t>(n));
+        const long n = read_some(fd_, chunk, sizeof chunk);
+        if (n < 0) failed_ = true;
+        if (n <= 0) {
+            ended_ = true;
             return true;
         }
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+        return true;
     }
 
     int fd_;
@@ -862,7 +858,7 @@ std::string usage_text(const profile& prof) {
 
 void tell_error(int err_fd, std::string_view line) {
     std::string shown;
-    if (::isatty(err_fd) == 1) {
+    if (is_terminal(err_fd)) {
         shown = shown_typed_text(screen_text(use_terminal_locale()), line);
     } else {
         shown = line;

@@ -59,7 +59,7 @@ int program_main(const profile& prof, int argc, char** argv) {
     }
     // Only a terminal needs its encoding; through pipes every byte is taken
     // as it is, and the locale is not even read.
-    const bool at_terminal = ::isatty(STDIN_FILENO) == 1 || ::isatty(STDOUT_FILENO) == 1;
+    const bool at_terminal = is_terminal(STDIN_FILENO) || is_terminal(STDOUT_FILENO);
     const encoding enc = at_terminal ? use_terminal_locale() : encoding::single_byte;
     console con(STDIN_FILENO, STDOUT_FILENO, enc);
     if (choice.encoding != text_encoding::bytes) con.use_code_page(choice.encoding);

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/console.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -19,15 +16,6 @@ constexpr std::size_t read_buffer_size = 4096;
 // How long the rest of an escape sequence may take: a terminal sends a key's
 // bytes at once, a person cannot type Esc and the next key that fast.
 constexpr int escape_wait_ms = 100;
-
-bool input_within(int fd, int milliseconds) {
-    pollfd p = {fd, POLLIN, 0};
-    int n = 0;
-    do {
-        n = ::poll(&p, 1, milliseconds);
-    } while (n < 0 && errno == EINTR);
-    return n != 0;  // an error or a hang-up is for the read to find
-}
 
 bool is_white_space(int ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
@@ -114,7 +102,7 @@ console::console(int in_fd, int out_fd, encoding enc)
       keys_(term_.is_terminal() ? enc : encoding::single_byte),
       screen_(enc),
       decoder_(term_.erase_char(), keys_.terminal_encoding() == encoding::utf8),
-      show_controls_(::isatty(out_fd) == 1),
+      show_controls_(is_terminal(out_fd)),
       in_buf_(read_buffer_size),
       // Not cleared: a page is touched only when output reaches it.
       out_buf_(std::make_unique_for_overwrite<char[]>(output_buffer_size)) {
@@ -213,10 +201,7 @@ int console::peek_byte(purpose why) {
         if (why == purpose::line) term_.use_lines();
         flush();
         if (input_closed_) return key_end;
-        ssize_t n = 0;
-        do {
-            n = ::read(in_fd_, in_buf_.data(), in_buf_.size());
-        } while (n < 0 && (errno == EINTR || waited_until_ready(in_fd_, POLLIN)));
+        const long n = read_some(in_fd_, in_buf_.data(), in_buf_.size());
         if (n <= 0) {
             input_closed_ = true;
             return key_end;
@@ -238,7 +223,7 @@ int console::next_terminal_key() {
         int held = decoder_.held_key();
         if (held != no_key) return held;
         if (decoder_.in_sequence() && in_pos_ == in_len_ && !input_closed_ &&
-            !input_within(in_fd_, escape_wait_ms)) {
+            !readable_within(in_fd_, escape_wait_ms)) {
             int key = decoder_.expire();
             if (key != no_key) return key;
             continue;

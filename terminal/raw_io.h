@@ -1,39 +1,28 @@
 // SPDX-License-Identifier: MIT
-// Standard input and output as a parent may hand them over, non-blocking: a
-// descriptor that is not ready yet is waited for, never taken for an end or
-// an error.
+// The one unit that meets a raw descriptor: reads, writes, waits for it to be
+// ready, and tells whether it is a terminal. Standard input and output come
+// as a parent hands them over, maybe non-blocking: a descriptor that is not
+// ready yet is waited for, never taken for an end or an error.
 #pragma once
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstddef>
 #include <string_view>
 
 namespace league {
 
-// After a read or write that failed: true, once fd is ready for events, when
-// it failed only because fd was not ready; then the call is made again.
-inline bool waited_until_ready(int fd, short events) {
-    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-    pollfd p = {fd, events, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-    return true;
-}
+// Bytes read into data (at most size): at least one, 0 at the end of input,
+// or -1 with errno. Waits through interruptions and a descriptor that is
+// not ready.
+long read_some(int fd, char* data, std::size_t size);
 
 // All of bytes to fd, through interrupted and short writes and waits for a
 // descriptor that is not ready. False, with errno (EIO when a write took
 // nothing), when fd took less than all of it.
-inline bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && (errno == EINTR || waited_until_ready(fd, POLLOUT))) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
+bool write_all(int fd, std::string_view bytes);
+
+// True when input, an end or an error is waiting on fd within the time.
+bool readable_within(int fd, int milliseconds);
+
+bool is_terminal(int fd);
 
 }  // namespace league
