@@ -9,6 +9,18 @@
 
 namespace league::test {
 
+namespace {
+
+// The command's key, the entry's number and the rest, appended piece by
+// piece: GCC 12 at -O3 sees a false overlap (-Wrestrict) in "e" + number +
+// rest.
+std::string keys(char command, int number, const char* rest) {
+    std::string k(1, command);
+    return k.append(std::to_string(number)).append(rest);
+}
+
+}  // namespace
+
 std::string numbered(const profile& prof, int n, int stale) {
     std::string slots;
     for (int k = 1; k <= n + stale; ++k) slots += slot(std::to_string(k), prof.slot_width);
@@ -39,14 +51,14 @@ command_case append_case(const std::string& name, const profile& prof, int n, in
 
 command_case replace_case(const std::string& name, const profile& prof, int n, int k) {
     std::string before = numbered(prof, n);
-    return {name, prof, before, "e" + std::to_string(k) + "\nNEW\rx",
+    return {name, prof, before, keys('e', k, "\nNEW\rx"),
             with_slot(before, prof, k, slot("NEW", prof.slot_width))};
 }
 
 command_case remove_case(const std::string& name, const profile& prof, int n, int k) {
     std::string before = numbered(prof, n);
     std::string after = with_count(with_slot(before, prof, k, slot_of(before, prof, n)), n - 1);
-    return {name, prof, before, "d" + std::to_string(k) + "\nyx", after, k};
+    return {name, prof, before, keys('d', k, "\nyx"), after, k};
 }
 
 std::vector<command_case> update_cases(const profile& narrow, const profile& wide) {
