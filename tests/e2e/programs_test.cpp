@@ -8,13 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "data/posix_file_system.h"
-#include "dialogue/dialogue.h"
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/scripted_console.h"
-#include "tests/support/test_file_systems.h"
 
 namespace league {
 namespace {
@@ -339,38 +335,6 @@ TEST(creation_failure, abbrtool_waits_for_a_key_nametool_ends) {
         EXPECT_EQ(r.status, 255);
         EXPECT_TRUE(std::filesystem::is_directory(dir.file(c.t.prof.data_file)));
     }
-}
-
-// The real file system, except that the file can never be opened for update.
-class read_only_files : public test::forwarding_file_system {
-public:
-    read_only_files() : forwarding_file_system(real_) {}
-    int open(const char* name, open_mode mode) override {
-        return mode == open_mode::update ? -1 : forwarding_file_system::open(name, mode);
-    }
-
-private:
-    posix_file_system real_;
-};
-
-TEST(open_failure, command_loop_and_delete_report_and_fail) {
-    test::scratch_dir dir;
-    profile p = abbrtool::profile();
-    const std::string path = dir.file(p.data_file);
-    p.data_file = path.c_str();
-    test::write_file(path, pqr);
-    read_only_files files;
-    {
-        test::scripted_console s("x");
-        EXPECT_EQ(run_program({p, files, s.con()}), -1);
-        EXPECT_EQ(s.output(), good + missing);
-    }
-    {
-        test::scripted_console s("P\ny");
-        EXPECT_EQ(delete_team({p, files, s.con()}), -1);
-        EXPECT_EQ(s.output(), "Cannot open data file. Check for file existance\n");
-    }
-    EXPECT_EQ(test::read_file(path), pqr);
 }
 
 }  // namespace

@@ -4,18 +4,16 @@
 // Runs the test build, and the shipped program when LEAGUE_SHIPPED_NAMETOOL
 // names it. Skipped where tmux is not installed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/tmux_screen.h"
 
 namespace league {
 namespace {
@@ -54,62 +52,23 @@ const std::vector<std::string> c_rows = {
     "10 plain" + blanks(17) + "11 <80><81><82><83><84><85>" + blanks(2) + "12 end",
 };
 
-tool_result tmux(const std::string& socket, std::vector<std::string> args) {
-    args.insert(args.begin(), {"/usr/bin/env", "tmux", "-u", "-S", socket});
-    return run_command(args, "/", "");
-}
-
 // The screen's rows of the listing: between the first menu and the count
 // line after it.
 std::vector<std::string> listed_rows(const std::string& program, const char* lang,
                                      std::string& screen) {
     scratch_dir dir;
     write_file(dir.file("LEAGUE.DAT"), league_file);
-    const std::string socket = dir.file("tmux.socket");
     // The command as words of its own, run without a shell: the program's
     // path may hold a blank.
-    tool_result started = tmux(socket, {"new-session", "-d", "-s", "list", "-x", "160", "-y", "20",
-                                        "-c", dir.path(), "env", "-u", "LC_ALL", "-u", "LC_CTYPE",
-                                        std::string("LANG=").append(lang), program});
-    EXPECT_EQ(started.status, 0) << started.errors;
-    auto capture = [&] { return tmux(socket, {"capture-pane", "-p"}).output; };
-    auto menus = [](const std::string& s) {
-        std::size_t n = 0;
-        for (std::size_t at = s.find("Select a key"); at != std::string::npos;
-             at = s.find("Select a key", at + 1)) {
-            ++n;
-        }
-        return n;
-    };
-    auto wait_for_menus = [&](std::size_t n) {
-        for (int tries = 0; tries < 250 && menus(screen = capture()) < n; ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    };
-    wait_for_menus(1);
-    tmux(socket, {"send-keys", "-t", "list", "l"});
-    wait_for_menus(2);
-    tmux(socket, {"kill-server"});
-
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t end = screen.find('\n'); end != std::string::npos;
-         end = screen.find('\n', from)) {
-        lines.push_back(screen.substr(from, end - from));
-        from = end + 1;
-    }
-    std::vector<std::string> rows;
-    bool in_list = false;
-    for (const std::string& line : lines) {
-        if (line.starts_with("Select a key")) {
-            in_list = true;
-        } else if (in_list && line.starts_with("The number of entries")) {
-            break;
-        } else if (in_list && !line.empty()) {
-            rows.push_back(line);
-        }
-    }
-    return rows;
+    tmux_screen tty(
+        {"env", "-u", "LC_ALL", "-u", "LC_CTYPE", std::string("LANG=").append(lang), program},
+        dir.path(), 160, 20);
+    EXPECT_EQ(tty.start_errors(), "");
+    tty.wait_for("Select a key", 1);
+    tty.send_keys("l");
+    tty.wait_for("Select a key", 2);
+    screen = tty.screen();
+    return listing_rows(screen, "Select a key");
 }
 
 struct screen_case {
@@ -127,7 +86,7 @@ class list_screen : public ::testing::TestWithParam<screen_case> {
 protected:
     void check(const std::string& program) {
         const screen_case& c = GetParam();
-        if (run_command({"/usr/bin/env", "tmux", "-V"}, "/", "").status != 0) {
+        if (!tmux_installed()) {
             GTEST_SKIP() << "tmux is not installed here";
         }
         if (std::setlocale(LC_CTYPE, c.installed) == nullptr) {

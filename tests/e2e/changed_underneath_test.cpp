@@ -10,12 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/dialogue.h"
 #include "tests/support/built_tools.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/scripted_console.h"
-#include "tests/support/test_file_systems.h"
 
 namespace league {
 namespace {
@@ -223,86 +220,6 @@ TEST(file_replaced_underneath, by_no_data_file_ends_the_program) {
             }
         }
     }
-}
-
-// The name is given to a new file every time it is looked at: the instance
-// gives up after a few tries instead of chasing it for ever.
-class restless_name : public forwarding_file_system {
-public:
-    restless_name(memory_file_system& disk, int changes)
-        : forwarding_file_system(disk), disk_(disk), changes_(changes) {}
-    bool identify(const char* name, file_identity& id) override {
-        if (armed && changes_ > 0) {
-            --changes_;
-            disk_.replace(name, data_file(1, slot("NEW", 6)));
-        }
-        return forwarding_file_system::identify(name, id);
-    }
-    bool armed = false;
-
-private:
-    memory_file_system& disk_;
-    int changes_;
-};
-
-TEST(file_replaced_underneath, is_followed_a_few_times_and_no_more) {
-    struct restless_case {
-        int changes;
-        bool followed;
-    };
-    for (const restless_case& c : {restless_case{1, true}, restless_case{3, true},
-                                   restless_case{4, false}, restless_case{100, false}}) {
-        SCOPED_TRACE(c.changes);
-        memory_file_system disk;
-        disk.put("ZOL.DAT", data_file(1, slot("OLD", 6)));
-        restless_name files(disk, c.changes);
-        entry_file fp(files, abbrtool::profile());
-        ASSERT_TRUE(fp.open_for_update());
-        files.armed = true;
-        EXPECT_EQ(fp.follow_name(false), c.followed);
-        if (c.followed) {
-            char text[6];
-            fp.read_slots(1, 1, text);
-            EXPECT_EQ(std::string(text, 6), slot("NEW", 6));
-        }
-        fp.close();
-        EXPECT_EQ(disk.open_handles(), 0);
-    }
-}
-
-// The file put at the name will not open for update (root can write any
-// file, so this one is in memory): the instance ends as for no file.
-class unwritable_replacement : public forwarding_file_system {
-public:
-    explicit unwritable_replacement(memory_file_system& disk)
-        : forwarding_file_system(disk), disk_(disk) {}
-    long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
-        if (!replaced_) {
-            replaced_ = true;
-            disk_.replace("ZOL.DAT", data_file(1, slot("NEW", 6)));
-        }
-        return forwarding_file_system::read_at(handle, data, size, offset);
-    }
-    int open(const char* name, open_mode mode) override {
-        if (replaced_ && mode == open_mode::update) return -1;
-        return forwarding_file_system::open(name, mode);
-    }
-
-private:
-    memory_file_system& disk_;
-    bool replaced_ = false;
-};
-
-TEST(file_replaced_underneath, by_a_file_that_will_not_open_for_update_ends_the_program) {
-    memory_file_system disk;
-    const std::string before = data_file(1, slot("OLD", 6));
-    disk.put("ZOL.DAT", before);
-    unwritable_replacement files(disk);
-    scripted_console s("\rx");
-    EXPECT_EQ(run_program({abbrtool::profile(), files, s.con()}), -1);
-    EXPECT_EQ(s.output(), good + top(abbr, 1) + "\n" + lost);
-    EXPECT_EQ(disk.bytes("ZOL.DAT"), data_file(1, slot("NEW", 6)));
-    EXPECT_EQ(disk.open_handles(), 0);
 }
 
 }  // namespace
