@@ -18,6 +18,7 @@ struct command_context {
     // Its data_file is the file to work on.
     const profile& prof;
     file_system& files;
+    // Where every error line goes.
     error_sink& errors;
     text_encoding encoding = text_encoding::bytes;
     // With a code page: texts in and out are UTF-8, else ASCII only.
