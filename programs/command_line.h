@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "commands/error_sink.h"
 #include "data/code_page.h"
 #include "data/profile.h"
 
@@ -22,8 +23,9 @@ struct program_choice {
     std::optional<int> done;
 };
 
-// Reads the options; prints help, version and usage errors itself.
+// Reads the options; prints help and version on out_fd, and tells usage
+// errors.
 program_choice parse_program_options(const profile& prof, int argc, char** argv, int out_fd,
-                                     int err_fd);
+                                     error_sink& errors);
 
 }  // namespace league

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <string>
 
 #include "commands/commands.h"
 #include "data/entry_file.h"
 #include "data/posix_file_system.h"
 #include "dialogue/dialogue.h"
 #include "programs/command_line.h"
+#include "programs/diagnostics.h"
 #include "terminal/console.h"
 #include "terminal/raw_io.h"
 #include "terminal/screen_text.h"
@@ -32,14 +32,6 @@ void open_standard_descriptors() {
     }
 }
 
-void tell_on_standard_error(const profile& prof, std::string_view reason) {
-    std::string line = std::string(prof.program_name) + ": ";
-    line.append(reason);
-    line += '\n';
-    // A failed write has nowhere else to be told.
-    static_cast<void>(write_all(STDERR_FILENO, line));
-}
-
 }  // namespace
 
 int program_main(const profile& prof, int argc, char** argv) {
@@ -47,12 +39,13 @@ int program_main(const profile& prof, int argc, char** argv) {
     // A write beyond the file-size limit must fail and be reported, not kill
     // the program halfway through a command.
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-    program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, STDERR_FILENO);
+    diagnostics errors(prof.program_name, STDERR_FILENO);
+    program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, errors);
     if (choice.done) return *choice.done;
     posix_file_system files;
     if (choice.command > 0) {
-        command_context ctx{choice.prof,  files,         choice.encoding, true,
-                            STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+        command_context ctx{choice.prof, files,        errors,       choice.encoding,
+                            true,        STDIN_FILENO, STDOUT_FILENO};
         ctx.utf8_locale =
             locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
         return run_command(ctx, argc - choice.command, argv + choice.command);
@@ -66,7 +59,8 @@ int program_main(const profile& prof, int argc, char** argv) {
     int status = run_program({choice.prof, files, con});
     con.flush();  // the last output may fail too
     if (con.stopped()) {
-        tell_on_standard_error(prof, con.stop_reason());
+        // It may name the file: at a terminal, shown so that it cannot drive it.
+        errors.tell(con.stop_reason());
         return 1;
     }
     return status;

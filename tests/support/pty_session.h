@@ -66,12 +66,15 @@ struct session_options {
     std::vector<std::string> arguments = {};
     // NAME=VALUE settings added to its environment.
     std::vector<std::string> environment = {};
+    // Standard error on the terminal too, as a shell leaves it; else errors()
+    // reads it from a file.
+    bool errors_on_terminal = false;
 };
 
 class pty_session {
 public:
     // Starts program in directory, standard input and output on the terminal
-    // (its controlling terminal), standard error into a file.
+    // (its controlling terminal), standard error into a file unless told.
     pty_session(const std::string& program, const std::string& directory,
                 const session_options& options = {});
     ~pty_session();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The commands in process, where their calls on the file system can be
-// counted and failed, and the large batches of a real league's lists.
+// counted and failed, and their error lines kept.
 #include "commands/commands.h"
 
 #include <fcntl.h>
@@ -9,21 +9,29 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/support/built_tools.h"
-#include "tests/support/run_tool.h"
+#include "data/slot_layout.h"
+#include "tests/support/league_names.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_file_systems.h"
+#include "tests/support/test_profiles.h"
 
 namespace league {
 namespace {
 
 using namespace test;
+
+// The error lines a command told, without the program's name; the hint at
+// --help as "hint".
+class kept_errors : public error_sink {
+public:
+    void tell(std::string_view what) override { lines.emplace_back(what); }
+    void hint_at_help() override { lines.emplace_back("hint"); }
+    std::vector<std::string> lines;
+};
 
 // A file holding bytes, opened for reading: a command's standard input.
 class input_file {
@@ -44,17 +52,17 @@ private:
     int fd_ = -1;
 };
 
-// Standard error of a command, read back.
-class error_file {
+// A command's standard output, read back.
+class output_file {
 public:
-    error_file() : fd_(::open(dir_.file("err").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
-    ~error_file() {
+    output_file() : fd_(::open(dir_.file("out").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+    ~output_file() {
         if (fd_ >= 0) ::close(fd_);
     }
-    error_file(const error_file&) = delete;
-    error_file& operator=(const error_file&) = delete;
+    output_file(const output_file&) = delete;
+    output_file& operator=(const output_file&) = delete;
     int fd() const { return fd_; }
-    std::string text() const { return read_file(dir_.file("err")); }
+    std::string text() const { return read_file(dir_.file("out")); }
 
 private:
     scratch_dir dir_;
@@ -70,41 +78,26 @@ int run(const command_context& ctx, std::vector<std::string> args) {
     return run_command(ctx, static_cast<int>(args.size()), argv.data());
 }
 
-// Names as a league keeps them, with the characters that csv must quote.
-std::vector<std::string> league_names(int n) {
-    std::vector<std::string> names;
-    for (int i = 1; i <= n; ++i) {
-        char text[32];
-        const char* format = i % 3 == 0   ? "Club %04d, \"Ace\""
-                             : i % 3 == 1 ? "FC %04d Lions"
-                                          : "%04d";
-        static_cast<void>(std::snprintf(text, sizeof text, format, i));
-        names.emplace_back(text);
-    }
-    return names;
-}
-
-std::string lines_of(const std::vector<std::string>& texts) {
+std::string slots_of(const profile& prof, const std::vector<std::string>& texts) {
     std::string bytes;
-    for (const std::string& text : texts) bytes += text + "\n";
+    for (const std::string& text : texts) bytes += slot(text, prof.slot_width);
     return bytes;
 }
 
 TEST(batch_add, writes_all_slots_then_the_count_with_one_sync_each) {
-    const profile& prof = names.prof;
+    const profile& prof = wide_profile;
     memory_file_system memory;
     memory.put(prof.data_file, data_file(0, ""));
     recording_file_system files(memory);
     const std::vector<std::string> texts = league_names(capacity(prof));
     input_file in(lines_of(texts));
-    error_file err;
-    command_context ctx{prof, files, text_encoding::bytes, true, in.fd(), STDOUT_FILENO, err.fd()};
+    kept_errors errors;
+    command_context ctx{prof, files, errors, text_encoding::bytes, true, in.fd(), STDOUT_FILENO};
 
     EXPECT_EQ(run(ctx, {"add", "-"}), 0);
-    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(errors.lines.empty());
 
-    std::string all_slots;
-    for (const std::string& text : texts) all_slots += slot(text, prof.slot_width);
+    const std::string all_slots = slots_of(prof, texts);
     EXPECT_EQ(memory.bytes(prof.data_file), data_file(capacity(prof), all_slots));
     using kind = recording_file_system::kind;
     ASSERT_EQ(files.log.size(), 6u);
@@ -122,7 +115,7 @@ TEST(batch_add, writes_all_slots_then_the_count_with_one_sync_each) {
 // Each write or sync of a batch fails in turn: the command reports it, and
 // the count never covers a slot that was not on the disk first.
 TEST(batch_add, a_failed_write_or_sync_is_reported_and_the_count_waits_for_the_slots) {
-    const profile& prof = abbr.prof;
+    const profile& prof = narrow_profile;
     const std::string before = data_file(1, slot("A", prof.slot_width));
     for (int fail_at = 1; fail_at <= 5; ++fail_at) {
         SCOPED_TRACE(fail_at);
@@ -130,10 +123,11 @@ TEST(batch_add, a_failed_write_or_sync_is_reported_and_the_count_waits_for_the_s
         memory.put(prof.data_file, before);
         recording_file_system files(memory);
         files.fail_at = fail_at;
-        error_file err;
-        command_context ctx{prof, files, text_encoding::bytes, true, -1, STDOUT_FILENO, err.fd()};
+        kept_errors errors;
+        command_context ctx{prof, files, errors, text_encoding::bytes, true, -1, STDOUT_FILENO};
         EXPECT_EQ(run(ctx, {"add", "B", "C"}), 1);
-        EXPECT_EQ(err.text().rfind("abbrtool: ZOL.DAT: ", 0), 0u) << err.text();
+        ASSERT_EQ(errors.lines.size(), 1u);
+        EXPECT_EQ(errors.lines[0].rfind("NARROW.DAT: ", 0), 0u) << errors.lines[0];
         const std::string after = memory.bytes(prof.data_file);
         // Only the count's own write or the sync after it may have failed
         // once the count changed.
@@ -149,10 +143,8 @@ TEST(batch_add, a_failed_write_or_sync_is_reported_and_the_count_waits_for_the_s
 // Each read a command makes under the lock fails in turn: nothing is
 // written, and the command fails naming the file.
 TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
-    const profile& prof = abbr.prof;
-    const std::string before =
-        data_file(3, slot("AAA", prof.slot_width) + slot("BBB", prof.slot_width) +
-                         slot("CCC", prof.slot_width));
+    const profile& prof = narrow_profile;
+    const std::string before = data_file(3, slots_of(prof, {"AAA", "BBB", "CCC"}));
     const std::vector<std::vector<std::string>> lines = {
         {"add", "NEW"}, {"add", "-"}, {"edit", "2", "NEW"}, {"delete", "1"}};
     for (const auto& args : lines) {
@@ -163,9 +155,9 @@ TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
             recording_file_system files(memory);
             files.fail_locked_read_at = n;
             input_file in("NEW\n");
-            error_file err;
-            command_context ctx{prof,          files,   text_encoding::bytes, true, in.fd(),
-                                STDOUT_FILENO, err.fd()};
+            kept_errors errors;
+            command_context ctx{prof, files,   errors,       text_encoding::bytes,
+                                true, in.fd(), STDOUT_FILENO};
             const int status = run(ctx, args);
             // Every update reads the count under the lock; one that made
             // fewer reads than n went through untouched.
@@ -174,7 +166,8 @@ TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
             EXPECT_EQ(memory.bytes(prof.data_file), before);
             EXPECT_TRUE(files.writes().empty());
             EXPECT_EQ(status, 1);
-            EXPECT_EQ(err.text().rfind("abbrtool: ZOL.DAT: ", 0), 0u) << err.text();
+            ASSERT_EQ(errors.lines.size(), 1u);
+            EXPECT_EQ(errors.lines[0].rfind("NARROW.DAT: ", 0), 0u) << errors.lines[0];
         }
     }
 }
@@ -182,46 +175,14 @@ TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
 TEST(list_output, a_failed_write_to_standard_output_is_an_error) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     if (full < 0) GTEST_SKIP() << "no /dev/full here";
-    const profile& prof = names.prof;
+    const profile& prof = wide_profile;
     memory_file_system files;
     files.put(prof.data_file, data_file(1, slot("Lions", prof.slot_width)));
-    error_file err;
-    command_context ctx{prof, files, text_encoding::bytes, true, -1, full, err.fd()};
+    kept_errors errors;
+    command_context ctx{prof, files, errors, text_encoding::bytes, true, -1, full};
     EXPECT_EQ(run(ctx, {"list", "--format=csv"}), 1);
-    EXPECT_EQ(err.text(), "nametool: write error: No space left on device\n");
+    EXPECT_EQ(errors.lines, std::vector<std::string>{"write error: No space left on device"});
     ::close(full);
-}
-
-// A CSV document's second column, as a spreadsheet reads it.
-std::vector<std::string> csv_text_column(const std::string& csv) {
-    std::vector<std::string> column;
-    std::size_t pos = csv.find('\n') + 1;  // past the header
-    while (pos < csv.size()) {
-        std::size_t comma = csv.find(',', pos);
-        pos = comma + 1;
-        std::string field;
-        if (csv[pos] == '"') {
-            ++pos;
-            for (;;) {
-                if (csv[pos] == '"' && csv[pos + 1] == '"') {
-                    field += '"';
-                    pos += 2;
-                } else if (csv[pos] == '"') {
-                    ++pos;
-                    break;
-                } else {
-                    field += csv[pos++];
-                }
-            }
-        } else {
-            std::size_t end = csv.find('\n', pos);
-            field = csv.substr(pos, end - pos);
-            pos = end;
-        }
-        column.push_back(field);
-        pos = csv.find('\n', pos) + 1;
-    }
-    return column;
 }
 
 // A disk that fails every read beyond the count: the slots.
@@ -240,8 +201,8 @@ public:
 // Slots that could not be read are no empty entries: each command that reads
 // them says so, status 1, prints nothing and writes nothing.
 TEST(failed_read, of_the_slots_is_an_error_for_every_command_that_reads_them) {
-    const profile& prof = abbr.prof;
-    const std::string before = data_file(2, slots(abbr, {"A", "B"}));
+    const profile& prof = narrow_profile;
+    const std::string before = data_file(2, slots_of(prof, {"A", "B"}));
     const std::vector<std::vector<std::string>> commands = {
         {"list"}, {"list", "--format=json"}, {"find", "A"}, {"edit", "1", "Z"}, {"delete", "1"}};
     for (const std::vector<std::string>& args : commands) {
@@ -249,76 +210,51 @@ TEST(failed_read, of_the_slots_is_an_error_for_every_command_that_reads_them) {
         memory_file_system memory;
         memory.put(prof.data_file, before);
         failing_slot_reads files(memory);
-        error_file err;
-        error_file out;
-        command_context ctx{prof, files, text_encoding::bytes, true, -1, out.fd(), err.fd()};
+        kept_errors errors;
+        output_file out;
+        command_context ctx{prof, files, errors, text_encoding::bytes, true, -1, out.fd()};
         EXPECT_EQ(run(ctx, args), 1);
         EXPECT_GT(files.failed, 0);
-        EXPECT_EQ(err.text(), "abbrtool: ZOL.DAT: Input/output error\n");
+        EXPECT_EQ(errors.lines, std::vector<std::string>{"NARROW.DAT: Input/output error"});
         EXPECT_EQ(out.text(), "");
         EXPECT_EQ(memory.bytes(prof.data_file), before);
     }
 }
 
-TEST(league_list, a_full_list_goes_in_with_one_add_and_comes_out_of_csv_unchanged) {
-    scratch_dir dir;
-    const std::string path = dir.file(names.prof.data_file);
-    write_file(path, data_file(0, ""));
-    const std::vector<std::string> texts = league_names(capacity(names.prof));
-    tool_result added = run_command({names.path, "add", "-"}, dir.path(), lines_of(texts));
-    EXPECT_EQ(added.status, 0);
-    EXPECT_EQ(added.errors, "");
-    tool_result listed = run_command({names.path, "list", "--format=csv"}, dir.path(), "");
-    EXPECT_EQ(listed.status, 0);
-    EXPECT_EQ(csv_text_column(listed.output), texts);
-}
+// --help's Commands section is made from the table of commands: it must read
+// as it always did, every description in one column.
+TEST(usage_text, reads_as_it_always_did) {
+    EXPECT_EQ(usage_text(narrow_profile), R"(Usage: narrowtool [OPTION]...
+       narrowtool [OPTION]... COMMAND [ARGUMENT]...
+Keeps texts of up to 5 characters in NARROW.DAT.
+Without a command, starts the dialogue.
 
-TEST(league_list, a_bad_line_in_the_middle_leaves_the_file_untouched_and_is_named) {
-    scratch_dir dir;
-    const std::string path = dir.file(names.prof.data_file);
-    const std::string before = data_file(1, slot("Kept", names.prof.slot_width));
-    write_file(path, before);
-    std::vector<std::string> texts = league_names(2000);
-    texts[1206] = "A name far too long for the field";
-    tool_result added = run_command({names.path, "add", "-"}, dir.path(), lines_of(texts));
-    EXPECT_EQ(added.status, 1);
-    EXPECT_EQ(added.errors, "nametool: add: line 1207: longer than 19 bytes\n");
-    EXPECT_EQ(read_file(path), before);
-}
+Options:
+  -f, --file=FILE      use FILE instead of NARROW.DAT in the current directory
+      --encoding=NAME  the file's texts are in code page cp437 or cp850;
+                       bytes (the default) stores them as typed
+  -h, --help           show this help and exit
+      --version        show the version and exit
 
-// A dialogue adds its entries one by one while add - puts in a batch: every
-// entry of both is in the file afterwards, each once.
-TEST(sharing, a_dialogue_and_a_batch_add_at_once_lose_nothing) {
-    scratch_dir dir;
-    const std::string path = dir.file(names.prof.data_file);
-    write_file(path, data_file(0, ""));
-    std::string keys;
-    std::vector<std::string> expected;
-    for (int i = 1; i <= 300; ++i) {
-        std::string text = "Dialogue " + std::to_string(i);
-        keys += "a" + text + "\r";
-        expected.push_back(text);
-    }
-    keys += "x";
-    std::vector<std::string> batch = league_names(2000);
-    expected.insert(expected.end(), batch.begin(), batch.end());
+Commands:
+  list [--format=FORMAT]       every entry with its number; FORMAT is
+                               text (the default), tsv, csv or json
+  add TEXT...                  append each TEXT, in order
+  add -                        append each line of standard input
+  edit N TEXT [--expect OLD]   replace entry N, only if it holds OLD
+  delete N [--expect TEXT]     remove entry N (the last entry takes its
+                               place), only if it holds TEXT
+  find TEXT [--format=FORMAT]  the entries whose text holds TEXT
+  check                        report what is wrong with the file
+  create                       create an empty file if there is none
 
-    running_tool dialogue(names.path, dir.path());
-    tool_result added;
-    std::thread batch_add([&] {
-        added = run_command({names.path, "add", "-"}, dir.path(), lines_of(batch));
-    });
-    dialogue.feed(keys);
-    batch_add.join();
-    tool_result talked = dialogue.wait();
-    EXPECT_EQ(added.status, 0) << added.errors;
-    EXPECT_EQ(talked.status, 0);
+A command's options may stand anywhere among its operands; -- ends them,
+so that a TEXT may start with '-'. Nothing is written unless all input
+can be stored.
 
-    tool_result listed = run_command({names.path, "list", "--format=csv"}, dir.path(), "");
-    std::vector<std::string> found = csv_text_column(listed.output);
-    std::sort(found.begin(), found.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(found, expected);
+Exit status: 0 done, 1 refused or failed, 2 a usage error; the dialogue
+ends with 255 when it leaves without a data file.
+)");
 }
 
 }  // namespace

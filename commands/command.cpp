@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+#include "commands/command.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "data/slot_layout.h"
+
+namespace league {
+
+int command::fail(std::string_view what) const {
+    ctx_.errors.tell(std::string(name_) + ": " + std::string(what));
+    return 1;
+}
+
+int command::file_error(std::string_view what) const {
+    ctx_.errors.tell(std::string(ctx_.prof.data_file) + ": " + std::string(what));
+    return 1;
+}
+
+int command::file_error_from_errno(const char* fallback) const {
+    return file_error(errno != 0 ? std::strerror(errno) : fallback);
+}
+
+int command::write_error() const {
+    ctx_.errors.tell(std::string("write error: ") + std::strerror(errno));
+    return 1;
+}
+
+int command::usage(std::string_view what) const {
+    fail(what);
+    ctx_.errors.hint_at_help();
+    return usage_status;
+}
+
+bool command::open(open_mode mode) {
+    errno = 0;
+    bool opened = mode == open_mode::read ? file_.open_for_reading() : file_.open_for_update();
+    if (!opened) file_error_from_errno("not a regular file");
+    return opened;
+}
+
+std::optional<std::int16_t> command::sound_count() {
+    std::int16_t count = file_.read_count();
+    if (!read_sound()) return std::nullopt;
+    if (count < 0 || count > capacity(ctx_.prof)) {
+        file_error("the data file is damaged: its count " + number_text(count) +
+                   " is outside 0 to " + number_text(capacity(ctx_.prof)) + " (see '" +
+                   ctx_.prof.program_name + " check')");
+        return std::nullopt;
+    }
+    return count;
+}
+
+bool command::read_sound() const {
+    if (file_.read_error() == 0) return true;
+    file_error(std::strerror(file_.read_error()));
+    return false;
+}
+
+std::string command::to_stored(std::string_view text, std::string& why) const {
+    why.clear();
+    if (ctx_.encoding == text_encoding::bytes) return std::string(text);
+    if (!ctx_.utf8_locale) {
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                why = "holds a byte beyond ASCII, and the locale is not UTF-8";
+                return {};
+            }
+        }
+    }
+    std::string stored;
+    std::size_t at = 0;
+    if (!to_code_page(ctx_.encoding, text, stored, at)) {
+        utf8_sequence s = decode_utf8(text.substr(at));
+        const char* page = ctx_.encoding == text_encoding::cp437 ? "cp437" : "cp850";
+        why = s.length == 0 ? "is not valid UTF-8"
+                            : "holds '" + std::string(text.substr(at, s.length)) + "', which " +
+                                  page + " lacks";
+        return {};
+    }
+    return stored;
+}
+
+std::string command::shown(std::string_view stored, bool utf8) const {
+    if (ctx_.encoding == text_encoding::bytes || !(utf8 || ctx_.utf8_locale)) {
+        return std::string(stored);
+    }
+    std::string text;
+    from_code_page(ctx_.encoding, stored, text);
+    return text;
+}
+
+bool command::can_show(std::string_view stored) const {
+    if (ctx_.encoding == text_encoding::bytes || ctx_.utf8_locale) return true;
+    return std::all_of(stored.begin(), stored.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace league

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "commands/output.h"
+
+#include <cerrno>
+
+#include "terminal/raw_io.h"
+#include "terminal/screen_text.h"
+
+namespace league {
+
+output::output(int fd) : fd_(fd) {
+    // The terminal's encoding decides how a text shows; only then is the
+    // locale read.
+    if (is_terminal(fd)) screen_.emplace(-1, fd, use_terminal_locale());
+}
+
+void output::put(std::string_view own) {
+    if (screen_) {
+        screen_->print(own);
+        return;
+    }
+    if (buffer_.size() + own.size() > flush_size) flush();
+    buffer_ += own;
+}
+
+void output::put_text(std::string_view text) {
+    if (screen_) {
+        screen_->print_entry(text);
+    } else {
+        put(text);
+    }
+}
+
+bool output::finish() {
+    if (screen_) {
+        screen_->flush();
+        return true;
+    }
+    flush();
+    if (failed_errno_ != 0) errno = failed_errno_;
+    return failed_errno_ == 0;
+}
+
+void output::flush() {
+    if (failed_errno_ == 0 && !write_all(fd_, buffer_)) failed_errno_ = errno;
+    buffer_.clear();
+}
+
+}  // namespace league

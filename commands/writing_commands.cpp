@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+// The commands that write the file: add, edit, delete and create. Each
+// takes all of its input before the first write.
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/command_runs.h"
+#include "commands/line_reader.h"
+#include "data/field_rules.h"
+#include "data/slot_layout.h"
+
+namespace league {
+
+namespace {
+
+// An empty why when stored fits a field.
+std::string field_fault(const command& cmd, std::string_view stored) {
+    if (stored.empty()) return "empty text";
+    for (char c : stored) {
+        auto b = static_cast<unsigned char>(c);
+        if (field_can_store(b)) continue;
+        switch (b) {
+            case '\r': return "holds a carriage return, which a field cannot store";
+            case '\n': return "holds a line feed, which a field cannot store";
+            case '\b': return "holds a backspace, which a field cannot store";
+            default: return "holds a NUL byte, which a field cannot store";
+        }
+    }
+    const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
+    if (stored.size() > length) {
+        return "longer than " + number_text(static_cast<long>(length)) + cmd.length_unit();
+    }
+    return {};
+}
+
+// A text for a slot: converted, checked, NUL filled into slot. Reported as
+// "what: fault" when it cannot be stored.
+bool take_text(const command& cmd, std::string_view text, const std::string& what, char* slot) {
+    std::string why;
+    std::string stored = cmd.to_stored(text, why);
+    if (why.empty()) why = field_fault(cmd, stored);
+    if (!why.empty()) {
+        cmd.fail(what + ": " + why);
+        return false;
+    }
+    std::memset(slot, 0, static_cast<std::size_t>(cmd.width()));
+    std::memcpy(slot, stored.data(), stored.size());
+    return true;
+}
+
+// An entry number N: decimal digits only. nullopt, reported, otherwise.
+std::optional<int> entry_number(const command& cmd, std::string_view operand) {
+    int n = 0;
+    auto result = std::from_chars(operand.data(), operand.data() + operand.size(), n);
+    const bool digits_only =
+        !operand.empty() && operand.find_first_not_of("0123456789") == std::string_view::npos;
+    if (digits_only && result.ec == std::errc::result_out_of_range) {
+        cmd.fail(quoted(operand) + ": entry number out of range");
+        return std::nullopt;
+    }
+    if (operand.empty() || operand[0] == '+' || result.ec != std::errc() ||
+        result.ptr != operand.data() + operand.size()) {
+        cmd.fail(quoted(operand) + ": not a decimal entry number");
+        return std::nullopt;
+    }
+    return n;
+}
+
+// The exit status of a combined update on entry n (0 for add), reported.
+int report(const command& cmd, update_result result, int n) {
+    const std::string entry = "entry " + number_text(n);
+    switch (result) {
+        case update_result::done: return 0;
+        case update_result::refused:
+        case update_result::changed:
+            return cmd.fail(entry + " was changed or removed meanwhile; nothing was written");
+        case update_result::failed: return cmd.file_error_from_errno("cannot write the data file");
+        case update_result::torn:
+            return cmd.file_error(std::string("cannot write the data file, nor put back what ") +
+                                  entry + " held; see '" + cmd.prof().program_name + " check'");
+        case update_result::lost:
+            return cmd.file_error("renamed or removed meanwhile; nothing was written");
+    }
+    return 1;
+}
+
+// Reads the slot that entry n holds now into confirmed and checks it against
+// --expect when given: nullopt when it passes, else the status, reported.
+std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* confirmed) {
+    std::optional<std::int16_t> count = cmd.sound_count();
+    if (!count) return 1;
+    if (n < 1 || n > *count) {
+        return cmd.fail("no entry " + number_text(n) + ": " + cmd.prof().data_file + " holds " +
+                        number_text(*count) + (*count == 1 ? " entry" : " entries"));
+    }
+    cmd.file().read_slots(n, 1, confirmed);
+    if (!cmd.read_sound()) return 1;
+    if (expect == nullptr) return std::nullopt;
+    std::string why;
+    std::string expected = cmd.to_stored(expect, why);
+    if (!why.empty()) return cmd.fail("--expect " + quoted(expect) + ": " + why);
+    if (entry_text(confirmed, cmd.width()) != expected) {
+        return cmd.fail("entry " + number_text(n) + " does not hold " + quoted(expect));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int run_add(command& cmd, const command_args& args) {
+    const bool from_input = args.operands.size() == 1 && args.operands[0] == "-";
+    for (std::string_view text : args.operands) {
+        if (text == "-" && !from_input) {
+            return cmd.usage("'-' stands for standard input, which takes no other text");
+        }
+    }
+    const int most = capacity(cmd.prof());
+    const auto width = static_cast<std::size_t>(cmd.width());
+    std::vector<char> slots;
+    int texts = 0;
+    // Lines beyond what any file can hold are not read: they could not fit.
+    bool beyond_capacity = false;
+    auto take = [&](std::string_view text, const std::string& what) {
+        slots.resize(slots.size() + width);
+        ++texts;
+        return take_text(cmd, text, what, slots.data() + slots.size() - width);
+    };
+    if (from_input) {
+        line_reader lines(cmd.ctx().in_fd);
+        std::string line;
+        while (lines.next(line)) {
+            if (texts == most) {
+                beyond_capacity = true;
+                break;
+            }
+            if (!take(line, "line " + number_text(lines.number()))) return 1;
+        }
+        if (lines.failed()) return cmd.fail(std::string("standard input: ") + std::strerror(errno));
+    } else {
+        for (std::string_view text : args.operands) {
+            if (!take(text, quoted(text))) return 1;
+        }
+    }
+    if (!cmd.open(open_mode::update)) return 1;
+    std::optional<std::int16_t> count = cmd.sound_count();
+    if (!count) return 1;
+    auto full = [&](std::int16_t now) {
+        const std::string holds = cmd.prof().data_file + std::string(" holds ") + number_text(now) +
+                                  " of at most " + number_text(most) + " entries";
+        // Each line is one text: the first that does not fit is named.
+        if (from_input)
+            return cmd.fail("line " + number_text(most - now + 1) + ": does not fit: " + holds);
+        return cmd.fail(number_text(texts) + (texts == 1 ? " text does" : " texts do") +
+                        " not fit: " + holds);
+    };
+    if (beyond_capacity || texts > most - *count) return full(*count);
+    errno = 0;
+    update_result result = cmd.file().append_all(slots.data(), texts);
+    // Another program added entries meanwhile.
+    if (result == update_result::refused) return full(cmd.file().read_count());
+    return report(cmd, result, 0);
+}
+
+int run_edit(command& cmd, const command_args& args) {
+    std::optional<int> n = entry_number(cmd, args.operands[0]);
+    if (!n) return 1;
+    char slot[max_slot_width];
+    if (!take_text(cmd, args.operands[1], quoted(args.operands[1]), slot)) return 1;
+    if (!cmd.open(open_mode::update)) return 1;
+    char confirmed[max_slot_width];
+    if (std::optional<int> status = confirm_entry(cmd, *n, args.expect, confirmed)) {
+        return *status;
+    }
+    errno = 0;
+    return report(cmd, cmd.file().replace(*n, confirmed, slot), *n);
+}
+
+int run_delete(command& cmd, const command_args& args) {
+    std::optional<int> n = entry_number(cmd, args.operands[0]);
+    if (!n) return 1;
+    if (!cmd.open(open_mode::update)) return 1;
+    char confirmed[max_slot_width];
+    if (std::optional<int> status = confirm_entry(cmd, *n, args.expect, confirmed)) {
+        return *status;
+    }
+    errno = 0;
+    return report(cmd, cmd.file().remove(*n, confirmed), *n);
+}
+
+int run_create(command& cmd, const command_args&) {
+    // A file that is there is kept as it is; a damaged one is said to be.
+    if (cmd.file().open_for_reading()) {
+        char count[2];
+        long size = cmd.file().read_bytes(count, sizeof count);
+        if (size < 0) return cmd.file_error_from_errno("cannot read the data file");
+        if (size < 2) {
+            return cmd.file_error("the data file is damaged: it is " + number_text(size) +
+                                  (size == 1 ? " byte" : " bytes") +
+                                  " long, too short for its count (see '" +
+                                  cmd.prof().program_name + " check')");
+        }
+        return cmd.sound_count() ? 0 : 1;
+    }
+    errno = 0;
+    if (!cmd.file().create_empty()) return cmd.file_error_from_errno("cannot create the file");
+    return 0;
+}
+
+}  // namespace league
