@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "data/field_rules.h"
+#include "data/utf8.h"
 #include "terminal/console.h"
+#include "terminal/locale.h"
 #include "terminal/raw_io.h"
 #include "terminal/screen_text.h"
 
@@ -37,9 +39,9 @@ std::string quoted(std::string_view text) {
 class output {
 public:
     explicit output(int fd) : fd_(fd) {
-        // The terminal's encoding decides how a text shows; only then is the
+        // The terminal's charset decides how a text shows; only then is the
         // locale read.
-        if (is_terminal(fd)) screen_.emplace(-1, fd, use_terminal_locale());
+        if (is_terminal(fd)) screen_.emplace(-1, fd, use_environment_locale());
     }
     bool at_terminal() const { return screen_.has_value(); }
 
@@ -171,7 +173,7 @@ public:
     std::string to_stored(std::string_view text, std::string& why) const {
         why.clear();
         std::string stored;
-        if (ctx_.encoding == text_encoding::bytes) {
+        if (ctx_.page == code_page::bytes) {
             stored = text;
         } else {
             std::size_t at = 0;
@@ -183,11 +185,11 @@ public:
                     }
                 }
             }
-            if (!to_code_page(ctx_.encoding, text, stored, at)) {
+            if (!to_code_page(ctx_.page, text, stored, at)) {
                 utf8_sequence s = decode_utf8(text.substr(at));
                 why = s.length == 0 ? "is not valid UTF-8"
                                     : "holds '" + std::string(text.substr(at, s.length)) +
-                                          "', which " + encoding_name() + " lacks";
+                                          "', which " + code_page_name() + " lacks";
                 return {};
             }
         }
@@ -210,7 +212,7 @@ public:
         const auto length = static_cast<std::size_t>(field_length(ctx_.prof));
         if (stored.size() > length) {
             return "longer than " + number_text(static_cast<long>(length)) +
-                   (ctx_.encoding == text_encoding::bytes ? " bytes" : " characters");
+                   (ctx_.page == code_page::bytes ? " bytes" : " characters");
         }
         return {};
     }
@@ -233,24 +235,22 @@ public:
     // A stored text as it goes out: converted back from the code page into
     // UTF-8, or, outside a UTF-8 locale, into text that can_show passed.
     std::string shown(std::string_view stored, bool utf8) const {
-        if (ctx_.encoding == text_encoding::bytes || !(utf8 || ctx_.utf8_locale)) {
+        if (ctx_.page == code_page::bytes || !(utf8 || ctx_.utf8_locale)) {
             return std::string(stored);
         }
         std::string text;
-        from_code_page(ctx_.encoding, stored, text);
+        from_code_page(ctx_.page, stored, text);
         return text;
     }
     // Outside a UTF-8 locale only the lower half of a code page, ASCII, has
     // characters of the locale's own.
     bool can_show(std::string_view stored) const {
-        if (ctx_.encoding == text_encoding::bytes || ctx_.utf8_locale) return true;
+        if (ctx_.page == code_page::bytes || ctx_.utf8_locale) return true;
         return std::all_of(stored.begin(), stored.end(),
                            [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     }
 
-    std::string encoding_name() const {
-        return ctx_.encoding == text_encoding::cp437 ? "cp437" : "cp850";
-    }
+    std::string code_page_name() const { return ctx_.page == code_page::cp437 ? "cp437" : "cp850"; }
 
     // An entry number N: decimal digits only. nullopt, reported, otherwise.
     std::optional<int> entry_number(std::string_view operand) const {
@@ -859,7 +859,7 @@ std::string usage_text(const profile& prof) {
 void tell_error(int err_fd, std::string_view line) {
     std::string shown;
     if (is_terminal(err_fd)) {
-        shown = shown_typed_text(screen_text(use_terminal_locale()), line);
+        shown = shown_typed_text(screen_text(use_environment_locale()), line);
     } else {
         shown = line;
     }

@@ -39,7 +39,7 @@ constexpr option program_options[] = {
 
 program_choice parse_program_options(const profile& prof, int argc, char** argv, int out_fd,
                                      int err_fd) {
-    program_choice choice{prof, text_encoding::bytes, 0, std::nullopt};
+    program_choice choice{prof, code_page::bytes, 0, std::nullopt};
     // The dialogue as it always was: no option parsing at all.
     if (argc <= 1) return choice;
     // getopt's messages start with argv[0]: the name, not the path.
@@ -64,7 +64,7 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
                 return choice;
             case opt_file: choice.prof.data_file = optarg; break;
             case opt_encoding:
-                if (!encoding_by_name(optarg, choice.encoding)) {
+                if (!code_page_by_name(optarg, choice.page)) {
                     tell_error(err_fd, std::string(prof.program_name) + ": unknown encoding '" +
                                            optarg + "' (bytes, cp437 or cp850)");
                     choice.done = usage_error(prof, err_fd);

@@ -98,7 +98,7 @@ TEST(batch_add, writes_all_slots_then_the_count_with_one_sync_each) {
     const std::vector<std::string> texts = league_names(capacity(prof));
     input_file in(lines_of(texts));
     error_file err;
-    command_context ctx{prof, files, text_encoding::bytes, true, in.fd(), STDOUT_FILENO, err.fd()};
+    command_context ctx{prof, files, code_page::bytes, true, in.fd(), STDOUT_FILENO, err.fd()};
 
     EXPECT_EQ(run(ctx, {"add", "-"}), 0);
     EXPECT_EQ(err.text(), "");
@@ -131,7 +131,7 @@ TEST(batch_add, a_failed_write_or_sync_is_reported_and_the_count_waits_for_the_s
         recording_file_system files(memory);
         files.fail_at = fail_at;
         error_file err;
-        command_context ctx{prof, files, text_encoding::bytes, true, -1, STDOUT_FILENO, err.fd()};
+        command_context ctx{prof, files, code_page::bytes, true, -1, STDOUT_FILENO, err.fd()};
         EXPECT_EQ(run(ctx, {"add", "B", "C"}), 1);
         EXPECT_EQ(err.text().rfind("abbrtool: ZOL.DAT: ", 0), 0u) << err.text();
         const std::string after = memory.bytes(prof.data_file);
@@ -164,8 +164,8 @@ TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
             files.fail_locked_read_at = n;
             input_file in("NEW\n");
             error_file err;
-            command_context ctx{prof,          files,   text_encoding::bytes, true, in.fd(),
-                                STDOUT_FILENO, err.fd()};
+            command_context ctx{prof,    files,         code_page::bytes, true,
+                                in.fd(), STDOUT_FILENO, err.fd()};
             const int status = run(ctx, args);
             // Every update reads the count under the lock; one that made
             // fewer reads than n went through untouched.
@@ -186,7 +186,7 @@ TEST(list_output, a_failed_write_to_standard_output_is_an_error) {
     memory_file_system files;
     files.put(prof.data_file, data_file(1, slot("Lions", prof.slot_width)));
     error_file err;
-    command_context ctx{prof, files, text_encoding::bytes, true, -1, full, err.fd()};
+    command_context ctx{prof, files, code_page::bytes, true, -1, full, err.fd()};
     EXPECT_EQ(run(ctx, {"list", "--format=csv"}), 1);
     EXPECT_EQ(err.text(), "nametool: write error: No space left on device\n");
     ::close(full);
@@ -251,7 +251,7 @@ TEST(failed_read, of_the_slots_is_an_error_for_every_command_that_reads_them) {
         failing_slot_reads files(memory);
         error_file err;
         error_file out;
-        command_context ctx{prof, files, text_encoding::bytes, true, -1, out.fd(), err.fd()};
+        command_context ctx{prof, files, code_page::bytes, true, -1, out.fd(), err.fd()};
         EXPECT_EQ(run(ctx, args), 1);
         EXPECT_GT(files.failed, 0);
         EXPECT_EQ(err.text(), "abbrtool: ZOL.DAT: Input/output error\n");
