@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The code pages' tables and the UTF-8 on either side of them.
+// The code pages' tables, the UTF-8 on either side of them, and the one
+// UTF-8 decoder.
 #include "data/code_page.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <string>
+
+#include "data/utf8.h"
 
 namespace league {
 namespace {
@@ -85,6 +88,53 @@ INSTANTIATE_TEST_SUITE_P(
                       refusal{"surrogate", code_page::cp437, "\xed\xa0\x80", 0},
                       refusal{"cut_short", code_page::cp437, "ok\xc3", 2}),
     [](const ::testing::TestParamInfo<refusal>& param_info) { return param_info.param.name; });
+
+struct sequence_case {
+    const char* name;
+    std::string bytes;
+    char32_t character;
+    std::size_t length;  // 0: no valid sequence
+};
+
+class utf8_decoder : public ::testing::TestWithParam<sequence_case> {};
+
+TEST_P(utf8_decoder, takes_only_the_shortest_form_of_a_scalar_value) {
+    const sequence_case& c = GetParam();
+    const utf8_sequence s = decode_utf8(c.bytes);
+    EXPECT_EQ(s.length, c.length);
+    if (c.length != 0) {
+        EXPECT_EQ(s.character, c.character);
+        char back[4];
+        EXPECT_EQ(std::string(back, utf8_bytes(s.character, back)), c.bytes.substr(0, c.length));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    edges, utf8_decoder,
+    ::testing::Values(sequence_case{"ascii", "A\x80", U'A', 1},
+                      sequence_case{"first_of_two_bytes", "\xc2\x80", 0x80, 2},
+                      sequence_case{"last_of_two_bytes", "\xdf\xbf", 0x7FF, 2},
+                      sequence_case{"first_of_three_bytes", "\xe0\xa0\x80", 0x800, 3},
+                      sequence_case{"last_before_the_surrogates", "\xed\x9f\xbf", 0xD7FF, 3},
+                      sequence_case{"first_after_the_surrogates", "\xee\x80\x80", 0xE000, 3},
+                      sequence_case{"first_of_four_bytes", "\xf0\x90\x80\x80", 0x10000, 4},
+                      sequence_case{"last_code_point", "\xf4\x8f\xbf\xbf", 0x10FFFF, 4},
+                      sequence_case{"empty", "", 0, 0},
+                      sequence_case{"overlong_two", "\xc1\xbf", 0, 0},
+                      sequence_case{"overlong_three", "\xe0\x9f\xbf", 0, 0},
+                      sequence_case{"overlong_four", "\xf0\x8f\xbf\xbf", 0, 0},
+                      sequence_case{"surrogate", "\xed\xa0\x80", 0, 0},
+                      sequence_case{"beyond_the_last_code_point", "\xf4\x90\x80\x80", 0, 0},
+                      sequence_case{"lead_beyond_f4", "\xf5\x80\x80\x80", 0, 0},
+                      sequence_case{"lone_continuation", "\x80", 0, 0},
+                      sequence_case{"third_byte_no_continuation",
+                                    "\xe2\x82"
+                                    "A",
+                                    0, 0},
+                      sequence_case{"cut_short", "\xf0\x9f\x98", 0, 0}),
+    [](const ::testing::TestParamInfo<sequence_case>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 }  // namespace
 }  // namespace league
