@@ -101,7 +101,7 @@ class utf8_decoder : public ::testing::TestWithParam<sequence_case> {};
 TEST_P(utf8_decoder, takes_only_the_shortest_form_of_a_scalar_value) {
     const sequence_case& c = GetParam();
     const utf8_sequence s = decode_utf8(c.bytes);
-    EXPECT_EQ(s.length, c.length);
+    EXPECT_EQ(s.length, c.length) << c.name;
     if (c.length != 0) {
         EXPECT_EQ(s.character, c.character);
         char back[4];
