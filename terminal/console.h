@@ -19,8 +19,9 @@
 // - At a terminal it switches between the mode for keys and the mode for
 //   lines, and gives the terminal back as it found it on every way out.
 // - Once input has ended, ended() is true and every read gives key_end or
-//   read_status::ended. A write that fails stops the console; once stopped,
-//   it writes and reads nothing more, and stop_reason() says why.
+//   read_status::ended; a terminal that has hung up ends it too. Any other
+//   write that fails stops the console; once stopped, it writes and reads
+//   nothing more, and stop_reason() says why.
 #pragma once
 
 #include <charconv>
