@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/slot_layout.h"
+#include "data/utf8.h"
 
 namespace league {
 
@@ -61,7 +62,7 @@ bool command::read_sound() const {
 
 std::string command::to_stored(std::string_view text, std::string& why) const {
     why.clear();
-    if (ctx_.encoding == text_encoding::bytes) return std::string(text);
+    if (ctx_.page == code_page::bytes) return std::string(text);
     if (!ctx_.utf8_locale) {
         for (char c : text) {
             if (static_cast<unsigned char>(c) >= 0x80) {
@@ -72,28 +73,28 @@ std::string command::to_stored(std::string_view text, std::string& why) const {
     }
     std::string stored;
     std::size_t at = 0;
-    if (!to_code_page(ctx_.encoding, text, stored, at)) {
+    if (!to_code_page(ctx_.page, text, stored, at)) {
         utf8_sequence s = decode_utf8(text.substr(at));
-        const char* page = ctx_.encoding == text_encoding::cp437 ? "cp437" : "cp850";
+        const char* name = ctx_.page == code_page::cp437 ? "cp437" : "cp850";
         why = s.length == 0 ? "is not valid UTF-8"
                             : "holds '" + std::string(text.substr(at, s.length)) + "', which " +
-                                  page + " lacks";
+                                  name + " lacks";
         return {};
     }
     return stored;
 }
 
 std::string command::shown(std::string_view stored, bool utf8) const {
-    if (ctx_.encoding == text_encoding::bytes || !(utf8 || ctx_.utf8_locale)) {
+    if (ctx_.page == code_page::bytes || !(utf8 || ctx_.utf8_locale)) {
         return std::string(stored);
     }
     std::string text;
-    from_code_page(ctx_.encoding, stored, text);
+    from_code_page(ctx_.page, stored, text);
     return text;
 }
 
 bool command::can_show(std::string_view stored) const {
-    if (ctx_.encoding == text_encoding::bytes || ctx_.utf8_locale) return true;
+    if (ctx_.page == code_page::bytes || ctx_.utf8_locale) return true;
     return std::all_of(stored.begin(), stored.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }

@@ -63,7 +63,7 @@ public:
     bool can_show(std::string_view stored) const;
     // Bytes or characters, as a field's length is counted.
     const char* length_unit() const {
-        return ctx_.encoding == text_encoding::bytes ? " bytes" : " characters";
+        return ctx_.page == code_page::bytes ? " bytes" : " characters";
     }
 
 private:

@@ -20,7 +20,7 @@ struct command_context {
     file_system& files;
     // Where every error line goes.
     error_sink& errors;
-    text_encoding encoding = text_encoding::bytes;
+    code_page page = code_page::bytes;
     // With a code page: texts in and out are UTF-8, else ASCII only.
     bool utf8_locale = true;
     int in_fd = 0;

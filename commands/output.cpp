@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "terminal/locale.h"
 #include "terminal/raw_io.h"
 #include "terminal/screen_text.h"
 
@@ -11,7 +12,7 @@ namespace league {
 output::output(int fd) : fd_(fd) {
     // The terminal's encoding decides how a text shows; only then is the
     // locale read.
-    if (is_terminal(fd)) screen_.emplace(-1, fd, use_terminal_locale());
+    if (is_terminal(fd)) screen_.emplace(-1, fd, use_environment_locale());
 }
 
 void output::put(std::string_view own) {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "data/code_page.h"
+#include "data/utf8.h"
 
 namespace league {
 

@@ -2,7 +2,8 @@
 #include "data/code_page.h"
 
 #include <array>
-#include <cstdint>
+
+#include "data/utf8.h"
 
 namespace league {
 
@@ -50,33 +51,33 @@ constexpr upper_half cp850_upper = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
-const upper_half* table_of(text_encoding encoding) {
-    switch (encoding) {
-        case text_encoding::cp437: return &cp437_upper;
-        case text_encoding::cp850: return &cp850_upper;
-        case text_encoding::bytes: break;
+const upper_half* table_of(code_page page) {
+    switch (page) {
+        case code_page::cp437: return &cp437_upper;
+        case code_page::cp850: return &cp850_upper;
+        case code_page::bytes: break;
     }
     return nullptr;
 }
 
 }  // namespace
 
-bool encoding_by_name(std::string_view name, text_encoding& encoding) {
+bool code_page_by_name(std::string_view name, code_page& page) {
     if (name == "bytes") {
-        encoding = text_encoding::bytes;
+        page = code_page::bytes;
     } else if (name == "cp437") {
-        encoding = text_encoding::cp437;
+        page = code_page::cp437;
     } else if (name == "cp850") {
-        encoding = text_encoding::cp850;
+        page = code_page::cp850;
     } else {
         return false;
     }
     return true;
 }
 
-int code_page_byte(text_encoding encoding, char32_t character) {
+int code_page_byte(code_page page, char32_t character) {
     if (character < 0x80) return static_cast<int>(character);
-    const upper_half* table = table_of(encoding);
+    const upper_half* table = table_of(page);
     if (table == nullptr) return character < 0x100 ? static_cast<int>(character) : -1;
     // 128 entries: a search costs less than building a reverse map.
     for (std::size_t i = 0; i < table->size(); ++i) {
@@ -85,44 +86,17 @@ int code_page_byte(text_encoding encoding, char32_t character) {
     return -1;
 }
 
-char32_t code_page_character(text_encoding encoding, unsigned char byte) {
-    const upper_half* table = table_of(encoding);
+char32_t code_page_character(code_page page, unsigned char byte) {
+    const upper_half* table = table_of(page);
     if (byte < 0x80 || table == nullptr) return byte;
     return (*table)[byte - 0x80];
 }
 
-utf8_sequence decode_utf8(std::string_view text) {
-    if (text.empty()) return {};
-    auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u, least = 0x10000;
-    } else {
-        return {};
-    }
-    if (text.size() < length) return {};
-    for (std::size_t i = 1; i < length; ++i) {
-        auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0u) != 0x80) return {};
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
-    return {value, length};
-}
-
-bool to_code_page(text_encoding encoding, std::string_view utf8, std::string& out,
-                  std::size_t& at) {
+bool to_code_page(code_page page, std::string_view utf8, std::string& out, std::size_t& at) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         utf8_sequence s = decode_utf8(utf8.substr(pos));
-        int byte = s.length == 0 ? -1 : code_page_byte(encoding, s.character);
+        int byte = s.length == 0 ? -1 : code_page_byte(page, s.character);
         if (byte < 0) {
             at = pos;
             return false;
@@ -133,11 +107,11 @@ bool to_code_page(text_encoding encoding, std::string_view utf8, std::string& ou
     return true;
 }
 
-void from_code_page(text_encoding encoding, std::string_view bytes, std::string& out) {
+void from_code_page(code_page page, std::string_view bytes, std::string& out) {
     for (char b : bytes) {
         char shown[4];
         out.append(shown,
-                   utf8_bytes(code_page_character(encoding, static_cast<unsigned char>(b)), shown));
+                   utf8_bytes(code_page_character(page, static_cast<unsigned char>(b)), shown));
     }
 }
 

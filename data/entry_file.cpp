@@ -190,91 +190,88 @@ update_result entry_file::overwrite_slot(int n, const char* old, const char* slo
     return restored ? update_result::failed : update_result::torn;
 }
 
-update_result entry_file::append(const char* slot) {
+template <typename Body>
+update_result entry_file::locked_update(Body body) {
     file_lock lock(files_, handle_);
     if (!lock.held()) return update_result::failed;
     if (!follow_name(true)) return update_result::lost;
     std::int16_t num_of_entries = 0;
     if (!read_count_whole(num_of_entries)) return update_result::failed;
-    if (num_of_entries < 0 || num_of_entries >= capacity(prof_)) return update_result::refused;
-    if (!write_slot_durably(num_of_entries + 1, slot)) return update_result::failed;
-    if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + 1))) {
-        return update_result::failed;
-    }
-    return update_result::done;
+    // No count these programs write is negative or beyond capacity: nothing
+    // in such a file can be told apart from damage.
+    if (num_of_entries < 0 || num_of_entries > capacity(prof_)) return update_result::refused;
+    return body(num_of_entries);
+}
+
+update_result entry_file::append(const char* slot) {
+    return locked_update([&](std::int16_t num_of_entries) {
+        if (num_of_entries == capacity(prof_)) return update_result::refused;
+        if (!write_slot_durably(num_of_entries + 1, slot)) return update_result::failed;
+        if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + 1))) {
+            return update_result::failed;
+        }
+        return update_result::done;
+    });
 }
 
 update_result entry_file::append_all(const char* slots, int texts) {
-    file_lock lock(files_, handle_);
-    if (!lock.held()) return update_result::failed;
-    if (!follow_name(true)) return update_result::lost;
-    std::int16_t num_of_entries = 0;
-    if (!read_count_whole(num_of_entries)) return update_result::failed;
-    if (num_of_entries < 0 || texts > capacity(prof_) - num_of_entries) {
-        return update_result::refused;
-    }
-    if (texts <= 0) return update_result::done;
-    const std::size_t size =
-        static_cast<std::size_t>(texts) * static_cast<std::size_t>(prof_.slot_width);
-    // The count must not cover a slot before every slot is on the disk; slots
-    // beyond the count that a failed write left are a stale tail.
-    if (files_.write_at(handle_, slots, size, slot_offset(num_of_entries + 1, prof_.slot_width)) !=
-            size ||
-        !files_.sync(handle_, sync_kind::data)) {
-        return update_result::failed;
-    }
-    if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + texts))) {
-        return update_result::failed;
-    }
-    return update_result::done;
+    return locked_update([&](std::int16_t num_of_entries) {
+        if (texts > capacity(prof_) - num_of_entries) return update_result::refused;
+        if (texts <= 0) return update_result::done;
+        const std::size_t size =
+            static_cast<std::size_t>(texts) * static_cast<std::size_t>(prof_.slot_width);
+        // The count must not cover a slot before every slot is on the disk;
+        // slots beyond the count that a failed write left are a stale tail.
+        if (files_.write_at(handle_, slots, size,
+                            slot_offset(num_of_entries + 1, prof_.slot_width)) != size ||
+            !files_.sync(handle_, sync_kind::data)) {
+            return update_result::failed;
+        }
+        if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + texts))) {
+            return update_result::failed;
+        }
+        return update_result::done;
+    });
 }
 
 update_result entry_file::replace(int n, const char* old, const char* slot) {
-    file_lock lock(files_, handle_);
-    if (!lock.held()) return update_result::failed;
-    if (!follow_name(true)) return update_result::lost;
-    std::int16_t num_of_entries = 0;
-    if (!read_count_whole(num_of_entries)) return update_result::failed;
-    if (n < 1 || n > num_of_entries) return update_result::refused;
-    char now[max_slot_width];
-    if (!read_slot_whole(n, now)) return update_result::failed;
-    // Another program may have changed or moved the entry since it was
-    // chosen.
-    if (std::memcmp(now, old, static_cast<std::size_t>(prof_.slot_width)) != 0) {
-        return update_result::changed;
-    }
-    return overwrite_slot(n, old, slot);
+    return locked_update([&](std::int16_t num_of_entries) {
+        if (n < 1 || n > num_of_entries) return update_result::refused;
+        char now[max_slot_width];
+        if (!read_slot_whole(n, now)) return update_result::failed;
+        // Another program may have changed or moved the entry since it was
+        // chosen.
+        if (std::memcmp(now, old, static_cast<std::size_t>(prof_.slot_width)) != 0) {
+            return update_result::changed;
+        }
+        return overwrite_slot(n, old, slot);
+    });
 }
 
 update_result entry_file::remove(int k, const char* confirmed) {
-    file_lock lock(files_, handle_);
-    if (!lock.held()) return update_result::failed;
-    if (!follow_name(true)) return update_result::lost;
-    std::int16_t num_of_entries = 0;
-    if (!read_count_whole(num_of_entries)) return update_result::failed;
-    if (k < 1 || k > num_of_entries || num_of_entries > capacity(prof_)) {
-        return update_result::refused;
-    }
-    const auto width = static_cast<std::size_t>(prof_.slot_width);
-    char lstring[max_slot_width];
-    if (!read_slot_whole(k, lstring)) return update_result::failed;
-    // Another program may have changed or moved the entry since the user
-    // confirmed it.
-    if (std::memcmp(lstring, confirmed, width) != 0) return update_result::changed;
-    char lstring2[max_slot_width];
-    if (!read_slot_whole(num_of_entries, lstring2)) return update_result::failed;
-    update_result moved = overwrite_slot(k, lstring, lstring2);
-    if (moved != update_result::done) return moved;
-    const std::size_t written = put_count(static_cast<std::int16_t>(num_of_entries - 1));
-    if (written == 2 && files_.sync(handle_, sync_kind::data)) {
-        return update_result::done;
-    }
-    // With the old count the last entry shows twice and the removed one is
-    // gone: both go back, once. The count first, if any of it was written, so
-    // that no state on the way drops the last entry.
-    const bool restored = (written == 0 || write_count(num_of_entries)) && write_slot(k, lstring) &&
-                          files_.sync(handle_, sync_kind::data);
-    return restored ? update_result::failed : update_result::torn;
+    return locked_update([&](std::int16_t num_of_entries) {
+        if (k < 1 || k > num_of_entries) return update_result::refused;
+        const auto width = static_cast<std::size_t>(prof_.slot_width);
+        char lstring[max_slot_width];
+        if (!read_slot_whole(k, lstring)) return update_result::failed;
+        // Another program may have changed or moved the entry since the user
+        // confirmed it.
+        if (std::memcmp(lstring, confirmed, width) != 0) return update_result::changed;
+        char lstring2[max_slot_width];
+        if (!read_slot_whole(num_of_entries, lstring2)) return update_result::failed;
+        update_result moved = overwrite_slot(k, lstring, lstring2);
+        if (moved != update_result::done) return moved;
+        const std::size_t written = put_count(static_cast<std::int16_t>(num_of_entries - 1));
+        if (written == 2 && files_.sync(handle_, sync_kind::data)) {
+            return update_result::done;
+        }
+        // With the old count the last entry shows twice and the removed one
+        // is gone: both go back, once. The count first, if any of it was
+        // written, so that no state on the way drops the last entry.
+        const bool restored = (written == 0 || write_count(num_of_entries)) &&
+                              write_slot(k, lstring) && files_.sync(handle_, sync_kind::data);
+        return restored ? update_result::failed : update_result::torn;
+    });
 }
 
 }  // namespace league

@@ -49,14 +49,13 @@ public:
     // file was opened, or 0: a failed read gives zeros, which look like an
     // empty file.
     int read_error() const { return read_errno_; }
-    bool write_slot(int n, const char* slot);
-    bool write_count(std::int16_t count);
     // The file's first size bytes into out: how many it has, or -1.
     long read_bytes(char* out, std::size_t size);
 
     // The combined updates. Each takes the lock, reads the count again under
-    // it, and puts each of its writes on the disk before the next one.
-    // Refused when the file is full.
+    // it, and puts each of its writes on the disk before the next one. All
+    // are refused when the count is outside 0 to the capacity. Append is
+    // refused when the file is full.
     update_result append(const char* slot);
     // Texts slots of slot_width bytes each after the last entry: all slots,
     // one sync, then the count, one sync. Refused when they do not all fit.
@@ -70,6 +69,17 @@ public:
     update_result remove(int k, const char* confirmed);
 
 private:
+    // The frame of every combined update: the lock, the file that the name
+    // leads to, and its count, read whole under the lock and within the
+    // capacity; then body(num_of_entries) makes the update's own checks and
+    // writes, and its result is the update's.
+    template <typename Body>
+    update_result locked_update(Body body);
+    // Only inside locked_update, or on a file made here that nobody else can
+    // see yet: a write elsewhere could interleave with another program's
+    // update, or leave a count covering a slot not yet on the disk.
+    bool write_slot(int n, const char* slot);
+    bool write_count(std::int16_t count);
     // Under the lock a read that fails or comes up short stops the update:
     // the zeros it leaves would be written back as entries or as the count.
     bool read_count_whole(std::int16_t& count);

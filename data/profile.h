@@ -13,8 +13,9 @@ namespace league {
 // the side it is filled on.
 struct list_format_spec {
     // Implicit: a profile gives it as the format's text.
-    // NOLINTNEXTLINE(google-explicit-constructor)
-    constexpr list_format_spec(const char* format) : text(format) {
+    // cppcheck-suppress noExplicitConstructor
+    constexpr list_format_spec(const char* format)  // NOLINT(google-explicit-constructor)
+        : text(format) {
         const std::string_view f(format);
         std::size_t at = f.find('%');
         if (at == std::string_view::npos) {

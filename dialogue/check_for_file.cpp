@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The start-up check (check_for_file), and run_program: the check, then the
+// command loop, and the exit status they make.
 #include "dialogue/dialogue.h"
 
 namespace league {
@@ -17,7 +19,6 @@ int check_for_file(const context& ctx) {
         int ch = con.read_key();
         if (ch == key_end) return -1;
         ch = upper_case(ch);
-        con.discard_input();
         if (ch == 'X' || ch == key_esc) return -1;
         if (ch == 'C') {
             if (!fp.create_empty()) {

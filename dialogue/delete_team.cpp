@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// Search and delete (delete_team): a piece of text, each entry that holds
+// it offered in turn, and the one confirmed removed.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,9 +19,7 @@ int delete_team(const context& ctx) {
         con.print("Cannot open data file. Check for file existance\n");
         return -1;
     }
-    con.console_print(
-        "\r\nType in a string of characters for the system to search the database for\r\n");
-    con.discard_input();
+    con.print("\r\nType in a string of characters for the system to search the database for\r\n");
     char string[10];
     if (con.read_word(string) == read_status::ended) return 0;
     std::int16_t num_of_entries = fp.read_count();
@@ -35,11 +35,12 @@ int delete_team(const context& ctx) {
         ++file_entry;
         std::string_view text = entry_text(lstring, width);
         if (!text_holds(text, std::string_view(string))) continue;
-        console_print(con, "Is %s the team you're looking for?: ", text);
+        con.print("Is ");
+        con.print_entry(text);
+        con.print(" the team you're looking for?: ");
         int answer = con.read_key_with_echo();
         if (answer == key_end) return 0;
         con.print("\n");
-        con.discard_input();
         if (upper_case(answer) == 'Y') {
             player_found = true;
             break;
@@ -60,7 +61,6 @@ int delete_team(const context& ctx) {
     // it could be removed: it is no longer where the user saw it.
     con.print("Your entry wasn't found\n");
     con.read_key();
-    con.discard_input();
     return 0;
 }
 

@@ -35,7 +35,7 @@ constexpr option_spec program_options[] = {
 
 program_choice parse_program_options(const profile& prof, int argc, char** argv, int out_fd,
                                      error_sink& errors) {
-    program_choice choice{prof, text_encoding::bytes, 0, std::nullopt};
+    program_choice choice{prof, code_page::bytes, 0, std::nullopt};
     // The dialogue as it always was: no option parsing at all.
     if (argc <= 1) return choice;
     option_scan scan(program_options, operand_order::options_first, argc, argv, errors);
@@ -55,7 +55,7 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
                 return choice;
             case opt_file: choice.prof.data_file = scan.argument(); break;
             case opt_encoding:
-                if (!encoding_by_name(scan.argument(), choice.encoding)) {
+                if (!code_page_by_name(scan.argument(), choice.page)) {
                     errors.tell(std::string("unknown encoding '") + scan.argument() +
                                 "' (bytes, cp437 or cp850)");
                     errors.hint_at_help();

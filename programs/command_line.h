@@ -15,7 +15,7 @@ namespace league {
 struct program_choice {
     // The program's profile, with --file's name as its data file.
     profile prof;
-    text_encoding encoding = text_encoding::bytes;
+    code_page page = code_page::bytes;
     // Where the command starts in argv; 0 for the dialogue.
     int command = 0;
     // The exit status when nothing is left to run: after --help or

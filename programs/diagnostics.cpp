@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "terminal/locale.h"
 #include "terminal/raw_io.h"
 
 namespace league {
@@ -21,7 +22,7 @@ void diagnostics::hint_at_help() {
 void diagnostics::write_line(std::string_view line) {
     if (!at_terminal_) {
         at_terminal_ = is_terminal(fd_);
-        if (*at_terminal_) screen_ = screen_text(use_terminal_locale());
+        if (*at_terminal_) screen_ = screen_text(use_environment_locale());
     }
     std::string shown = *at_terminal_ ? shown_typed_text(screen_, line) : std::string(line);
     shown += '\n';

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 
 #include "commands/commands.h"
 #include "data/entry_file.h"
@@ -15,8 +14,8 @@
 #include "programs/command_line.h"
 #include "programs/diagnostics.h"
 #include "terminal/console.h"
+#include "terminal/locale.h"
 #include "terminal/raw_io.h"
-#include "terminal/screen_text.h"
 
 namespace league {
 
@@ -44,18 +43,21 @@ int program_main(const profile& prof, int argc, char** argv) {
     if (choice.done) return *choice.done;
     posix_file_system files;
     if (choice.command > 0) {
-        command_context ctx{choice.prof, files,        errors,       choice.encoding,
+        command_context ctx{choice.prof, files,        errors,       choice.page,
                             true,        STDIN_FILENO, STDOUT_FILENO};
-        ctx.utf8_locale =
-            locale_uses_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+        // Only a code page's texts are converted to and from the locale's
+        // charset; without one the locale is not read.
+        if (choice.page != code_page::bytes) {
+            ctx.utf8_locale = use_environment_locale() == charset::utf8;
+        }
         return run_command(ctx, argc - choice.command, argv + choice.command);
     }
-    // Only a terminal needs its encoding; through pipes every byte is taken
+    // Only a terminal needs its charset; through pipes every byte is taken
     // as it is, and the locale is not even read.
     const bool at_terminal = is_terminal(STDIN_FILENO) || is_terminal(STDOUT_FILENO);
-    const encoding enc = at_terminal ? use_terminal_locale() : encoding::single_byte;
-    console con(STDIN_FILENO, STDOUT_FILENO, enc);
-    if (choice.encoding != text_encoding::bytes) con.use_code_page(choice.encoding);
+    const charset cs = at_terminal ? use_environment_locale() : charset::single_byte;
+    console con(STDIN_FILENO, STDOUT_FILENO, cs);
+    if (choice.page != code_page::bytes) con.use_code_page(choice.page);
     int status = run_program({choice.prof, files, con});
     con.flush();  // the last output may fail too
     if (con.stopped()) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "data/utf8.h"
 #include "terminal/raw_io.h"
+#include "terminal/word_tricks.h"
 
 namespace league {
 
@@ -30,78 +32,13 @@ int digit_value(int ch) {
 
 }  // namespace
 
-conversion parse_conversion(std::string_view format) {
-    conversion c;
-    std::size_t start = format.find('%');
-    if (start == std::string_view::npos) {
-        c.before = format;
-        return c;
-    }
-    c.before = format.substr(0, start);
-    std::size_t pos = start + 1;
-    if (pos < format.size() && format[pos] == '-') {
-        c.left = true;
-        ++pos;
-    }
-    while (pos < format.size() && format[pos] >= '0' && format[pos] <= '9') {
-        c.width = c.width * 10 + static_cast<std::size_t>(format[pos] - '0');
-        ++pos;
-    }
-    if (pos < format.size()) ++pos;  // the conversion letter
-    c.after = format.substr(pos);
-    return c;
-}
-
-namespace {
-
-constexpr std::string_view blanks = "                    ";
-
-void pad(console& con, std::size_t count, bool to_screen) {
-    while (count > 0) {
-        std::size_t n = count < blanks.size() ? count : blanks.size();
-        if (to_screen) {
-            con.console_print(blanks.substr(0, n));
-        } else {
-            con.print(blanks.substr(0, n));
-        }
-        count -= n;
-    }
-}
-
-void print_converted(console& con, std::string_view format, std::string_view value, bool is_entry,
-                     bool to_screen) {
-    conversion c = parse_conversion(format);
-    auto own = [&](std::string_view text) {
-        if (to_screen) {
-            con.console_print(text);
-        } else {
-            con.print(text);
-        }
-    };
-    own(c.before);
-    std::size_t size = is_entry ? con.shown_size(value) : value.size();
-    std::size_t fill = c.width > size ? c.width - size : 0;
-    if (!c.left) pad(con, fill, to_screen);
-    if (!is_entry) {
-        own(value);
-    } else if (to_screen) {
-        con.console_print_entry(value);
-    } else {
-        con.print_entry(value);
-    }
-    if (c.left) pad(con, fill, to_screen);
-    own(c.after);
-}
-
-}  // namespace
-
-console::console(int in_fd, int out_fd, encoding enc)
+console::console(int in_fd, int out_fd, charset cs)
     : in_fd_(in_fd),
       out_fd_(out_fd),
-      term_(in_fd, enc == encoding::utf8),
-      keys_(term_.is_terminal() ? enc : encoding::single_byte),
-      screen_(enc),
-      decoder_(term_.erase_char(), keys_.terminal_encoding() == encoding::utf8),
+      term_(in_fd, cs == charset::utf8),
+      keys_(term_.is_terminal() ? cs : charset::single_byte),
+      screen_(cs),
+      decoder_(term_.erase_char(), keys_.terminal_charset() == charset::utf8),
       show_controls_(is_terminal(out_fd)),
       in_buf_(read_buffer_size),
       // Not cleared: a page is touched only when output reaches it.
@@ -111,6 +48,41 @@ console::console(int in_fd, int out_fd, encoding enc)
 
 console::~console() {
     flush();
+}
+
+void console::print(std::string_view text) {
+    write_out(text);
+}
+
+void console::print_entry(std::string_view text) {
+    if (show_controls_) {
+        write_shown(text, false);
+    } else {
+        write_out(text);
+    }
+}
+
+void console::print_then_entry(std::string_view own, std::string_view entry) {
+    if (!show_controls_ && own.size() + entry.size() <= output_buffer_size - out_len_) {
+        char* to = out_buf_.get() + out_len_;
+        words::copy(to, own.data(), own.size());
+        words::copy(to + own.size(), entry.data(), entry.size());
+        out_len_ += own.size() + entry.size();
+    } else {
+        print(own);
+        print_entry(entry);
+    }
+}
+
+void console::write_out(std::string_view bytes) {
+    // A plain copy: a listing is many short texts, and this is its hot path.
+    // Once stopped, what goes into the buffer is never written.
+    if (bytes.size() <= output_buffer_size - out_len_) {
+        words::copy(out_buf_.get() + out_len_, bytes.data(), bytes.size());
+        out_len_ += bytes.size();
+    } else {
+        write_out_past_buffer(bytes);
+    }
 }
 
 void console::write_now(std::string_view bytes) {
@@ -161,14 +133,14 @@ void console::flush() {
     write_now({out_buf_.get(), pending});
 }
 
-void console::use_code_page(text_encoding encoding) {
+void console::use_code_page(code_page page) {
     if (!term_.is_terminal() || !show_controls_) return;
-    code_page_ = encoding;
-    screen_.use_code_page(encoding);
+    code_page_ = page;
+    screen_.use_code_page(page);
 }
 
 void console::write_shown(std::string_view bytes, bool echo) {
-    if (!show_controls_ || plain_ascii(bytes)) {
+    if (!show_controls_ || words::plain_ascii(bytes)) {
         write_out(bytes);
         return;
     }
@@ -176,8 +148,8 @@ void console::write_shown(std::string_view bytes, bool echo) {
 }
 
 void console::write_units(std::string_view bytes, bool echo) {
-    // An echo is what was typed, in the terminal's encoding; an entry is the
-    // file's text, in the file's.
+    // An echo is what was typed, in the terminal's charset; an entry is the
+    // file's text, in the file's code page.
     while (!bytes.empty()) {
         screen_unit u = screen_.next_unit(bytes, echo, !echo);
         write_out(u.as_is ? bytes.substr(0, u.size) : std::string_view(u.shown, u.shown_size));
@@ -185,8 +157,14 @@ void console::write_units(std::string_view bytes, bool echo) {
     }
 }
 
-std::size_t console::shown_size_of_any(std::string_view entry) const {
-    return screen_.columns(entry);
+std::size_t console::shown_size(std::string_view entry) const {
+    // To a pipe a byte is a column, with nothing to look up.
+    return show_controls_ ? screen_.columns(entry) : entry.size();
+}
+
+std::size_t console::last_typed_character(std::string_view stored) const {
+    if (code_page_ != code_page::bytes) return stored.empty() ? 0 : stored.size() - 1;
+    return keys_.last_character_start(stored);
 }
 
 std::size_t console::echo_size(std::string_view stored) const {
@@ -260,13 +238,12 @@ void console::echo(std::string_view bytes) {
 std::size_t console::stored_form(std::string_view typed, char (&stored)[4]) const {
     const std::size_t n = typed.size() < sizeof stored ? typed.size() : sizeof stored;
     std::memcpy(stored, typed.data(), n);
-    if (code_page_ == text_encoding::bytes || n == 0 ||
-        static_cast<unsigned char>(stored[0]) < 0x80) {
+    if (code_page_ == code_page::bytes || n == 0 || static_cast<unsigned char>(stored[0]) < 0x80) {
         return n;
     }
     // A terminal of one byte a character types no code page's upper half:
     // its bytes would be taken for the page's characters.
-    if (keys_.terminal_encoding() != encoding::utf8) return 0;
+    if (keys_.terminal_charset() != charset::utf8) return 0;
     utf8_sequence s = decode_utf8(typed);
     int byte = s.length == typed.size() ? code_page_byte(code_page_, s.character) : -1;
     if (byte < 0) return 0;
@@ -338,7 +315,7 @@ read_status console::read_number(std::int16_t& value) {
 read_status console::read_word(std::span<char> word) {
     if (!skip_white_space()) return read_status::ended;
     std::size_t kept = 0;
-    if (code_page_ != text_encoding::bytes) {
+    if (code_page_ != code_page::bytes) {
         std::string typed;  // the whole word, to be converted
         for (int ch = peek_byte(purpose::line); ch != key_end && !is_white_space(ch);
              ch = peek_byte(purpose::line)) {
@@ -350,7 +327,7 @@ read_status console::read_word(std::span<char> word) {
         std::size_t at = 0;
         // A word the code page cannot hold stays as typed: it matches nothing.
         // Nor does one beyond ASCII from a terminal of one byte a character.
-        if (keys_.terminal_encoding() != encoding::utf8 && !word.empty() &&
+        if (keys_.terminal_charset() != charset::utf8 && !word.empty() &&
             std::any_of(typed.begin(), typed.end(),
                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
             word[0] = '\0';
@@ -385,23 +362,8 @@ read_status console::read_word(std::span<char> word) {
     return read_status::ok;
 }
 
-void console::discard_input() {}
-
 int upper_case(int ch) {
     return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
-}
-
-void print(console& con, std::string_view format, int value) {
-    char digits[decimal_digits];
-    print_converted(con, format, decimal(value, digits), false, false);
-}
-
-void print(console& con, std::string_view format, std::string_view entry) {
-    print_converted(con, format, entry, true, false);
-}
-
-void console_print(console& con, std::string_view format, std::string_view entry) {
-    print_converted(con, format, entry, true, true);
 }
 
 }  // namespace league

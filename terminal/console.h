@@ -1,17 +1,32 @@
 // SPDX-License-Identifier: MIT
-// The console: the only way the editor meets the user. Owns standard input
-// (keys and lines, over one read buffer; at a terminal, its modes and the
-// decoding of what its keys send) and standard output (buffered, flushed
-// before every read and at the end; at a terminal, entry texts are shown so
-// that they cannot drive it). Once output cannot be written, or the dialogue
-// has found a reason to stop, it writes and reads nothing more.
+// The console: the only way the dialogue meets the user, over standard input
+// and standard output.
+//
+// What it promises:
+// - Output is buffered and goes out in the order given: before every read,
+//   on flush() and when the console goes away, so that each prompt shows
+//   before the key or line it asks for is read.
+// - print() writes the program's own texts as they are. print_entry() writes
+//   a text from the data file: at a terminal so that it cannot drive it
+//   (controls in caret notation, bytes that are no character as <XX>, a code
+//   page's characters in the terminal's charset); elsewhere as its bytes.
+// - Keys and lines come from one read buffer, in the order they were typed.
+//   A key is read without echo and without Enter; at a terminal, cursor and
+//   function keys are swallowed whole, Backspace is 8 however it is sent,
+//   and in UTF-8 a character of several bytes is one key. A number or a
+//   word takes its whole line, its end included: no rest of the line is ever
+//   read as keys.
+// - At a terminal it switches between the mode for keys and the mode for
+//   lines, and gives the terminal back as it found it on every way out.
+// - Once input has ended, ended() is true and every read gives key_end or
+//   read_status::ended; a terminal that has hung up ends it too. Any other
+//   write that fails stops the console; once stopped, it writes and reads
+//   nothing more, and stop_reason() says why.
 #pragma once
 
-#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -19,8 +34,9 @@
 
 #include "data/code_page.h"
 #include "terminal/key_decoder.h"
+#include "terminal/locale.h"
 #include "terminal/screen_text.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_modes.h"
 
 namespace league {
 
@@ -34,39 +50,19 @@ enum class read_status { ok, no_number, ended };
 
 class console {
 public:
-    // enc: what the terminal speaks, when in_fd or out_fd is one.
-    console(int in_fd, int out_fd, encoding enc = encoding::single_byte);
+    // cs: what the terminal speaks, when in_fd or out_fd is one.
+    console(int in_fd, int out_fd, charset cs = charset::single_byte);
     ~console();
     console(const console&) = delete;
     console& operator=(const console&) = delete;
 
-    // Print: the program's own texts, to standard output. Inline, with
-    // print_entry and shown_size: List calls them for every entry.
-    void print(std::string_view text) { write_out(text); }
-    // Console print: straight to the screen.
-    void console_print(std::string_view text) { write_out(text); }
-    // Text that comes from the data file.
-    void print_entry(std::string_view text) {
-        if (show_controls_) {
-            write_shown(text, false);
-        } else {
-            write_out(text);
-        }
-    }
-    void console_print_entry(std::string_view text) { print_entry(text); }
+    // The program's own texts.
+    void print(std::string_view text);
+    // A text that comes from the data file.
+    void print_entry(std::string_view text);
     // print(own), then print_entry(entry), in one call: List's two texts per
-    // entry.
-    void print_then_entry(std::string_view own, std::string_view entry) {
-        if (!show_controls_ && own.size() + entry.size() <= output_buffer_size - out_len_) {
-            char* to = out_buf_.get() + out_len_;
-            copy(to, own.data(), own.size());
-            copy(to + own.size(), entry.data(), entry.size());
-            out_len_ += own.size() + entry.size();
-        } else {
-            print(own);
-            print_entry(entry);
-        }
-    }
+    // entry at a terminal.
+    void print_then_entry(std::string_view own, std::string_view entry);
 
     // The next key: a byte, a character key (at a terminal in UTF-8), or
     // key_end.
@@ -81,9 +77,6 @@ public:
     // "%s": skips white space, keeps at most word.size() - 1 bytes and a NUL;
     // takes the whole line, however long.
     read_status read_word(std::span<char> word);
-    // What is left of a line after a number or a word: nothing, since those
-    // take their whole line, so that no rest of it is read as keys.
-    void discard_input();
 
     // True once a read has found that input has ended, or the console has
     // stopped.
@@ -100,63 +93,28 @@ public:
     // True when an entry's text goes out as its bytes, a byte a column: not
     // at a terminal. List then makes its rows itself.
     bool prints_bytes() const { return !show_controls_; }
-    // The columns an entry's text takes once printed, and those of an echo.
-    std::size_t shown_size(std::string_view entry) const {
-        // To a pipe a byte is a column, with nothing to look up.
-        if (!show_controls_) return entry.size();
-        return shown_size_of_any(entry);
-    }
+    // The columns an entry's text takes once printed.
+    std::size_t shown_size(std::string_view entry) const;
     // The columns the echo of a stored text took.
     std::size_t echo_size(std::string_view stored) const;
     // Where the last character of a stored text begins, combining marks with
-    // it; whether a key's bytes may be stored (by the keys' encoding); and
-    // the bytes a typed character is stored as, none when the file's code
-    // page lacks it.
-    std::size_t last_typed_character(std::string_view stored) const {
-        if (code_page_ != text_encoding::bytes) return stored.empty() ? 0 : stored.size() - 1;
-        return keys_.last_character_start(stored);
-    }
+    // it: what one Backspace takes back.
+    std::size_t last_typed_character(std::string_view stored) const;
+    // Whether a key's bytes may be stored (by the keys' charset).
     bool storable_key(std::string_view bytes) const { return keys_.storable(bytes); }
+    // The bytes a typed character is stored as; none when the file's code
+    // page lacks it.
     std::size_t stored_form(std::string_view typed, char (&stored)[4]) const;
 
     // Entry texts in a code page, at a UTF-8 terminal: shown and typed as
     // UTF-8, one byte a character in the file; a character that the page
     // lacks rings the bell instead. At a terminal of one byte a character
     // only ASCII can be typed. Nothing changes through a pipe.
-    void use_code_page(text_encoding encoding);
+    void use_code_page(code_page page);
 
 private:
     static constexpr std::size_t output_buffer_size = 65536;
 
-    // Up to 32 bytes as two copies of one size that may overlap, inline: the
-    // texts of a listing are that short, and a call costs more than them.
-    static void copy(char* to, const char* from, std::size_t n) {
-        if (n <= 16) {
-            if (n >= 8) {
-                copy_ends<8>(to, from, n);
-            } else if (n >= 4) {
-                copy_ends<4>(to, from, n);
-            } else if (n > 0) {
-                to[0] = from[0];
-                to[n / 2] = from[n / 2];
-                to[n - 1] = from[n - 1];
-            }
-        } else if (n <= 32) {
-            copy_ends<16>(to, from, n);
-        } else {
-            std::memcpy(to, from, n);
-        }
-    }
-    template <std::size_t size>
-    static void copy_ends(char* to, const char* from, std::size_t n) {
-        char first[size];
-        char last[size];
-        std::memcpy(first, from, size);
-        std::memcpy(last, from + n - size, size);
-        std::memcpy(to, first, size);
-        std::memcpy(to + n - size, last, size);
-    }
-    std::size_t shown_size_of_any(std::string_view entry) const;
     enum class purpose { key, line };
     int peek_byte(purpose why);  // from the read buffer, or key_end
     int next_byte(purpose why);
@@ -165,16 +123,7 @@ private:
     // Takes the rest of the line, its end included; then single keys again.
     void finish_line();
     bool skip_white_space();
-    void write_out(std::string_view bytes) {
-        // A plain copy: a listing is many short texts, and this is its hot
-        // path. Once stopped, what goes into the buffer is never written.
-        if (bytes.size() <= output_buffer_size - out_len_) {
-            copy(out_buf_.get() + out_len_, bytes.data(), bytes.size());
-            out_len_ += bytes.size();
-        } else {
-            write_out_past_buffer(bytes);
-        }
-    }
+    void write_out(std::string_view bytes);
     void write_out_past_buffer(std::string_view bytes);
     void write_now(std::string_view bytes);
     // Control bytes in caret notation when the screen is a terminal; an echo
@@ -185,8 +134,8 @@ private:
 
     int in_fd_;
     int out_fd_;
-    text_encoding code_page_ = text_encoding::bytes;
-    terminal term_;
+    code_page code_page_ = code_page::bytes;
+    terminal_modes term_;
     screen_text keys_;    // the rules for what is typed
     screen_text screen_;  // the rules for what is shown
     key_decoder decoder_;
@@ -209,28 +158,12 @@ private:
 // Maps a to z onto A to Z; every other code is returned unchanged.
 int upper_case(int ch);
 
-// A printf-style text with one conversion (%i or %s, an optional '-' and a
-// width), taken apart.
-struct conversion {
-    std::string_view before;
-    std::string_view after;
-    bool left = false;
-    std::size_t width = 0;
-};
-conversion parse_conversion(std::string_view format);
-
 // Room for any int in decimal, its sign included.
 inline constexpr std::size_t decimal_digits = 12;
-// value in decimal, written into digits. Inline: List calls it per entry.
+// value in decimal, written into digits.
 inline std::string_view decimal(int value, std::span<char, decimal_digits> digits) {
     auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
     return {digits.data(), static_cast<std::size_t>(result.ptr - digits.data())};
 }
-
-// The dialogue's printf-style texts, each with one conversion: %i or %s,
-// with an optional '-' and a width. Nothing is cut.
-void print(console& con, std::string_view format, int value);
-void print(console& con, std::string_view format, std::string_view entry);
-void console_print(console& con, std::string_view format, std::string_view entry);
 
 }  // namespace league

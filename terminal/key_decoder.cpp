@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/key_decoder.h"
 
+#include "data/utf8.h"
+
 namespace league {
 
 namespace {
@@ -16,26 +18,6 @@ bool is_parameter(unsigned char b) {
 }
 bool is_final(unsigned char b) {
     return b >= 0x40 && b <= 0x7e;
-}
-
-// How many bytes follow a UTF-8 lead byte, or 0 when it leads nothing.
-int continuation_count(unsigned char b) {
-    if (b >= 0xC2 && b <= 0xDF) return 1;
-    if (b >= 0xE0 && b <= 0xEF) return 2;
-    if (b >= 0xF0 && b <= 0xF4) return 3;
-    return 0;
-}
-
-// The second byte is narrower after some leads: that keeps out overlong
-// forms, surrogates and code points beyond U+10FFFF.
-bool fits_second(unsigned char lead, unsigned char b) {
-    switch (lead) {
-        case 0xE0: return b >= 0xA0 && b <= 0xBF;
-        case 0xED: return b >= 0x80 && b <= 0x9F;
-        case 0xF0: return b >= 0x90 && b <= 0xBF;
-        case 0xF4: return b >= 0x80 && b <= 0x8F;
-        default: return b >= 0x80 && b <= 0xBF;
-    }
 }
 
 }  // namespace
@@ -71,17 +53,18 @@ decoded key_decoder::feed(unsigned char byte) {
             }
             if (byte == del || byte == backspace || byte == erase_char_) return {backspace};
             if (utf8_ && byte >= 0x80) {
-                char_need_ = continuation_count(byte);
-                if (char_need_ == 0) return {byte};  // no character: a key of its own
+                const std::size_t length = utf8_length(byte);
+                if (length == 0) return {byte};  // no character: a key of its own
+                char_need_ = static_cast<int>(length) - 1;
                 state_ = state::character;
                 char_bytes_[0] = byte;
                 length_ = 1;
-                code_point_ = byte & (0x3F >> char_need_);
+                code_point_ = static_cast<int>(utf8_lead_bits(byte, length));
                 return {};
             }
             return {byte};
         case state::character:
-            if (length_ == 2 ? !fits_second(char_bytes_[0], byte) : (byte & 0xC0) != 0x80) {
+            if (length_ == 2 ? !utf8_second_fits(char_bytes_[0], byte) : !utf8_continuation(byte)) {
                 --length_;  // the byte that broke it is not the character's
                 return {give_up_character(), false};
             }

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "data/code_page.h"
+#include "data/utf8.h"
 
 namespace league {
 

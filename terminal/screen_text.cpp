@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "terminal/screen_text.h"
 
-#include <langinfo.h>
-
-#include <clocale>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
+
+#include "data/utf8.h"
+#include "terminal/word_tricks.h"
 
 namespace league {
 
@@ -27,62 +28,19 @@ screen_unit hex_unit(unsigned char b) {
 }
 
 // C1 controls and noncharacters are valid UTF-8 but never text.
-bool never_text(wchar_t wc) {
-    auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(wc));
+bool never_text(char32_t c) {
     return (c >= 0x80 && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
 }
 
-// The bytes of the whole UTF-8 character at the front of text, or 0 when
-// none is there (invalid, cut off, or a single byte).
-std::size_t character_at(std::string_view text, wchar_t& wc) {
-    std::mbstate_t state{};
-    std::size_t n = std::mbrtowc(&wc, text.data(), text.size(), &state);
-    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n < 2) return 0;
-    return n;
+// The bytes of the whole UTF-8 character of more than one byte at the front
+// of text, or 0 when none is there (invalid, cut off, or a single byte).
+std::size_t character_at(std::string_view text, char32_t& c) {
+    const utf8_sequence s = decode_utf8(text);
+    c = s.character;
+    return s.length < 2 ? 0 : s.length;
 }
 
 }  // namespace
-
-encoding current_encoding() {
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? encoding::utf8 : encoding::single_byte;
-}
-
-bool names_utf8(std::string_view locale_name) {
-    for (std::size_t i = 0; i + 4 <= locale_name.size(); ++i) {
-        auto lower = [&](std::size_t k) {
-            char c = locale_name[i + k];
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(0) != 'u' || lower(1) != 't' || lower(2) != 'f') continue;
-        if (lower(3) == '8') return true;
-        if (lower(3) == '-' && i + 5 <= locale_name.size() && locale_name[i + 4] == '8')
-            return true;
-    }
-    return false;
-}
-
-const char* ctype_locale_name(const char* lc_all, const char* lc_ctype, const char* lang) {
-    const auto set = [](const char* name) { return name != nullptr && *name != '\0'; };
-    return set(lc_all) ? lc_all : set(lc_ctype) ? lc_ctype : set(lang) ? lang : nullptr;
-}
-
-bool locale_uses_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
-    const char* name = ctype_locale_name(lc_all, lc_ctype, lang);
-    return name != nullptr && names_utf8(name);
-}
-
-encoding use_terminal_locale() {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        // The name the C library looked for.
-        const char* name =
-            ctype_locale_name(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-        // Without it too, the C locale stands: one byte a character.
-        if (name != nullptr && names_utf8(name)) {
-            static_cast<void>(std::setlocale(LC_CTYPE, "C.UTF-8"));
-        }
-    }
-    return current_encoding();
-}
 
 screen_unit screen_text::next_unit(std::string_view text, bool echo, bool from_file) const {
     const auto b = static_cast<unsigned char>(text[0]);
@@ -104,7 +62,7 @@ screen_unit screen_text::next_unit(std::string_view text, bool echo, bool from_f
         u.columns = 2;
         return u;
     }
-    if (from_file && page_ != text_encoding::bytes) {
+    if (from_file && page_ != code_page::bytes) {
         // One byte a character of the code page, shown in UTF-8.
         const char32_t c = code_page_character(page_, b);
         u.shown_size = utf8_bytes(c, u.shown);
@@ -112,10 +70,11 @@ screen_unit screen_text::next_unit(std::string_view text, bool echo, bool from_f
         u.columns = width > 0 ? static_cast<std::size_t>(width) : 1;
         return u;
     }
-    if (enc_ == encoding::utf8) {
-        wchar_t wc = 0;
-        std::size_t n = character_at(text, wc);
-        if (n != 0 && !never_text(wc) && std::iswprint(static_cast<std::wint_t>(wc)) != 0) {
+    if (charset_ == charset::utf8) {
+        char32_t c = 0;
+        std::size_t n = character_at(text, c);
+        const auto wc = static_cast<wchar_t>(c);
+        if (n != 0 && !never_text(c) && std::iswprint(static_cast<std::wint_t>(wc)) != 0) {
             int width = ::wcwidth(wc);
             if (width >= 0) {
                 u.size = n;
@@ -131,6 +90,10 @@ screen_unit screen_text::next_unit(std::string_view text, bool echo, bool from_f
     return hex_unit(b);
 }
 
+std::size_t screen_text::columns(std::string_view text) const {
+    return words::plain_ascii(text) ? text.size() : counted_columns(text, false);
+}
+
 std::size_t screen_text::counted_columns(std::string_view text, bool echo) const {
     std::size_t total = 0;
     while (!text.empty()) {
@@ -142,7 +105,7 @@ std::size_t screen_text::counted_columns(std::string_view text, bool echo) const
 }
 
 std::size_t screen_text::last_character_start(std::string_view text) const {
-    if (enc_ != encoding::utf8) return text.empty() ? 0 : text.size() - 1;
+    if (charset_ != charset::utf8) return text.empty() ? 0 : text.size() - 1;
     std::size_t start = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -150,27 +113,22 @@ std::size_t screen_text::last_character_start(std::string_view text) const {
         if (!u.combining || pos == 0) start = pos;
         // By characters, not by what the screen shows: one the library does
         // not know shows byte by byte but goes back whole.
-        wchar_t wc = 0;
-        std::size_t whole = page_ == text_encoding::bytes ? character_at(text.substr(pos), wc) : 0;
+        char32_t c = 0;
+        std::size_t whole = page_ == code_page::bytes ? character_at(text.substr(pos), c) : 0;
         pos += whole > u.size ? whole : u.size;
     }
     return start;
 }
 
 bool screen_text::storable(std::string_view bytes) const {
-    if (enc_ != encoding::utf8) return bytes.size() == 1;
+    if (charset_ != charset::utf8) return bytes.size() == 1;
     if (bytes.size() == 1) return static_cast<unsigned char>(bytes[0]) < 0x80;
-    wchar_t wc = 0;
-    return character_at(bytes, wc) == bytes.size() && !never_text(wc);
-}
-
-std::size_t screen_text::whole_characters(std::string_view text, std::size_t limit) const {
-    if (text.size() <= limit) return text.size();
-    return uncut_size(text.substr(0, limit), text.substr(limit, 3));
+    char32_t c = 0;
+    return character_at(bytes, c) == bytes.size() && !never_text(c);
 }
 
 std::size_t screen_text::uncut_size(std::string_view kept, std::string_view next) const {
-    if (enc_ != encoding::utf8 || next.empty()) return kept.size();
+    if (charset_ != charset::utf8 || next.empty()) return kept.size();
     // A character has at most 4 bytes, so only one that begins in the last 3
     // kept bytes can run on; UTF-8 finds its lead byte from anywhere.
     for (std::size_t back = 1; back <= 3 && back <= kept.size(); ++back) {
@@ -179,8 +137,8 @@ std::size_t screen_text::uncut_size(std::string_view kept, std::string_view next
         std::size_t more = next.size() < 3 ? next.size() : 3;
         std::memcpy(joined, tail.data(), back);
         std::memcpy(joined + back, next.data(), more);
-        wchar_t wc = 0;
-        if (character_at({joined, back + more}, wc) > back) return kept.size() - back;
+        char32_t c = 0;
+        if (character_at({joined, back + more}, c) > back) return kept.size() - back;
     }
     return kept.size();
 }

@@ -92,7 +92,7 @@ TEST(batch_add, writes_all_slots_then_the_count_with_one_sync_each) {
     const std::vector<std::string> texts = league_names(capacity(prof));
     input_file in(lines_of(texts));
     kept_errors errors;
-    command_context ctx{prof, files, errors, text_encoding::bytes, true, in.fd(), STDOUT_FILENO};
+    command_context ctx{prof, files, errors, code_page::bytes, true, in.fd(), STDOUT_FILENO};
 
     EXPECT_EQ(run(ctx, {"add", "-"}), 0);
     EXPECT_TRUE(errors.lines.empty());
@@ -124,7 +124,7 @@ TEST(batch_add, a_failed_write_or_sync_is_reported_and_the_count_waits_for_the_s
         recording_file_system files(memory);
         files.fail_at = fail_at;
         kept_errors errors;
-        command_context ctx{prof, files, errors, text_encoding::bytes, true, -1, STDOUT_FILENO};
+        command_context ctx{prof, files, errors, code_page::bytes, true, -1, STDOUT_FILENO};
         EXPECT_EQ(run(ctx, {"add", "B", "C"}), 1);
         ASSERT_EQ(errors.lines.size(), 1u);
         EXPECT_EQ(errors.lines[0].rfind("NARROW.DAT: ", 0), 0u) << errors.lines[0];
@@ -156,7 +156,7 @@ TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
             files.fail_locked_read_at = n;
             input_file in("NEW\n");
             kept_errors errors;
-            command_context ctx{prof, files,   errors,       text_encoding::bytes,
+            command_context ctx{prof, files,   errors,       code_page::bytes,
                                 true, in.fd(), STDOUT_FILENO};
             const int status = run(ctx, args);
             // Every update reads the count under the lock; one that made
@@ -179,7 +179,7 @@ TEST(list_output, a_failed_write_to_standard_output_is_an_error) {
     memory_file_system files;
     files.put(prof.data_file, data_file(1, slot("Lions", prof.slot_width)));
     kept_errors errors;
-    command_context ctx{prof, files, errors, text_encoding::bytes, true, -1, full};
+    command_context ctx{prof, files, errors, code_page::bytes, true, -1, full};
     EXPECT_EQ(run(ctx, {"list", "--format=csv"}), 1);
     EXPECT_EQ(errors.lines, std::vector<std::string>{"write error: No space left on device"});
     ::close(full);
@@ -212,7 +212,7 @@ TEST(failed_read, of_the_slots_is_an_error_for_every_command_that_reads_them) {
         failing_slot_reads files(memory);
         kept_errors errors;
         output_file out;
-        command_context ctx{prof, files, errors, text_encoding::bytes, true, -1, out.fd()};
+        command_context ctx{prof, files, errors, code_page::bytes, true, -1, out.fd()};
         EXPECT_EQ(run(ctx, args), 1);
         EXPECT_GT(files.failed, 0);
         EXPECT_EQ(errors.lines, std::vector<std::string>{"NARROW.DAT: Input/output error"});

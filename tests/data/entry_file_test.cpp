@@ -182,10 +182,11 @@ TEST_F(entry_file_test, short_files_read_as_nul) {
 TEST_F(entry_file_test, count_is_little_endian_and_signed) {
     profile p = in_scratch(test::narrow_profile);
     entry_file fp(files_, p);
-    write_file(path_, "");
+    write_file(path_, "\1\1");
     ASSERT_TRUE(fp.open_for_update());
-    ASSERT_TRUE(fp.write_count(0x0102));
-    EXPECT_EQ(read_file(path_), "\2\1");
+    EXPECT_EQ(fp.read_count(), 0x0101);
+    ASSERT_EQ(fp.append(slot("P", 6).c_str()), update_result::done);
+    EXPECT_EQ(read_file(path_).substr(0, 2), "\2\1");
     write_file(path_, "\xff\xff");
     EXPECT_EQ(fp.read_count(), -1);
 }

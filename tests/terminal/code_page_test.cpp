@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The code pages' tables and the UTF-8 on either side of them.
+// The code pages' tables, the UTF-8 on either side of them, and the one
+// UTF-8 decoder.
 #include "data/code_page.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +8,13 @@
 
 #include <string>
 
-#include "terminal/screen_text.h"
+#include "data/utf8.h"
 
 namespace league {
 namespace {
 
 struct page {
-    text_encoding encoding;
+    code_page which;
     const char* iconv_name;
 };
 
@@ -37,7 +38,7 @@ TEST_P(code_page_table, agrees_with_the_c_library_for_every_byte) {
         std::size_t out_left = sizeof out;
         ASSERT_NE(iconv(cd, &in_p, &in_left, &out_p, &out_left), static_cast<std::size_t>(-1));
         std::string ours;
-        from_code_page(pg.encoding, std::string(1, static_cast<char>(b)), ours);
+        from_code_page(pg.which, std::string(1, static_cast<char>(b)), ours);
         EXPECT_EQ(ours, std::string(out, static_cast<std::size_t>(out_p - out))) << "byte " << b;
     }
     iconv_close(cd);
@@ -48,20 +49,20 @@ TEST_P(code_page_table, every_byte_comes_back_through_utf8) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     std::string utf8;
-    from_code_page(pg.encoding, all, utf8);
+    from_code_page(pg.which, all, utf8);
     std::string back;
     std::size_t at = 0;
-    ASSERT_TRUE(to_code_page(pg.encoding, utf8, back, at)) << "at " << at;
+    ASSERT_TRUE(to_code_page(pg.which, utf8, back, at)) << "at " << at;
     EXPECT_EQ(back, all);
 }
 
 INSTANTIATE_TEST_SUITE_P(pages, code_page_table,
-                         ::testing::Values(page{text_encoding::cp437, "IBM437"},
-                                           page{text_encoding::cp850, "IBM850"}));
+                         ::testing::Values(page{code_page::cp437, "IBM437"},
+                                           page{code_page::cp850, "IBM850"}));
 
 struct refusal {
     const char* name;
-    text_encoding encoding;
+    code_page page;
     std::string utf8;
     std::size_t at;
 };
@@ -72,53 +73,68 @@ TEST_P(code_page_refusal, names_where_the_text_cannot_be_stored) {
     const refusal& r = GetParam();
     std::string out;
     std::size_t at = 99;
-    EXPECT_FALSE(to_code_page(r.encoding, r.utf8, out, at)) << r.name;
+    EXPECT_FALSE(to_code_page(r.page, r.utf8, out, at)) << r.name;
     EXPECT_EQ(at, r.at);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     texts, code_page_refusal,
-    ::testing::Values(refusal{"euro_sign", text_encoding::cp437, "ab\xe2\x82\xac", 2},
+    ::testing::Values(refusal{"euro_sign", code_page::cp437, "ab\xe2\x82\xac", 2},
                       // The page that has box drawing lacks the other's letters.
-                      refusal{"o_slash_in_437", text_encoding::cp437, "\xc3\xb8", 0},
-                      refusal{"omega_in_850", text_encoding::cp850, "x\xce\xa9", 1},
-                      refusal{"stray_continuation", text_encoding::cp850, "a\x80", 1},
-                      refusal{"overlong_slash", text_encoding::cp437, "\xc0\xaf", 0},
-                      refusal{"surrogate", text_encoding::cp437, "\xed\xa0\x80", 0},
-                      refusal{"cut_short", text_encoding::cp437, "ok\xc3", 2}),
+                      refusal{"o_slash_in_437", code_page::cp437, "\xc3\xb8", 0},
+                      refusal{"omega_in_850", code_page::cp850, "x\xce\xa9", 1},
+                      refusal{"stray_continuation", code_page::cp850, "a\x80", 1},
+                      refusal{"overlong_slash", code_page::cp437, "\xc0\xaf", 0},
+                      refusal{"surrogate", code_page::cp437, "\xed\xa0\x80", 0},
+                      refusal{"cut_short", code_page::cp437, "ok\xc3", 2}),
     [](const ::testing::TestParamInfo<refusal>& param_info) { return param_info.param.name; });
 
-struct locale_case {
+struct sequence_case {
     const char* name;
-    const char* lc_all;
-    const char* lc_ctype;
-    const char* lang;
-    bool utf8;
+    std::string bytes;
+    char32_t character;
+    std::size_t length;  // 0: no valid sequence
 };
 
-class locale_charset : public ::testing::TestWithParam<locale_case> {};
+class utf8_decoder : public ::testing::TestWithParam<sequence_case> {};
 
-TEST_P(locale_charset, follows_the_first_setting_that_is_set) {
-    const locale_case& c = GetParam();
-    EXPECT_EQ(locale_uses_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8) << c.name;
+TEST_P(utf8_decoder, takes_only_the_shortest_form_of_a_scalar_value) {
+    const sequence_case& c = GetParam();
+    const utf8_sequence s = decode_utf8(c.bytes);
+    EXPECT_EQ(s.length, c.length) << c.name;
+    if (c.length != 0) {
+        EXPECT_EQ(s.character, c.character);
+        char back[4];
+        EXPECT_EQ(std::string(back, utf8_bytes(s.character, back)), c.bytes.substr(0, c.length));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    settings, locale_charset,
-    ::testing::Values(locale_case{"lang_utf8", nullptr, nullptr, "de_DE.UTF-8", true},
-                      locale_case{"lang_utf8_lower", nullptr, nullptr, "C.utf8", true},
-                      locale_case{"lang_with_modifier", nullptr, nullptr, "sr_RS.UTF-8@latin",
-                                  true},
-                      locale_case{"lang_latin1", nullptr, nullptr, "de_DE.ISO-8859-1", false},
-                      locale_case{"lang_c", nullptr, nullptr, "C", false},
-                      locale_case{"nothing_set", nullptr, nullptr, nullptr, false},
-                      locale_case{"lc_all_wins", "C", "C.UTF-8", "C.UTF-8", false},
-                      locale_case{"empty_lc_all_is_unset", "", "en_GB.UTF-8", "C", true},
-                      locale_case{"lc_ctype_before_lang", nullptr, "POSIX", "C.UTF-8", false},
-                      // What a Mac's terminal sends over ssh; the dialogue
-                      // takes it as C.UTF-8.
-                      locale_case{"bare_codeset", nullptr, "UTF-8", "C", true}),
-    [](const ::testing::TestParamInfo<locale_case>& param_info) { return param_info.param.name; });
+    edges, utf8_decoder,
+    ::testing::Values(sequence_case{"ascii", "A\x80", U'A', 1},
+                      sequence_case{"first_of_two_bytes", "\xc2\x80", 0x80, 2},
+                      sequence_case{"last_of_two_bytes", "\xdf\xbf", 0x7FF, 2},
+                      sequence_case{"first_of_three_bytes", "\xe0\xa0\x80", 0x800, 3},
+                      sequence_case{"last_before_the_surrogates", "\xed\x9f\xbf", 0xD7FF, 3},
+                      sequence_case{"first_after_the_surrogates", "\xee\x80\x80", 0xE000, 3},
+                      sequence_case{"first_of_four_bytes", "\xf0\x90\x80\x80", 0x10000, 4},
+                      sequence_case{"last_code_point", "\xf4\x8f\xbf\xbf", 0x10FFFF, 4},
+                      sequence_case{"empty", "", 0, 0},
+                      sequence_case{"overlong_two", "\xc1\xbf", 0, 0},
+                      sequence_case{"overlong_three", "\xe0\x9f\xbf", 0, 0},
+                      sequence_case{"overlong_four", "\xf0\x8f\xbf\xbf", 0, 0},
+                      sequence_case{"surrogate", "\xed\xa0\x80", 0, 0},
+                      sequence_case{"beyond_the_last_code_point", "\xf4\x90\x80\x80", 0, 0},
+                      sequence_case{"lead_beyond_f4", "\xf5\x80\x80\x80", 0, 0},
+                      sequence_case{"lone_continuation", "\x80", 0, 0},
+                      sequence_case{"third_byte_no_continuation",
+                                    "\xe2\x82"
+                                    "A",
+                                    0, 0},
+                      sequence_case{"cut_short", "\xf0\x9f\x98", 0, 0}),
+    [](const ::testing::TestParamInfo<sequence_case>& param_info) {
+        return std::string(param_info.param.name);
+    });
 
 }  // namespace
 }  // namespace league

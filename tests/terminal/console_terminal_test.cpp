@@ -114,14 +114,13 @@ TEST(console_at_a_terminal, screen_shows_control_bytes_in_caret_notation) {
     {
         console con(in, pt.terminal_fd());
         con.print_entry("\x1b[2J\x01\x7f\xe9|");
-        con.console_print_entry("\x1b[H|");
-        print(con, "%-6s|", std::string_view("\x1b"));
+        con.print_entry("\x1b[H|");
         con.print("own\b\n");
         for (int i = 0; i < 8; ++i) con.read_key_with_echo();
     }
     const std::string expected =
-        "^[[2J^A^?<E9>|^[[H|^[    |own\b\r\n"  // entries, then the program's own text
-        "^I\b\r\r\n\a^[^?<E9>";                // echo: moves kept, the rest shown
+        "^[[2J^A^?<E9>|^[[H|own\b\r\n"  // entries, then the program's own text
+        "^I\b\r\r\n\a^[^?<E9>";         // echo: moves kept, the rest shown
     EXPECT_TRUE(pt.wait_for(expected, 2000));
     EXPECT_EQ(pt.screen(), expected);
     ::close(in);
@@ -129,7 +128,7 @@ TEST(console_at_a_terminal, screen_shows_control_bytes_in_caret_notation) {
 
 TEST(console_at_a_utf8_terminal, cut_off_character_gives_its_bytes_once_the_wait_is_over) {
     test::pseudo_terminal pt;
-    console con(pt.terminal_fd(), pt.terminal_fd(), encoding::utf8);
+    console con(pt.terminal_fd(), pt.terminal_fd(), charset::utf8);
     pt.type("\xe6\x9d");
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(con.read_key(), 0xe6);
@@ -148,16 +147,18 @@ TEST(console_at_a_utf8_terminal, shows_texts_and_pads_them_by_their_columns) {
     test::pseudo_terminal pt;
     int in = memory_file("\xc3\xb6\x9b");
     {
-        console con(in, pt.terminal_fd(), encoding::utf8);
+        console con(in, pt.terminal_fd(), charset::utf8);
         con.print_entry("K\xc3\xb6ln \xc2\x9b\x94\x1b|");
-        print(con, "%-6s|", std::string_view("\xe6\x9d\xb1"));
-        print(con, "%-6s|", std::string_view("e\xcc\x81"));
+        // List pads a text by the columns it takes, not by its bytes.
+        EXPECT_EQ(con.shown_size("K\xc3\xb6ln \xc2\x9b\x94\x1b"), 19U);
+        EXPECT_EQ(con.shown_size("\xe6\x9d\xb1"), 2U);
+        EXPECT_EQ(con.shown_size("e\xcc\x81"), 1U);
         con.print("\n");
         for (int i = 0; i < 3; ++i) con.read_key_with_echo();
     }
     static_cast<void>(std::setlocale(LC_CTYPE, "C"));
     const std::string expected =
-        "K\xc3\xb6ln <C2><9B><94>^[|\xe6\x9d\xb1    |e\xcc\x81     |\r\n"
+        "K\xc3\xb6ln <C2><9B><94>^[|\r\n"
         "<C3><B6><9B>";  // keys through no terminal are single bytes, echoed one by one
     EXPECT_TRUE(pt.wait_for(expected, 2000));
     EXPECT_EQ(pt.screen(), expected);

@@ -24,18 +24,17 @@ struct number_case {
     const char* input;
     read_status status;
     std::int16_t value;  // what the destination holds afterwards (it starts at 77)
-    int next_key;        // the key that follows after Discard input
+    int next_key;        // the key that follows
 };
 
 class read_number_test : public ::testing::TestWithParam<number_case> {};
 
-TEST_P(read_number_test, reads_value_and_leaves_rest_of_line_to_discard) {
+TEST_P(read_number_test, reads_value_and_takes_the_rest_of_the_line) {
     const number_case& c = GetParam();
     scripted s(c.input);
     std::int16_t value = 77;
     EXPECT_EQ(s.con().read_number(value), c.status);
     EXPECT_EQ(value, c.value);
-    s.con().discard_input();
     EXPECT_EQ(s.con().read_key(), c.next_key);
 }
 
@@ -87,7 +86,6 @@ TEST(console_input, long_lines_are_read_whole_across_the_read_buffer) {
         std::int16_t value = 0;
         ASSERT_EQ(s.con().read_number(value), read_status::ok);
         EXPECT_EQ(value, c.value);
-        s.con().discard_input();
         EXPECT_EQ(s.con().read_key(), 'k');
     }
     scripted s(std::string(4090, '\t') + "ABCDEFGHIJKL " + std::string(9000, 'n') + "\ny");
@@ -101,7 +99,7 @@ struct word_case {
     const char* input;
     read_status status;
     const char* word;
-    int next_key;  // the key read straight after the word, before Discard input
+    int next_key;  // the key read straight after the word
 };
 
 class read_word_test : public ::testing::TestWithParam<word_case> {};
@@ -131,11 +129,9 @@ TEST(console_input, keys_and_lines_share_one_stream) {
     scripted s("e2\nAB\r");
     console& con = s.con();
     EXPECT_EQ(con.read_key(), 'e');
-    con.discard_input();  // nothing taken yet: must not drop the number's line
     std::int16_t n = 0;
     EXPECT_EQ(con.read_number(n), read_status::ok);
     EXPECT_EQ(n, 2);
-    con.discard_input();
     EXPECT_EQ(con.read_key(), 'A');
     EXPECT_EQ(con.read_key(), 'B');
     EXPECT_EQ(con.read_key(), key_enter);
@@ -149,7 +145,6 @@ TEST(console_input, key_after_word_comes_from_behind_the_words_line) {
     char word[10];
     ASSERT_EQ(s.con().read_word(word), read_status::ok);
     EXPECT_EQ(s.con().read_key(), 'y');
-    s.con().discard_input();
     EXPECT_EQ(s.con().read_key(), 'z');
 }
 
@@ -226,36 +221,6 @@ TEST(console_output, stop_writes_out_what_is_pending_and_keeps_its_reason) {
     EXPECT_EQ(s.output(), "told");
     EXPECT_EQ(s.con().stop_reason(), "why");
 }
-
-struct format_case {
-    const char* format;
-    int number;
-    const char* text;  // used when not null
-    const char* expected;
-};
-
-class print_format_test : public ::testing::TestWithParam<format_case> {};
-
-TEST_P(print_format_test, expands_the_one_conversion) {
-    const format_case& c = GetParam();
-    scripted s("");
-    if (c.text != nullptr) {
-        print(s.con(), c.format, std::string_view(c.text));
-    } else {
-        print(s.con(), c.format, c.number);
-    }
-    EXPECT_EQ(s.output(), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    formats, print_format_test,
-    ::testing::Values(
-        format_case{"The number of entries is %i\n", 0, nullptr, "The number of entries is 0\n"},
-        format_case{"%i", -32768, nullptr, "-32768"}, format_case{"%2i ", 7, nullptr, " 7 "},
-        format_case{"%2i ", 10923, nullptr, "10923 "}, format_case{"%s", 0, "AB", "AB"},
-        format_case{"%-20s", 0, "Lions", "Lions               "},
-        format_case{"%-20s", 0, "ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRSTU"},
-        format_case{"Is %s the team?: ", 0, "", "Is  the team?: "}));
 
 TEST(entry_text, ends_at_first_nul_or_takes_the_whole_slot) {
     EXPECT_EQ(entry_text("AB\0CD\0", 6), "AB");

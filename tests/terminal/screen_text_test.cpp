@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "terminal/locale.h"
+
 namespace league {
 namespace {
 
@@ -63,7 +65,7 @@ TEST_P(text_on_screen, shows_and_counts_columns) {
     const shown_case& c = GetParam();
     ctype_locale in_use(c.locale);
     if (!in_use.ok()) GTEST_SKIP() << missing(c.locale);
-    const screen_text screen(current_encoding());
+    const screen_text screen(current_charset());
     EXPECT_EQ(shown(screen, c.text), c.shown);
     EXPECT_EQ(screen.columns(c.text), c.columns);
 }
@@ -126,15 +128,15 @@ TEST(text_on_screen, echo_keeps_the_moves_and_counts_no_column_for_them) {
 TEST(text_on_screen, file_in_a_code_page_shows_its_characters_at_a_utf8_terminal) {
     ctype_locale in_use(utf8);
     if (!in_use.ok()) GTEST_SKIP() << missing(utf8);
-    screen_text screen(encoding::utf8);
-    screen.use_code_page(text_encoding::cp437);
+    screen_text screen(charset::utf8);
+    screen.use_code_page(code_page::cp437);
     EXPECT_EQ(shown(screen, "M\x81lr\x1b\xdb"), "M\xc3\xbclr^[\xe2\x96\x88");
     EXPECT_EQ(screen.columns("M\x81lr\x1b\xdb"), 7U);
     // What was typed is the terminal's own text, never the code page's.
     EXPECT_EQ(screen.next_unit("\xc3\xbc", true, false).size, 2U);
     // Outside UTF-8 the code page is not used: its bytes show as <XX>.
-    screen_text plain(encoding::single_byte);
-    plain.use_code_page(text_encoding::cp437);
+    screen_text plain(charset::single_byte);
+    plain.use_code_page(code_page::cp437);
     EXPECT_EQ(shown(plain, "M\x81"), "M<81>");
 }
 
@@ -156,9 +158,12 @@ TEST_P(typed_text, backspace_and_words_keep_whole_characters) {
     const typed_case& c = GetParam();
     ctype_locale in_use(c.locale);
     if (!in_use.ok()) GTEST_SKIP() << missing(c.locale);
-    const screen_text keys(current_encoding());
+    const screen_text keys(current_charset());
     EXPECT_EQ(keys.last_character_start(c.text), c.last_start);
-    EXPECT_EQ(keys.whole_characters(c.text, 9), c.whole_in_9);
+    // A word's first 9 bytes, told the 3 after them.
+    const std::string_view text(c.text);
+    const std::string_view kept = text.substr(0, 9);
+    EXPECT_EQ(keys.uncut_size(kept, text.substr(kept.size(), 3)), c.whole_in_9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,10 +206,10 @@ TEST_P(storable_key, only_whole_characters_that_are_text) {
     const key_case& c = GetParam();
     ctype_locale in_use(utf8);
     if (!in_use.ok()) GTEST_SKIP() << missing(utf8);
-    EXPECT_EQ(screen_text(encoding::utf8).storable(c.bytes), c.storable);
+    EXPECT_EQ(screen_text(charset::utf8).storable(c.bytes), c.storable);
     // Outside UTF-8 every typed byte is kept, as it always was.
     if (c.bytes.size() == 1) {
-        EXPECT_TRUE(screen_text(encoding::single_byte).storable(c.bytes));
+        EXPECT_TRUE(screen_text(charset::single_byte).storable(c.bytes));
     }
 }
 
@@ -268,7 +273,7 @@ struct locale_case {
     const char* name;
     const char* lang;
     const char* lc_all;
-    encoding expected;
+    charset expected;
 };
 
 TEST(terminal_locale, taken_from_the_environment_with_c_utf8_for_a_missing_utf8_one) {
@@ -281,15 +286,15 @@ TEST(terminal_locale, taken_from_the_environment_with_c_utf8_for_a_missing_utf8_
         GTEST_SKIP() << missing_utf8 << " exists here, so nothing is missing";
     }
     for (locale_case c :
-         {locale_case{"utf8", utf8, nullptr, encoding::utf8},
-          locale_case{"plain_c", plain_c, nullptr, encoding::single_byte},
-          locale_case{"missing_utf8", missing_utf8, nullptr, encoding::utf8},
-          locale_case{"missing_other", "xx_XX.ISO-8859-1", nullptr, encoding::single_byte},
-          locale_case{"lc_all_wins", utf8, plain_c, encoding::single_byte},
-          locale_case{"missing_lc_all_wins", plain_c, missing_utf8, encoding::utf8}}) {
+         {locale_case{"utf8", utf8, nullptr, charset::utf8},
+          locale_case{"plain_c", plain_c, nullptr, charset::single_byte},
+          locale_case{"missing_utf8", missing_utf8, nullptr, charset::utf8},
+          locale_case{"missing_other", "xx_XX.ISO-8859-1", nullptr, charset::single_byte},
+          locale_case{"lc_all_wins", utf8, plain_c, charset::single_byte},
+          locale_case{"missing_lc_all_wins", plain_c, missing_utf8, charset::utf8}}) {
         environment env(c.lang, c.lc_all);
-        EXPECT_EQ(use_terminal_locale(), c.expected) << c.name;
-        EXPECT_EQ(current_encoding(), c.expected) << c.name;
+        EXPECT_EQ(use_environment_locale(), c.expected) << c.name;
+        EXPECT_EQ(current_charset(), c.expected) << c.name;
         // Nothing but LC_CTYPE is touched.
         EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C") << c.name;
         EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "C") << c.name;

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "terminal/terminal.h"
-
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <exception>
 #include <iterator>
+
+#include "terminal/terminal_modes.h"
 
 namespace league {
 
@@ -16,10 +19,7 @@ namespace {
 // SIGPIPE: output into a pipe that nobody reads any more.
 constexpr int all_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGPIPE, SIGTSTP};
 
-// A signal handler can reach the terminal only through a global: this one
-// pointer is all of it. Set before the handlers go in, cleared after they are
-// taken out.
-terminal* volatile to_give_back = nullptr;
+enum mode : int { original, keys, lines };
 
 void set_mode(int fd, const termios& mode) {
     // TCSANOW: what the user typed ahead must not be thrown away.
@@ -27,9 +27,45 @@ void set_mode(int fd, const termios& mode) {
     }
 }
 
+}  // namespace
+
+struct terminal_modes::state {
+    state(int fd, const termios& found, bool utf8);
+    ~state();
+    state(const state&) = delete;
+    state& operator=(const state&) = delete;
+
+    void apply(mode m) {
+        if (in_force == m) return;
+        in_force = m;
+        set_mode(fd, modes[m]);
+    }
+    // For the signal and exit handlers too.
+    void give_back_now() const {
+        // No check of the mode in force: a handler may strike halfway through
+        // a switch, and giving back twice does no harm.
+        set_mode(fd, modes[original]);
+    }
+    void put_back_mode_in_force() const { set_mode(fd, modes[in_force]); }
+
+    int fd;
+    termios modes[3] = {};
+    volatile sig_atomic_t in_force = original;
+    bool owns_handlers = false;
+    struct sigaction previous_actions[std::size(all_signals)] = {};
+    std::terminate_handler previous_terminate = nullptr;
+};
+
+namespace {
+
+// A signal handler can reach the terminal only through a global: this one
+// pointer is all of it. Set before the handlers go in, cleared after they are
+// taken out.
+terminal_modes::state* volatile to_give_back = nullptr;
+
 void on_fatal_signal(int sig) {
     int saved_errno = errno;
-    if (terminal* t = to_give_back) t->give_back_now();
+    if (terminal_modes::state* t = to_give_back) t->give_back_now();
     struct sigaction dfl = {};
     dfl.sa_handler = SIG_DFL;
     ::sigaction(sig, &dfl, nullptr);
@@ -42,7 +78,7 @@ void on_fatal_signal(int sig) {
 
 void on_stop(int sig) {
     int saved_errno = errno;
-    terminal* t = to_give_back;
+    terminal_modes::state* t = to_give_back;
     if (t != nullptr) t->give_back_now();
     struct sigaction ours = {};
     struct sigaction dfl = {};
@@ -60,12 +96,12 @@ void on_stop(int sig) {
 }
 
 void at_exit() {
-    if (terminal* t = to_give_back) t->give_back_now();
+    if (terminal_modes::state* t = to_give_back) t->give_back_now();
 }
 
 [[noreturn]] void on_terminate() {
-    terminal* t = to_give_back;
-    std::terminate_handler next = t != nullptr ? t->previous_terminate() : nullptr;
+    terminal_modes::state* t = to_give_back;
+    std::terminate_handler next = t != nullptr ? t->previous_terminate : nullptr;
     if (t != nullptr) t->give_back_now();
     if (next != nullptr) next();
     std::abort();
@@ -73,20 +109,17 @@ void at_exit() {
 
 }  // namespace
 
-terminal::terminal(int fd, bool utf8) {
-    termios found;
-    if (::tcgetattr(fd, &found) != 0) return;
-    fd_ = fd;
-    modes_[original] = found;
+terminal_modes::state::state(int terminal_fd, const termios& found, bool utf8) : fd(terminal_fd) {
+    modes[original] = found;
 
-    termios& k = modes_[keys];
+    termios& k = modes[keys];
     k = found;
     k.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     k.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
     k.c_cc[VMIN] = 1;
     k.c_cc[VTIME] = 0;
 
-    termios& l = modes_[lines];
+    termios& l = modes[lines];
     l = found;
     l.c_lflag |= ICANON | ECHO;
     l.c_iflag |= ICRNL;  // Enter must end the line
@@ -95,65 +128,55 @@ terminal::terminal(int fd, bool utf8) {
 
     // One terminal per process is given back by the handlers: the first.
     if (to_give_back != nullptr) return;
-    owns_handlers_ = true;
+    owns_handlers = true;
     to_give_back = this;
     static const bool exit_hook = std::atexit(at_exit) == 0;
     (void)exit_hook;
-    previous_terminate_ = std::set_terminate(on_terminate);
-    static_assert(std::size(all_signals) == std::size(decltype(previous_actions_){}));
+    previous_terminate = std::set_terminate(on_terminate);
     struct sigaction action = {};
     sigfillset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(all_signals); ++i) {
         int sig = all_signals[i];
-        ::sigaction(sig, nullptr, &previous_actions_[i]);
+        ::sigaction(sig, nullptr, &previous_actions[i]);
         // Ignored by whoever started us (nohup, a background job): keep it so.
-        if (previous_actions_[i].sa_handler == SIG_IGN) continue;
+        if (previous_actions[i].sa_handler == SIG_IGN) continue;
         action.sa_handler = sig == SIGTSTP ? on_stop : on_fatal_signal;
         ::sigaction(sig, &action, nullptr);
     }
 }
 
-terminal::~terminal() {
-    if (!is_terminal()) return;
+terminal_modes::state::~state() {
     give_back_now();
-    in_force_ = original;
-    if (!owns_handlers_) return;
+    in_force = original;
+    if (!owns_handlers) return;
     for (std::size_t i = 0; i < std::size(all_signals); ++i) {
-        ::sigaction(all_signals[i], &previous_actions_[i], nullptr);
+        ::sigaction(all_signals[i], &previous_actions[i], nullptr);
     }
-    std::set_terminate(previous_terminate_);
+    std::set_terminate(previous_terminate);
     to_give_back = nullptr;
 }
 
-void terminal::apply(mode m) {
-    if (!is_terminal() || in_force_ == m) return;
-    in_force_ = m;
-    set_mode(fd_, modes_[m]);
+terminal_modes::terminal_modes(int fd, bool utf8) {
+    termios found;
+    if (::tcgetattr(fd, &found) != 0) return;
+    state_ = std::make_unique<state>(fd, found, utf8);
 }
 
-void terminal::use_keys() {
-    apply(keys);
+terminal_modes::~terminal_modes() = default;
+
+void terminal_modes::use_keys() {
+    if (state_) state_->apply(keys);
 }
 
-void terminal::use_lines() {
-    apply(lines);
+void terminal_modes::use_lines() {
+    if (state_) state_->apply(lines);
 }
 
-int terminal::erase_char() const {
-    if (!is_terminal()) return -1;
-    cc_t erase = modes_[original].c_cc[VERASE];
+int terminal_modes::erase_char() const {
+    if (!state_) return -1;
+    cc_t erase = state_->modes[original].c_cc[VERASE];
     return erase == _POSIX_VDISABLE ? -1 : erase;
-}
-
-void terminal::give_back_now() {
-    // No check of the mode in force: a handler may strike halfway through a
-    // switch, and giving back twice does no harm.
-    set_mode(fd_, modes_[original]);
-}
-
-void terminal::put_back_mode_in_force() {
-    set_mode(fd_, modes_[in_force_]);
 }
 
 }  // namespace league

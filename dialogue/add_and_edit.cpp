@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// Add and Edit: a new entry after the last, or entry n typed anew, each
+// through field entry and one combined update.
+#include <cstdint>
+
+#include "dialogue/loop_commands.h"
+
+namespace league {
+
+namespace {
+
+constexpr const char* full_message = "Cannot add an entry, the data file is full\n";
+constexpr const char* refuse_edit_message =
+    "Cannot edit an uninitilized entry, must add it first\n";
+constexpr const char* changed_edit_message =
+    "The entry was changed meanwhile and was not replaced\n";
+
+}  // namespace
+
+void add(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
+    ctx.con.print("This is the Add an entry function\n");
+    if (num_of_entries >= capacity(ctx.prof)) {
+        ctx.con.print(full_message);
+        return;
+    }
+    ctx.con.print("Input the league team name \n");
+    char name[max_slot_width];
+    if (!field_entry(ctx, name)) return;
+    if (!output_holds(ctx.con)) return;
+    // Another program may have filled the file while the user typed.
+    report_update(ctx, fp.append(name), full_message);
+}
+
+void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
+    console& con = ctx.con;
+    con.print("Enter the number of the entry to change, 0 to quit\n");
+    std::int16_t num_to_edit = 0;
+    // A line without a number means 0, never a number from an earlier Edit.
+    if (con.read_number(num_to_edit) == read_status::ended) return;
+    con.print("\n");
+    if (num_to_edit > num_of_entries) {
+        con.print(refuse_edit_message);
+        return;
+    }
+    if (num_to_edit <= 0) {
+        con.print("Exiting\n");
+        return;
+    }
+    // What the user chose to replace: another program may change or move it
+    // while the user types.
+    char old[max_slot_width];
+    fp.read_slots(num_to_edit, 1, old);
+    con.print(ctx.prof.edit_prompt);
+    char name[max_slot_width];
+    if (!field_entry(ctx, name)) return;
+    if (!output_holds(ctx.con)) return;
+    report_update(ctx, fp.replace(num_to_edit, old, name), refuse_edit_message,
+                  changed_edit_message);
+}
+
+}  // namespace league

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// The command loop (add_entry): the count and the menu, one key, and the
+// command it stands for, until Exit.
+#include <cstdint>
+
+#include "dialogue/dialogue.h"
+#include "dialogue/loop_commands.h"
+
+namespace league {
+
+int add_entry(const context& ctx) {
+    console& con = ctx.con;
+    entry_file fp(ctx.files, ctx.prof);
+    if (!fp.open_for_update()) {
+        con.print("Cannot open data file.\n");
+        return -1;
+    }
+    bool exit = false;
+    while (!exit) {
+        // Renamed over or removed and made again by another program: the data
+        // file is the one at the name.
+        if (!fp.follow_name(false)) {
+            con.print("Cannot open data file.\n");
+            return -1;
+        }
+        std::int16_t num_of_entries = fp.read_count();
+        // No count these programs write is negative or beyond capacity.
+        if (num_of_entries < 0 || num_of_entries > capacity(ctx.prof)) {
+            con.print("The data file is damaged.\n");
+            return -1;
+        }
+        char digits[decimal_digits];
+        con.print("The number of entries is ");
+        con.print(decimal(num_of_entries, digits));
+        con.print("\n");
+        con.print(ctx.prof.menu_text);
+        int choice = con.read_key();
+        if (choice == key_end) break;
+        con.print("\n");
+        // Nothing to discard, here or after any read: a key takes only
+        // itself, and a number or a word takes its whole line, so no rest of
+        // a line is ever left to be read as keys.
+        switch (upper_case(choice)) {
+            case key_esc:
+            case 'X': exit = true; break;
+            case 'A': add(ctx, fp, num_of_entries); break;
+            case 'E': edit(ctx, fp, num_of_entries); break;
+            case 'L': list(ctx, fp, num_of_entries); break;
+            case 'D': delete_team(ctx); break;
+            default: break;
+        }
+        if (con.ended()) break;
+    }
+    fp.close();
+    return 0;
+}
+
+}  // namespace league

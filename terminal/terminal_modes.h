@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The terminal behind standard input: its settings found at start-up, the
+// mode for single keys and the mode for lines, and the promise that the
+// settings found are given back on every way out, signals included. The
+// operating system's side (termios, signal handlers) is in
+// terminal_modes_posix.cpp; nothing of it shows here.
+#pragma once
+
+#include <memory>
+
+namespace league {
+
+class terminal_modes {
+public:
+    // Does nothing at all when fd is no terminal. utf8: the line mode's erase
+    // takes back whole UTF-8 characters.
+    explicit terminal_modes(int fd, bool utf8 = false);
+    ~terminal_modes();
+    terminal_modes(const terminal_modes&) = delete;
+    terminal_modes& operator=(const terminal_modes&) = delete;
+
+    bool is_terminal() const { return state_ != nullptr; }
+    // Keys at once, no echo, Enter as 13; Ctrl-C and Ctrl-Z still work.
+    void use_keys();
+    // The terminal's own line editing and echo.
+    void use_lines();
+    // The terminal's erase character, or -1 when it has none.
+    int erase_char() const;
+
+    // The settings and the handlers that give them back; only a terminal
+    // has them.
+    struct state;
+
+private:
+    std::unique_ptr<state> state_;
+};
+
+}  // namespace league
