@@ -14,6 +14,7 @@ namespace league {
 struct list_format_spec {
     // Implicit: a profile gives it as the format's text.
     // NOLINTNEXTLINE(google-explicit-constructor)
+    // cppcheck-suppress noExplicitConstructor
     constexpr list_format_spec(const char* format) : text(format) {
         const std::string_view f(format);
         std::size_t at = f.find('%');

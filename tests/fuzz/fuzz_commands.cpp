@@ -138,14 +138,14 @@ private:
         if (take('}')) return true;
         do {
             std::string key;
-            json_value member;
+            json_value item;
             space();
-            if (!next_is('"') || !string(key) || !take(':') || !value(member, depth + 1)) {
+            if (!next_is('"') || !string(key) || !take(':') || !value(item, depth + 1)) {
                 return false;
             }
             if (std::find(v.keys.begin(), v.keys.end(), key) != v.keys.end()) return false;
             v.keys.push_back(std::move(key));
-            v.items.push_back(std::move(member));
+            v.items.push_back(std::move(item));
         } while (take(','));
         return take('}');
     }
@@ -378,10 +378,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.remove_prefix(end + 1);
     }
     if (args.empty()) return 0;
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv(args.size() + 1, nullptr);
+    std::transform(args.begin(), args.end(), argv.begin(), [](std::string& a) { return a.data(); });
 
     league::test::memory_file_system disk;
     if (!absent) disk.put(prof.data_file, before);
