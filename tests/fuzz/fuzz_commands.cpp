@@ -403,8 +403,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view name = args[0];
     const bool reads_only = name == "list" || name == "find" || name == "check";
     if (status != 0 || reads_only) check(after == (absent ? "<missing>" : before));
-    // Only a json listing starts with a bracket: text starts with its
-    // number, tsv and csv with their heading.
     // Asked for with no other option beside it (not --help, not --), so
     // that nothing else can decide what is printed.
     const bool asked_json =
@@ -414,6 +412,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((name == "list" || name == "find") && status == 0 && asked_json) {
         check(printed.starts_with("["));
     }
+    // Only a json listing starts with a bracket: text starts with its
+    // number, tsv and csv with their heading.
     if (printed.starts_with("[")) check_listing(printed, before, prof, name == "list");
     return 0;
 }
