@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     if (fd < 0 || fstat(fd, &st) != 0) return 1;
     size_t size = (size_t)st.st_size;
     char* bytes = malloc(size > 0 ? size : 1);
+    // The process ends here, and the descriptor with it.
+    // cppcheck-suppress resourceLeak
     if (bytes == NULL) return 1;
     size_t done = 0;
     while (done < size) {

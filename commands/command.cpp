@@ -63,13 +63,11 @@ bool command::read_sound() const {
 std::string command::to_stored(std::string_view text, std::string& why) const {
     why.clear();
     if (ctx_.page == code_page::bytes) return std::string(text);
-    if (!ctx_.utf8_locale) {
-        for (char c : text) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                why = "holds a byte beyond ASCII, and the locale is not UTF-8";
-                return {};
-            }
-        }
+    if (!ctx_.utf8_locale && std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        })) {
+        why = "holds a byte beyond ASCII, and the locale is not UTF-8";
+        return {};
     }
     std::string stored;
     std::size_t at = 0;

@@ -182,9 +182,9 @@ std::string usage_text(const profile& prof) {
 
 int run_command(const command_context& ctx, int argc, char** argv) {
     const std::string_view name(argv[0]);
-    for (const command_row& row : command_table) {
-        if (name == row.name) return run_row(row, ctx, argc, argv);
-    }
+    const auto* row = std::find_if(std::begin(command_table), std::end(command_table),
+                                   [name](const command_row& r) { return name == r.name; });
+    if (row != std::end(command_table)) return run_row(*row, ctx, argc, argv);
     ctx.errors.tell("unknown command " + quoted(name));
     ctx.errors.hint_at_help();
     return usage_status;

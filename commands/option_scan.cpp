@@ -18,10 +18,13 @@ int value_of(const option_spec& spec, std::size_t index) {
 
 option_scan::option_scan(std::span<const option_spec> options, operand_order order, int argc,
                          char** argv, error_sink& errors)
-    : specs_(options), args_(argv, argv + argc), argc_(argc), errors_(errors) {
     // "+": the first operand ends the options. "-": operands come back in
     // order as option 1. ":": a missing argument is told apart.
-    short_options_ = order == operand_order::options_first ? "+:" : "-:";
+    : specs_(options),
+      short_options_(order == operand_order::options_first ? "+:" : "-:"),
+      args_(argv, argv + argc),
+      argc_(argc),
+      errors_(errors) {
     for (std::size_t i = 0; i < specs_.size(); ++i) {
         const option_spec& s = specs_[i];
         const int has_arg = s.takes_argument ? required_argument : no_argument;

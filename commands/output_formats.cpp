@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "commands/output_formats.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "data/code_page.h"
@@ -131,10 +132,9 @@ const output_format& default_format() {
 }
 
 const output_format* format_by_name(std::string_view name) {
-    for (const output_format& f : formats) {
-        if (name == f.name) return &f;
-    }
-    return nullptr;
+    const auto* f = std::find_if(std::begin(formats), std::end(formats),
+                                 [name](const output_format& o) { return name == o.name; });
+    return f != std::end(formats) ? f : nullptr;
 }
 
 std::string format_names() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The commands that write the file: add, edit, delete and create. Each
 // takes all of its input before the first write.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -48,8 +49,9 @@ bool take_text(const command& cmd, std::string_view text, const std::string& wha
         cmd.fail(what + ": " + why);
         return false;
     }
-    std::memset(slot, 0, static_cast<std::size_t>(cmd.width()));
-    std::memcpy(slot, stored.data(), stored.size());
+    // The NULs behind the text are the slot's own: it is no C string.
+    std::fill_n(slot, cmd.width(), '\0');
+    std::copy(stored.begin(), stored.end(), slot);
     return true;
 }
 
@@ -114,10 +116,9 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
 
 int run_add(command& cmd, const command_args& args) {
     const bool from_input = args.operands.size() == 1 && args.operands[0] == "-";
-    for (std::string_view text : args.operands) {
-        if (text == "-" && !from_input) {
-            return cmd.usage("'-' stands for standard input, which takes no other text");
-        }
+    if (!from_input &&
+        std::find(args.operands.begin(), args.operands.end(), "-") != args.operands.end()) {
+        return cmd.usage("'-' stands for standard input, which takes no other text");
     }
     const int most = capacity(cmd.prof());
     const auto width = static_cast<std::size_t>(cmd.width());

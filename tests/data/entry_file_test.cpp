@@ -135,8 +135,11 @@ TEST_P(remove_test, leaves_every_other_entry_in_its_slot) {
 INSTANTIATE_TEST_SUITE_P(positions, remove_test,
                          ::testing::Values(remove_case{4, 1, "DBCD", 3},
                                            remove_case{4, 2, "ADCD", 3},
-                                           remove_case{4, 4, "ABCD", 3},
-                                           remove_case{1, 1, "A", 0}));
+                                           remove_case{4, 4, "ABCD", 3}, remove_case{1, 1, "A", 0}),
+                         [](const auto& param_info) {
+                             return "entry_" + std::to_string(param_info.param.k) + "_of_" +
+                                    std::to_string(param_info.param.count);
+                         });
 
 TEST_F(entry_file_test, updates_refuse_what_the_file_no_longer_holds) {
     profile p = in_scratch(test::narrow_profile);
@@ -226,7 +229,10 @@ TEST_P(full_file_test, last_slot_of_a_full_file_is_reached_without_wrapping) {
 
 INSTANTIATE_TEST_SUITE_P(programs, full_file_test,
                          ::testing::Values(full_case{test::narrow_profile, 10923, 65534, 65540},
-                                           full_case{test::wide_profile, 3277, 65522, 65542}));
+                                           full_case{test::wide_profile, 3277, 65522, 65542}),
+                         [](const auto& param_info) {
+                             return "width_" + std::to_string(param_info.param.prof.slot_width);
+                         });
 
 }  // namespace
 }  // namespace league

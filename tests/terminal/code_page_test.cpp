@@ -58,7 +58,10 @@ TEST_P(code_page_table, every_byte_comes_back_through_utf8) {
 
 INSTANTIATE_TEST_SUITE_P(pages, code_page_table,
                          ::testing::Values(page{code_page::cp437, "IBM437"},
-                                           page{code_page::cp850, "IBM850"}));
+                                           page{code_page::cp850, "IBM850"}),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.iconv_name);
+                         });
 
 struct refusal {
     const char* name;

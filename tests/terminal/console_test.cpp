@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/slot_layout.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scripted_console.h"
 
 namespace league {
@@ -38,30 +39,31 @@ TEST_P(read_number_test, reads_value_and_takes_the_rest_of_the_line) {
     EXPECT_EQ(s.con().read_key(), c.next_key);
 }
 
-INSTANTIATE_TEST_SUITE_P(inputs, read_number_test,
-                         ::testing::Values(number_case{"2\nk", read_status::ok, 2, 'k'},
-                                           number_case{"  -15\nk", read_status::ok, -15, 'k'},
-                                           number_case{"+7\nk", read_status::ok, 7, 'k'},
-                                           number_case{"0x1A\nk", read_status::ok, 26, 'k'},
-                                           number_case{"0X1a\nk", read_status::ok, 26, 'k'},
-                                           number_case{"010\nk", read_status::ok, 8, 'k'},
-                                           number_case{"08\nk", read_status::ok, 0, 'k'},
-                                           number_case{"0x\nk", read_status::ok, 0, 'k'},
-                                           number_case{"0xg\nk", read_status::ok, 0, 'k'},
-                                           number_case{"2x\nk", read_status::ok, 2, 'k'},
-                                           number_case{"\n\n \t3\nk", read_status::ok, 3, 'k'},
-                                           number_case{"\r\v\f4\nk", read_status::ok, 4, 'k'},
-                                           number_case{"99999\nk", read_status::ok, 32767, 'k'},
-                                           number_case{"-99999\nk", read_status::ok, -32768, 'k'},
-                                           number_case{"32767\nk", read_status::ok, 32767, 'k'},
-                                           number_case{"-32768\nk", read_status::ok, -32768, 'k'},
-                                           number_case{"0x7fffffffffff\nk", read_status::ok, 32767,
-                                                       'k'},
-                                           number_case{"x\nk", read_status::no_number, 77, 'k'},
-                                           number_case{"-\nk", read_status::no_number, 77, 'k'},
-                                           number_case{"5", read_status::ok, 5, key_end},
-                                           number_case{"", read_status::ended, 77, key_end},
-                                           number_case{"\n  \n", read_status::ended, 77, key_end}));
+INSTANTIATE_TEST_SUITE_P(
+    inputs, read_number_test,
+    ::testing::Values(number_case{"2\nk", read_status::ok, 2, 'k'},
+                      number_case{"  -15\nk", read_status::ok, -15, 'k'},
+                      number_case{"+7\nk", read_status::ok, 7, 'k'},
+                      number_case{"0x1A\nk", read_status::ok, 26, 'k'},
+                      number_case{"0X1a\nk", read_status::ok, 26, 'k'},
+                      number_case{"010\nk", read_status::ok, 8, 'k'},
+                      number_case{"08\nk", read_status::ok, 0, 'k'},
+                      number_case{"0x\nk", read_status::ok, 0, 'k'},
+                      number_case{"0xg\nk", read_status::ok, 0, 'k'},
+                      number_case{"2x\nk", read_status::ok, 2, 'k'},
+                      number_case{"\n\n \t3\nk", read_status::ok, 3, 'k'},
+                      number_case{"\r\v\f4\nk", read_status::ok, 4, 'k'},
+                      number_case{"99999\nk", read_status::ok, 32767, 'k'},
+                      number_case{"-99999\nk", read_status::ok, -32768, 'k'},
+                      number_case{"32767\nk", read_status::ok, 32767, 'k'},
+                      number_case{"-32768\nk", read_status::ok, -32768, 'k'},
+                      number_case{"0x7fffffffffff\nk", read_status::ok, 32767, 'k'},
+                      number_case{"x\nk", read_status::no_number, 77, 'k'},
+                      number_case{"-\nk", read_status::no_number, 77, 'k'},
+                      number_case{"5", read_status::ok, 5, key_end},
+                      number_case{"", read_status::ended, 77, key_end},
+                      number_case{"\n  \n", read_status::ended, 77, key_end}),
+    [](const auto& param_info) { return test::identifier_of(param_info.param.input); });
 
 // Lines longer than the read buffer (4 KiB): white space, digits and the
 // rest of the line all cross its end.
@@ -123,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       word_case{"\n\n\tAB\ny", read_status::ok, "AB", 'y'},
                       word_case{"ABCDEFGHIJKLMN\ny", read_status::ok, "ABCDEFGHI", 'y'},
                       word_case{"last", read_status::ok, "last", key_end},
-                      word_case{"\n \n", read_status::ended, "", key_end}));
+                      word_case{"\n \n", read_status::ended, "", key_end}),
+    [](const auto& param_info) { return test::identifier_of(param_info.param.input); });
 
 TEST(console_input, keys_and_lines_share_one_stream) {
     scripted s("e2\nAB\r");

@@ -63,37 +63,38 @@ TEST_P(key_decoder_test, gives_the_keys_behind_the_bytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     sequences, key_decoder_test,
-    ::testing::Values(
-        decoder_case{"plain_keys_pass", {"aZ5 \t\r\n"}, "aZ5 \t\r\n"},
-        decoder_case{"nul_and_high_bytes_pass",
-                     {std::string("\0\xe4\xff\x9b", 4)},
-                     std::string("\0\xe4\xff\x9b", 4)},
-        decoder_case{"del_is_backspace", {"P\x7f"}, "P\b"},
-        decoder_case{"ctrl_h_is_backspace", {"P\b"}, "P\b"},
-        decoder_case{"erase_character_is_backspace", {"P\x17"}, "P\b", 0x17},
-        decoder_case{"without_that_erase_it_is_a_key", {"P\x17"}, "P\x17"},
-        decoder_case{"cursor_keys", {"a\x1b[A\x1b[B\x1b[C\x1b[Db"}, "ab"},
-        decoder_case{"csi_with_parameters", {"\x1b[1;5C\x1b[3~\x1b[15;2~\x1b[200~x"}, "x"},
-        decoder_case{"ss3_keys", {"\x1bOP\x1bOA\x1bO5Sx"}, "x"},
-        decoder_case{"linux_console_function_keys", {"\x1b[[A\x1b[[Ex"}, "x"},
-        decoder_case{"unknown_sequences_too",
-                     {"\x1b[?1;2c\x1b[99Z\x1b[ q"
-                      "x"},
-                     "x"},
-        decoder_case{"lone_esc_once_the_wait_runs_out", {"\x1b", "", "x"}, "\x1bx"},
-        decoder_case{"lone_esc_at_the_end_of_input", {"a\x1b"}, "a\x1b"},
-        decoder_case{"esc_esc_is_two_esc_keys", {"\x1b\x1b", ""}, "\x1b\x1b"},
-        decoder_case{"esc_before_a_plain_key", {"\x1bx"}, "\x1bx"},
-        decoder_case{"esc_before_enter", {"\x1b\r"}, "\x1b\r"},
-        decoder_case{"esc_before_del", {"\x1b\x7f"}, "\x1b\b"},
-        decoder_case{"split_after_esc", {"\x1b", "[A", "x"}, "x"},
-        decoder_case{"split_inside_the_parameters", {"\x1b[1;", "5", "C", "x"}, "x"},
-        decoder_case{"split_after_ss3", {"\x1bO", "P", "x"}, "x"},
-        decoder_case{"split_in_linux_function_key", {"\x1b[", "[", "B", "x"}, "x"},
-        decoder_case{"wait_runs_out_after_esc", {"\x1b", "", "[A"}, "\x1b[A"},
-        decoder_case{"wait_runs_out_inside_csi", {"\x1b[1", "", "A"}, "A"},
-        decoder_case{"control_byte_breaks_a_sequence", {"\x1b[1\r"}, "\r"},
-        decoder_case{"esc_inside_a_sequence_starts_another", {"\x1b[1\x1b[Bx"}, "x"}));
+    ::testing::Values(decoder_case{"plain_keys_pass", {"aZ5 \t\r\n"}, "aZ5 \t\r\n"},
+                      decoder_case{"nul_and_high_bytes_pass",
+                                   {std::string("\0\xe4\xff\x9b", 4)},
+                                   std::string("\0\xe4\xff\x9b", 4)},
+                      decoder_case{"del_is_backspace", {"P\x7f"}, "P\b"},
+                      decoder_case{"ctrl_h_is_backspace", {"P\b"}, "P\b"},
+                      decoder_case{"erase_character_is_backspace", {"P\x17"}, "P\b", 0x17},
+                      decoder_case{"without_that_erase_it_is_a_key", {"P\x17"}, "P\x17"},
+                      decoder_case{"cursor_keys", {"a\x1b[A\x1b[B\x1b[C\x1b[Db"}, "ab"},
+                      decoder_case{
+                          "csi_with_parameters", {"\x1b[1;5C\x1b[3~\x1b[15;2~\x1b[200~x"}, "x"},
+                      decoder_case{"ss3_keys", {"\x1bOP\x1bOA\x1bO5Sx"}, "x"},
+                      decoder_case{"linux_console_function_keys", {"\x1b[[A\x1b[[Ex"}, "x"},
+                      decoder_case{"unknown_sequences_too",
+                                   {"\x1b[?1;2c\x1b[99Z\x1b[ q"
+                                    "x"},
+                                   "x"},
+                      decoder_case{"lone_esc_once_the_wait_runs_out", {"\x1b", "", "x"}, "\x1bx"},
+                      decoder_case{"lone_esc_at_the_end_of_input", {"a\x1b"}, "a\x1b"},
+                      decoder_case{"esc_esc_is_two_esc_keys", {"\x1b\x1b", ""}, "\x1b\x1b"},
+                      decoder_case{"esc_before_a_plain_key", {"\x1bx"}, "\x1bx"},
+                      decoder_case{"esc_before_enter", {"\x1b\r"}, "\x1b\r"},
+                      decoder_case{"esc_before_del", {"\x1b\x7f"}, "\x1b\b"},
+                      decoder_case{"split_after_esc", {"\x1b", "[A", "x"}, "x"},
+                      decoder_case{"split_inside_the_parameters", {"\x1b[1;", "5", "C", "x"}, "x"},
+                      decoder_case{"split_after_ss3", {"\x1bO", "P", "x"}, "x"},
+                      decoder_case{"split_in_linux_function_key", {"\x1b[", "[", "B", "x"}, "x"},
+                      decoder_case{"wait_runs_out_after_esc", {"\x1b", "", "[A"}, "\x1b[A"},
+                      decoder_case{"wait_runs_out_inside_csi", {"\x1b[1", "", "A"}, "A"},
+                      decoder_case{"control_byte_breaks_a_sequence", {"\x1b[1\r"}, "\r"},
+                      decoder_case{"esc_inside_a_sequence_starts_another", {"\x1b[1\x1b[Bx"}, "x"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A character of several bytes as the key the decoder gives for it.
 int character(int code_point) {
@@ -140,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"\xf4\x8f\xbf\xbf\xc2\x9b"},
                   {character(0x10ffff), character(0x9b)}},
         utf8_case{
-            "new_lead_byte_breaks_the_one_before", {"\xc3\xc3\xb6"}, {0xc3, character(0xf6)}}));
+            "new_lead_byte_breaks_the_one_before", {"\xc3\xc3\xb6"}, {0xc3, character(0xf6)}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(key_decoder, character_keys_give_back_their_bytes) {
     for (std::string bytes : {"\xc3\xb6", "\xe6\x9d\xb1", "\xf0\x9f\x98\x80", "\xdf\xbf",
