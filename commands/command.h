@@ -19,8 +19,14 @@ inline std::string number_text(long value) {
     return {digits, result.ptr};
 }
 
+// Piece by piece: GCC 12 at -O3 takes "'" + text for an overlapping copy.
 inline std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string q;
+    q.reserve(text.size() + 2);
+    q += '\'';
+    q += text;
+    q += '\'';
+    return q;
 }
 
 class command {
