@@ -25,7 +25,7 @@ int command::file_error_from_errno(const char* fallback) const {
 }
 
 int command::write_error() const {
-    ctx_.errors.tell(std::string("write error: ") + std::strerror(errno));
+    ctx_.errors.tell_write_error(errno);
     return 1;
 }
 

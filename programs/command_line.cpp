@@ -2,7 +2,6 @@
 #include "programs/command_line.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,7 +17,7 @@ namespace {
 // What --help and --version print; status 1 when it could not be written.
 int print_out(int out_fd, error_sink& errors, std::string_view text) {
     if (write_all(out_fd, text)) return 0;
-    errors.tell(std::string("write error: ") + std::strerror(errno));
+    errors.tell_write_error(errno);
     return 1;
 }
 
