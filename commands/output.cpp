@@ -34,8 +34,11 @@ void output::put_text(std::string_view text) {
 
 bool output::finish() {
     if (screen_) {
+        // A terminal that hung up ends a dialogue as its user leaving, but
+        // a command's output is lost there as anywhere else.
         screen_->flush();
-        return true;
+        if (screen_->output_error() != 0) errno = screen_->output_error();
+        return screen_->output_error() == 0;
     }
     flush();
     if (failed_errno_ != 0) errno = failed_errno_;

@@ -89,6 +89,7 @@ void console::write_now(std::string_view bytes) {
     if (stopped_ || output_gone_ || bytes.empty()) return;
     if (write_all(out_fd_, bytes)) return;
     const int error = errno;
+    out_errno_ = error;
     if (error == EIO && show_controls_) {
         // The terminal has hung up: the user has gone, as at the end of input.
         output_gone_ = true;

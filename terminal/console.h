@@ -89,6 +89,10 @@ public:
     void stop(std::string_view reason);
     bool stopped() const { return stopped_; }
     std::string_view stop_reason() const { return {reason_, reason_size_}; }
+    // The errno of the write to standard output that failed (EIO when the
+    // terminal hung up), or 0: what a caller that must not report success
+    // over lost output checks.
+    int output_error() const { return out_errno_; }
 
     // True when an entry's text goes out as its bytes, a byte a column: not
     // at a terminal. List then makes its rows itself.
@@ -143,6 +147,7 @@ private:
     bool ended_ = false;
     bool input_closed_ = false;
     bool output_gone_ = false;  // a terminal that has hung up
+    int out_errno_ = 0;
     bool stopped_ = false;
     char reason_[160] = {};
     std::size_t reason_size_ = 0;

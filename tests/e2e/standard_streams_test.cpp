@@ -13,8 +13,10 @@
 
 #include "data/slot_layout.h"
 #include "tests/support/built_tools.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/update_cases.h"
 
 namespace league {
 namespace {
@@ -208,6 +210,27 @@ TEST(standard_streams, nonblocking_pipes_are_waited_for) {
         EXPECT_NE(r.output.find(" E" + std::to_string(n) + " "), std::string::npos);
         EXPECT_NE(r.output.find(top(*t, n + 1)), std::string::npos);
         EXPECT_EQ(read_file(path), data_file(n + 1, entries + slot("NEW", t->prof.slot_width)));
+    }
+}
+
+// A command's listing that a terminal stops taking is lost, as into a full
+// disk: not a success. (The dialogue takes a hang-up for its user leaving.)
+TEST(standard_streams, a_listing_cut_off_by_a_hang_up_fails) {
+    for (const tool* t : {&abbr, &names}) {
+        SCOPED_TRACE(t->prof.program_name);
+        scratch_dir dir;
+        // Far more than the terminal holds unread, so the program is still
+        // writing when the terminal goes.
+        write_file(dir.file(t->prof.data_file), numbered(t->prof, capacity(t->prof)));
+        session_options options;
+        options.ignore_hang_up = true;
+        options.arguments = {"list"};
+        options.environment = {"LC_ALL=C.UTF-8"};
+        pty_session s(t->path, dir.path(), options);
+        ASSERT_TRUE(s.tty().wait_for(" 1 ")) << s.tty().screen();
+        s.tty().hang_up();
+        EXPECT_EQ(s.wait_end(), 1);
+        EXPECT_EQ(s.errors(), write_error(*t, "Input/output error"));
     }
 }
 
