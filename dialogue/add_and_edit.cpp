@@ -3,6 +3,7 @@
 // through field entry and one combined update.
 #include <cstdint>
 
+#include "data/slot_layout.h"
 #include "dialogue/loop_commands.h"
 
 namespace league {
@@ -50,6 +51,13 @@ void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     // while the user types.
     char old[max_slot_width];
     fp.read_slots(num_to_edit, 1, old);
+    if (ctx.window != nullptr) {
+        // So that the user sees which entry the number named, as List would
+        // show it, before typing over it.
+        con.print("Now: ");
+        con.print_entry(entry_text(old, ctx.prof.slot_width));
+        con.print("\n");
+    }
     con.print(ctx.prof.edit_prompt);
     char name[max_slot_width];
     if (!field_entry(ctx, name)) return;

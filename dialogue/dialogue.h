@@ -7,6 +7,7 @@
 #include "data/entry_file.h"
 #include "data/profile.h"
 #include "terminal/console.h"
+#include "terminal/terminal_window.h"
 
 namespace league {
 
@@ -14,6 +15,10 @@ struct context {
     const profile& prof;
     file_system& files;
     console& con;
+    // Only when standard input and output are both terminals; elsewhere
+    // null, and the dialogue is the one of a pipe: Edit shows no old text,
+    // and List neither pauses nor ends a row early.
+    const terminal_window* window = nullptr;
 };
 
 // 0 when the data file exists or was just created, -1 when the user left or

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // List: every entry, numbered, in the profile's columns; through a pipe as
-// rows of bytes made here, at a terminal as the console shows each text.
+// rows of bytes made here, at a terminal (list_window.cpp) as the console
+// shows each text.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,49 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogue/list_rows.h"
 #include "dialogue/loop_commands.h"
 
 namespace league {
 
 namespace {
-
-// Entry numbers counted up in decimal in place, blanks in front and one
-// after, so that List divides nothing per entry. digits() ends at the middle
-// of the buffer: eight bytes read from its start cover the number and its
-// blank and never run past the buffer.
-class entry_number {
-public:
-    void next() {
-        char* d = text_ + half - 1;
-        while (*d == '9') *d-- = '0';
-        if (*d == ' ') {
-            *d = '1';
-            ++digits_;
-            size_ = digits_ > 2 ? digits_ : 2;
-        } else {
-            ++*d;
-        }
-    }
-    // Right-aligned in two columns at least.
-    std::size_t size() const { return size_; }
-    const char* digits() const { return text_ + half - size_; }
-    static constexpr std::size_t half = 8;  // more digits than any 16-bit count has
-
-private:
-    char text_[2 * half] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    std::size_t digits_ = 0;
-    std::size_t size_ = 2;
-};
-
-// What List knows of its layout: each entry is "%2i ", then its text in the
-// field, then two blanks; a line ends after every per_line entries.
-struct list_layout {
-    const char* slots;
-    std::size_t entries;
-    std::size_t slot_width;
-    int per_line;
-    const list_format_spec& field;
-};
 
 // Bytes that List may read past the last slot: a copy of the widest.
 constexpr std::size_t slot_slack = max_slot_width;
@@ -126,61 +90,6 @@ void list_bytes(console& con, const list_layout& l) {
     con.print({first, static_cast<std::size_t>(out - first)});
 }
 
-// At a terminal the console shows each text, and tells its columns.
-void list_shown(console& con, const list_layout& l) {
-    // Per entry the console gets two texts: the entry's, and the program's
-    // own from the end of the last entry's text to the start of this one's:
-    //     [the last one's fill][field end]["  "][line end][number][" "][field start][fill]
-    // made in gap, which starts with as many blanks as the field is wide so
-    // that the last one's fill is only where the text starts.
-    const list_format_spec& field = l.field;
-    const std::size_t field_width = field.width;
-    const bool left = field.left;
-    const std::size_t fixed_end = field_width + field.after.size() + 2;
-    std::vector<char> gap(
-        fixed_end + 1 + entry_number::half + 1 + field.before.size() + field_width, ' ');
-    std::memcpy(gap.data() + field_width, field.after.data(), field.after.size());
-    char* const g = gap.data();
-    entry_number number;
-
-    std::size_t from = fixed_end;  // where the text starts: nothing of a last entry yet
-    bool line_end = false;
-    int left_on_line = l.per_line;  // entries still to come on this line
-    const char* slot = l.slots;
-    for (std::size_t i = 0; i < l.entries; ++i, slot += l.slot_width) {
-        std::string_view name = entry_text(slot, static_cast<int>(l.slot_width));
-        const std::size_t shown = con.shown_size(name);
-        const std::size_t fill = field_width > shown ? field_width - shown : 0;
-
-        number.next();
-        std::size_t at = fixed_end;
-        g[at] = '\n';
-        at += line_end ? 1 : 0;
-        std::memcpy(g + at, number.digits(), entry_number::half);
-        at += number.size();
-        g[at++] = ' ';
-        if (!field.before.empty()) {
-            std::memcpy(g + at, field.before.data(), field.before.size());
-            at += field.before.size();
-        }
-        if (!left && fill > 0) {
-            std::memset(g + at, ' ', fill);
-            at += fill;
-        }
-        con.print_then_entry({g + from, at - from}, name);
-
-        from = field_width - (left ? fill : 0);
-        if (--left_on_line == 0) left_on_line = l.per_line;
-        line_end = left_on_line == l.per_line;
-    }
-    std::size_t at = fixed_end;
-    g[at] = '\n';
-    at += line_end ? 1 : 0;
-    g[at++] = '\n';
-    g[at++] = '\n';
-    con.print({g + from, at - from});
-}
-
 }  // namespace
 
 void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
@@ -207,7 +116,7 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
             list_bytes<false>(con, layout);
         }
     } else {
-        list_shown(con, layout);
+        list_shown(con, layout, ctx.window);
     }
 }
 

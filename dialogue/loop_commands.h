@@ -10,7 +10,8 @@
 namespace league {
 
 // Every entry: its number, its text in the profile's list_format and two
-// blanks, per_line to a line; then an empty line.
+// blanks, per_line to a line; then an empty line. In a terminal window a
+// line ends early rather than wrap, and a screenful at a time.
 void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries);
 // A new entry after the last one.
 void add(const context& ctx, entry_file& fp, std::int16_t num_of_entries);

@@ -16,6 +16,7 @@
 #include "terminal/console.h"
 #include "terminal/locale.h"
 #include "terminal/raw_io.h"
+#include "terminal/terminal_window.h"
 
 namespace league {
 
@@ -58,7 +59,9 @@ int program_main(const profile& prof, int argc, char** argv) {
     const charset cs = at_terminal ? use_environment_locale() : charset::single_byte;
     console con(STDIN_FILENO, STDOUT_FILENO, cs);
     if (choice.page != code_page::bytes) con.use_code_page(choice.page);
-    int status = run_program({choice.prof, files, con});
+    const terminal_window window(STDOUT_FILENO);
+    const bool both_terminals = is_terminal(STDIN_FILENO) && is_terminal(STDOUT_FILENO);
+    int status = run_program({choice.prof, files, con, both_terminals ? &window : nullptr});
     con.flush();  // the last output may fail too
     if (con.stopped()) {
         // It may name the file: at a terminal, shown so that it cannot drive it.

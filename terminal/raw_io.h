@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The one unit that meets a raw descriptor: reads, writes, waits for it to be
-// ready, and tells whether it is a terminal. Standard input and output come
-// as a parent hands them over, maybe non-blocking: a descriptor that is not
-// ready yet is waited for, never taken for an end or an error.
+// ready, and tells whether it is a terminal and how large its window is.
+// Standard input and output come as a parent hands them over, maybe
+// non-blocking: a descriptor that is not ready yet is waited for, never
+// taken for an end or an error.
 #pragma once
 
 #include <cstddef>
@@ -24,5 +25,13 @@ bool write_all(int fd, std::string_view bytes);
 bool readable_within(int fd, int milliseconds);
 
 bool is_terminal(int fd);
+
+// A terminal window's size in character cells; 0 for what it does not tell
+// (no terminal, or one that knows no size).
+struct window_size {
+    int rows = 0;
+    int columns = 0;
+};
+window_size terminal_window_size(int fd);
 
 }  // namespace league

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,12 @@ bool readable_within(int fd, int milliseconds) {
 
 bool is_terminal(int fd) {
     return ::isatty(fd) == 1;
+}
+
+window_size terminal_window_size(int fd) {
+    winsize ws = {};
+    if (::ioctl(fd, TIOCGWINSZ, &ws) != 0) return {};
+    return {ws.ws_row, ws.ws_col};
 }
 
 }  // namespace league

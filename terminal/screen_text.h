@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // How a stored text looks on the terminal's screen: which bytes show as they
 // are, which in caret notation (C0, DEL) or as <XX> (every other byte that is
-// no printable character of the terminal's charset), and how many columns
-// each takes; and, for typed text, where characters begin and which may be
-// stored. Characters are found by the one UTF-8 decoder (data/utf8.h); only
-// whether one is printable and how wide it is come from the C library's
-// LC_CTYPE (iswprint, wcwidth); no tables of our own.
+// no printable character of the terminal's charset, and the bytes of the few
+// characters that reorder or hide text), and how many columns each takes;
+// and, for typed text, where characters begin and which may be stored.
+// Characters are found by the one UTF-8 decoder (data/utf8.h); whether one is
+// printable and how wide it is come from the C library's LC_CTYPE (iswprint,
+// wcwidth); the only list of our own is that of the hiding characters.
 #pragma once
 
 #include <cstddef>
@@ -55,7 +56,9 @@ public:
     // marks behind it counted with it: what one Backspace takes back.
     std::size_t last_character_start(std::string_view text) const;
     // True when a typed character's bytes may be stored: in UTF-8 a whole
-    // character that is neither a C1 control nor a noncharacter.
+    // character that is neither a C1 control nor a noncharacter, nor one
+    // that reorders or hides text (bidi controls and marks, zero-width
+    // spaces, tags; the joiners and variation selectors are stored).
     bool storable(std::string_view bytes) const;
     // How many bytes kept up to a limit hold whole characters only, told the
     // (up to 3) bytes that came after them: kept without a character that

@@ -37,6 +37,11 @@ void tmux_screen::send_keys(const std::string& keys) {
     tmux({"send-keys", "-t", "screen", "-l", keys});
 }
 
+void tmux_screen::resize(int columns, int rows) {
+    tmux({"resize-window", "-t", "screen", "-x", std::to_string(columns), "-y",
+          std::to_string(rows)});
+}
+
 std::string tmux_screen::capture() {
     return tmux({"capture-pane", "-p", "-t", "screen"});
 }

@@ -29,6 +29,8 @@ public:
     // What tmux said when the session did not start; empty when it did.
     const std::string& start_errors() const { return start_errors_; }
     void send_keys(const std::string& keys);
+    // The window made columns x rows, as a user drags it.
+    void resize(int columns, int rows);
     // The screen's lines as tmux keeps them, without trailing blanks.
     std::string capture();
     // Captures until text shows at least times times, or about five seconds

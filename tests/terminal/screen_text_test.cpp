@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "data/utf8.h"
 #include "terminal/locale.h"
 
 namespace league {
@@ -226,6 +227,69 @@ INSTANTIATE_TEST_SUITE_P(
                       key_case{"noncharacter_fdd0", "\xef\xb7\x90", false},
                       key_case{"noncharacter_in_plane_1", "\xf0\x9f\xbf\xbf", false},
                       key_case{"two_characters", "\xc3\xb6\xc3\xb6", false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Characters that reorder or hide the text around them show as <XX> per
+// byte and cannot be typed; the joiners and variation selectors next to
+// them show as they are, as scripts and emoji need them. Each range by its
+// first and last code point.
+struct hiding_case {
+    const char* name;
+    char32_t code_point;
+    bool hides;
+};
+
+void PrintTo(const hiding_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class hiding_character : public ::testing::TestWithParam<hiding_case> {};
+
+TEST_P(hiding_character, shows_as_its_bytes_and_is_not_stored) {
+    const hiding_case& c = GetParam();
+    ctype_locale in_use(utf8);
+    if (!in_use.ok()) GTEST_SKIP() << missing(utf8);
+    char bytes[4];
+    const std::string character(bytes, utf8_bytes(c.code_point, bytes));
+    std::string as_hex;
+    for (char b : character) {
+        static constexpr char digits[] = "0123456789ABCDEF";
+        const auto u = static_cast<unsigned char>(b);
+        as_hex += std::string("<") + digits[u >> 4] + digits[u & 15] + ">";
+    }
+    const screen_text screen(charset::utf8);
+    const std::string text = "A" + character + "B";
+    if (c.hides) {
+        EXPECT_EQ(shown(screen, text), "A" + as_hex + "B");
+        EXPECT_EQ(screen.columns(text), 2 + as_hex.size());
+        EXPECT_EQ(shown_typed_text(screen, text), "A" + as_hex + "B");
+    } else {
+        EXPECT_EQ(shown(screen, text), text);
+        EXPECT_LE(screen.columns(text), 4U);
+    }
+    EXPECT_EQ(screen.storable(character), !c.hides);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    code_points, hiding_character,
+    ::testing::Values(
+        hiding_case{"arabic_letter_mark", 0x061C, true},
+        hiding_case{"zero_width_space", 0x200B, true},
+        hiding_case{"left_to_right_mark", 0x200E, true},
+        hiding_case{"right_to_left_mark", 0x200F, true},
+        hiding_case{"left_to_right_embedding", 0x202A, true},
+        hiding_case{"right_to_left_override", 0x202E, true},
+        hiding_case{"word_joiner", 0x2060, true}, hiding_case{"invisible_plus", 0x2064, true},
+        hiding_case{"left_to_right_isolate", 0x2066, true},
+        hiding_case{"pop_directional_isolate", 0x2069, true},
+        hiding_case{"byte_order_mark", 0xFEFF, true}, hiding_case{"first_tag", 0xE0000, true},
+        hiding_case{"tag_letter_a", 0xE0061, true}, hiding_case{"cancel_tag", 0xE007F, true},
+        hiding_case{"zero_width_non_joiner", 0x200C, false},
+        hiding_case{"zero_width_joiner", 0x200D, false},
+        hiding_case{"variation_selector_16", 0xFE0F, false},
+        hiding_case{"variation_selector_17", 0xE0100, false},
+        hiding_case{"arabic_semicolon_before_the_mark", 0x061B, false},
+        hiding_case{"narrow_no_break_space_after_the_overrides", 0x202F, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct name_case {

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+// List at a terminal: each text as the console shows it, the rows fitted to
+// the window a screenful at a time.
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "data/slot_layout.h"
+#include "dialogue/list_rows.h"
+
+namespace league {
+
+namespace {
+
+// What List at a terminal fits to the window: the columns a row may take
+// and the rows of a screenful, the last row left to the pause; 0 for no
+// limit, also where the window tells no size.
+struct window_limits {
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+};
+
+window_limits limits_of(const terminal_window* window) {
+    if (window == nullptr) return {};
+    const window_size size = window->size();
+    window_limits limits;
+    if (size.columns > 0) limits.columns = static_cast<std::size_t>(size.columns);
+    if (size.rows > 0) limits.rows = size.rows > 1 ? static_cast<std::size_t>(size.rows) - 1 : 1;
+    return limits;
+}
+
+constexpr std::string_view more_prompt = "-- more: any key, q stops --";
+constexpr std::string_view erase_line = "\r\x1b[K";
+
+// Waits on the prompt, which it erases again; false when the user stops the
+// list (q or Esc), or has gone.
+bool more_wanted(console& con) {
+    con.print(more_prompt);
+    const int key = con.read_key();
+    con.print(erase_line);
+    return key != key_end && key != key_esc && upper_case(key) != 'Q';
+}
+
+}  // namespace
+
+// The slots are all read before List is called, so no pause holds up
+// another program.
+void list_shown(console& con, const list_layout& l, const terminal_window* window) {
+    // Per entry the console gets two texts: the entry's, and the program's
+    // own from the end of the last entry's text to the start of this one's:
+    //     [the last one's fill][field end]["  "][line end][number][" "][field start][fill]
+    // made in gap, which starts with as many blanks as the field is wide so
+    // that the last one's fill is only where the text starts.
+    const list_format_spec& field = l.field;
+    const std::size_t field_width = field.width;
+    const bool left = field.left;
+    const std::size_t fixed_end = field_width + field.after.size() + 2;
+    std::vector<char> gap(
+        fixed_end + 1 + entry_number::half + 1 + field.before.size() + field_width, ' ');
+    std::memcpy(gap.data() + field_width, field.after.data(), field.after.size());
+    char* const g = gap.data();
+    entry_number number;
+    // An entry's columns besides its number and its text or field.
+    const std::size_t frame = 1 + field.before.size() + field.after.size() + 2;
+
+    window_limits limits = limits_of(window);
+    std::size_t row_columns = 0;
+    std::size_t screen_rows = 0;   // of this screenful
+    std::size_t from = fixed_end;  // where the text starts: nothing of a last entry yet
+    int on_row = 0;
+    const char* slot = l.slots;
+    for (std::size_t i = 0; i < l.entries; ++i, slot += l.slot_width) {
+        std::string_view name = entry_text(slot, static_cast<int>(l.slot_width));
+        const std::size_t shown = con.shown_size(name);
+        const std::size_t fill = field_width > shown ? field_width - shown : 0;
+
+        number.next();
+        const std::size_t columns = number.size() + frame + shown + fill;
+        bool line_end = on_row == l.per_line || (on_row > 0 && limits.columns != 0 &&
+                                                 row_columns + columns > limits.columns);
+        if (on_row == 0 || line_end) {
+            // Only an entry wider than the window takes more than one row of
+            // the screen, and it stands alone.
+            const std::size_t rows = limits.columns != 0 && columns > limits.columns
+                                         ? (columns + limits.columns - 1) / limits.columns
+                                         : 1;
+            if (limits.rows != 0 && screen_rows > 0 && screen_rows + rows > limits.rows) {
+                con.print({g + from, fixed_end - from});
+                con.print("\n");
+                if (!more_wanted(con)) {
+                    con.print("\n");
+                    return;
+                }
+                // The line has ended, and the last entry's tail is out.
+                from = fixed_end;
+                line_end = false;
+                limits = limits_of(window);
+                screen_rows = 0;
+            }
+            screen_rows += rows;
+            row_columns = 0;
+            on_row = 0;
+        }
+        std::size_t at = fixed_end;
+        g[at] = '\n';
+        at += line_end ? 1 : 0;
+        std::memcpy(g + at, number.digits(), entry_number::half);
+        at += number.size();
+        g[at++] = ' ';
+        if (!field.before.empty()) {
+            std::memcpy(g + at, field.before.data(), field.before.size());
+            at += field.before.size();
+        }
+        if (!left && fill > 0) {
+            std::memset(g + at, ' ', fill);
+            at += fill;
+        }
+        con.print_then_entry({g + from, at - from}, name);
+
+        from = field_width - (left ? fill : 0);
+        row_columns += columns;
+        ++on_row;
+    }
+    std::size_t at = fixed_end;
+    g[at] = '\n';
+    at += on_row == l.per_line ? 1 : 0;
+    g[at++] = '\n';
+    g[at++] = '\n';
+    con.print({g + from, at - from});
+}
+
+}  // namespace league
