@@ -301,6 +301,8 @@ void console::clear_screen() {
 }
 
 void console::repeat_prompt() {
+    // The cursor may stand anywhere on the line left behind.
+    print("\n");
     print({last_line_, last_line_size_});
 }
 

@@ -88,7 +88,8 @@ public:
     bool at_terminal() const { return term_.is_terminal() && show_controls_; }
     // At a terminal: a clear screen, the cursor at its top.
     void clear_screen();
-    // The last whole line written, again: a prompt after a stop.
+    // A line end, then the last whole line written again: a prompt after a
+    // stop.
     void repeat_prompt();
     // At a terminal: free underscores after the cursor and nothing beyond
     // them on the line, the cursor staying where it is.
