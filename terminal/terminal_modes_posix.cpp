@@ -45,7 +45,7 @@ constexpr char paste_off[] = "\x1b[?2004l";
 }  // namespace
 
 struct terminal_modes::state {
-    state(int fd, const termios& found, bool utf8, int paste_fd);
+    state(int terminal_fd, const termios& found, bool utf8, int paste_to);
     ~state();
     state(const state&) = delete;
     state& operator=(const state&) = delete;
