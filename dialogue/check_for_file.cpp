@@ -5,6 +5,12 @@
 
 namespace league {
 
+void wait_for_any_key(console& con) {
+    for (int key = con.read_key(); key == key_paste || key == key_resumed; key = con.read_key()) {
+        if (key == key_paste) con.print("\a");
+    }
+}
+
 int check_for_file(const context& ctx) {
     console& con = ctx.con;
     entry_file fp(ctx.files, ctx.prof);
@@ -17,13 +23,17 @@ int check_for_file(const context& ctx) {
     for (;;) {
         con.print("Enter 'C' to create a new file or 'X' to exit\n");
         int ch = con.read_key();
+        while (ch == key_paste) {
+            con.print("\a");  // a paste answers nothing
+            ch = con.read_key();
+        }
         if (ch == key_end) return -1;
         ch = upper_case(ch);
         if (ch == 'X' || ch == key_esc) return -1;
         if (ch == 'C') {
             if (!fp.create_empty()) {
                 con.print(ctx.prof.create_failure.text);
-                if (ctx.prof.create_failure.awaits_key) con.read_key();
+                if (ctx.prof.create_failure.awaits_key) wait_for_any_key(con);
                 return -1;
             }
             con.print("File opened and checked out good\n");

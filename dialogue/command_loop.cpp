@@ -35,7 +35,18 @@ int add_entry(const context& ctx) {
         con.print("\n");
         con.print(ctx.prof.menu_text);
         int choice = con.read_key();
+        // A paste is no command, however many command letters it holds; Alt
+        // with a key is ignored like a cursor key.
+        while (choice == key_paste || choice == key_alt) {
+            if (choice == key_paste) con.print("\a");
+            choice = con.read_key();
+        }
         if (choice == key_end) break;
+        if (choice == key_resumed) continue;  // the count and the menu again
+        if (choice == key_ctrl_l && con.at_terminal()) {
+            con.clear_screen();
+            continue;
+        }
         con.print("\n");
         // Nothing to discard, here or after any read: a key takes only
         // itself, and a number or a word takes its whole line, so no rest of

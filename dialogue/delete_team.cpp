@@ -35,11 +35,28 @@ int delete_team(const context& ctx) {
         ++file_entry;
         std::string_view text = entry_text(lstring, width);
         if (!text_holds(text, std::string_view(string))) continue;
-        con.print("Is ");
-        con.print_entry(text);
-        con.print(" the team you're looking for?: ");
-        int answer = con.read_key_with_echo();
+        int answer = key_resumed;
+        while (answer == key_resumed || answer == key_paste) {
+            if (answer == key_resumed) {
+                con.print("Is ");
+                con.print_entry(text);
+                con.print(" the team you're looking for?: ");
+            } else {
+                con.print("\a");  // a paste answers nothing
+            }
+            answer = con.read_key();
+        }
         if (answer == key_end) return 0;
+        // At a terminal Esc ends the search: no more questions, nothing
+        // removed, no key to wait for.
+        if (answer == key_esc && con.at_terminal()) {
+            con.print("\n");
+            return 0;
+        }
+        if (answer >= 0) {
+            char bytes[4];
+            con.echo({bytes, key_bytes(answer, bytes)});
+        }
         con.print("\n");
         if (upper_case(answer) == 'Y') {
             player_found = true;
@@ -60,7 +77,7 @@ int delete_team(const context& ctx) {
     // Also when another program changed or moved the confirmed entry before
     // it could be removed: it is no longer where the user saw it.
     con.print("Your entry wasn't found\n");
-    con.read_key();
+    wait_for_any_key(con);
     return 0;
 }
 

@@ -32,8 +32,9 @@ int add_entry(const context& ctx);
 // 0 when the search ran, -1 when the file cannot be opened or is empty.
 int delete_team(const context& ctx);
 
-// Reads up to field_length(prof) keys into name (slot_width bytes, NUL
-// filled). False when input ended before the field was finished.
+// Reads up to field_length(prof) bytes of keys into name (slot_width bytes,
+// NUL filled). False when input ended before the field was finished, or at a
+// terminal when Esc left it: then nothing may be written.
 bool field_entry(const context& ctx, char* name);
 
 // Writes out what the user has not yet been shown: false when output has
@@ -47,6 +48,9 @@ bool output_holds(console& con);
 // entry also stops the console. True when it was done.
 bool report_update(const context& ctx, update_result result, const char* refusal,
                    const char* changed = "");
+
+// Waits for a key, any key; a paste is no key and rings the bell.
+void wait_for_any_key(console& con);
 
 // What main does; its result is the exit status.
 int run_program(const context& ctx);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Field entry: the template of underscores, then keys into a slot until
-// Enter or the field is full, with Backspace taking back whole characters.
+// Enter (or, through a pipe, until the field is full), with Backspace taking
+// back whole characters; at a terminal Esc leaves it and a paste types in
+// its first line.
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -16,19 +18,70 @@ bool field_entry(const context& ctx, char* name) {
     for (int k = 0; k < length; ++k) con.print("\b");
     std::memset(name, 0, static_cast<std::size_t>(ctx.prof.slot_width));
     const auto room = static_cast<std::size_t>(length);
+    // At a terminal a full field waits for Enter, and keys that would store
+    // no text are refused: a habit or a fast hand must not leave junk in the
+    // file or run menu commands.
+    const bool at_terminal = con.at_terminal();
     std::size_t i = 0;
-    while (i < room) {
-        int ch = con.read_key();
-        if (ch == key_end) return false;
+
+    // A key to be stored: false, and nothing stored, when it is refused.
+    auto type_in = [&](int ch) {
         char bytes[4];
         const std::string_view key(bytes, key_bytes(ch, bytes));
+        // Never part of a character in the file: what does not fit, is no
+        // character to keep, or is missing from the file's code page is
+        // refused and the field goes on.
+        char stored[4];
+        const std::size_t n = con.storable_key(key) ? con.stored_form(key, stored) : 0;
+        if (n == 0 || n > room - i) return false;
+        std::memcpy(name + i, stored, n);
+        i += n;
+        con.echo(key);
+        // The underscores left number the bytes still free, also after a
+        // character of more bytes than columns.
+        if (at_terminal && con.echo_size({name + i - n, n}) != n) con.show_free_room(room - i);
+        return true;
+    };
+
+    while (at_terminal || i < room) {
+        const int ch = con.read_key();
+        if (ch == key_end) return false;
+        if (ch == key_alt) {
+            con.print("\a");
+            continue;
+        }
+        if (ch == key_resumed) {
+            con.repeat_prompt();
+            con.print_entry({name, i});
+            con.show_free_room(room - i);
+            continue;
+        }
+        if (ch == key_paste) {
+            // Typed in up to its first line end, which is no Enter: the user
+            // confirms. One bell for all that was refused or dropped.
+            bool refused = false;
+            for (int pasted : con.pasted()) {
+                if (pasted == key_enter || pasted == key_line_feed) {
+                    refused = true;
+                    break;
+                }
+                if (!type_in(pasted)) refused = true;
+            }
+            if (refused) con.print("\a");
+            continue;
+        }
+        if (at_terminal && ch == key_esc) {
+            con.print("\n");
+            return false;
+        }
         if (ch == key_enter || ch == key_line_feed) {
-            con.echo(key);
+            char bytes[4];
+            con.echo({bytes, key_bytes(ch, bytes)});
             break;
         }
         if (ch == key_backspace) {
             if (i == 0) {
-                con.echo(key);
+                con.echo("\b");
                 continue;
             }
             // The whole last character goes, and the cursor back over what
@@ -36,22 +89,16 @@ bool field_entry(const context& ctx, char* name) {
             const std::size_t start = con.last_typed_character({name, i});
             const std::size_t back = con.echo_size({name + start, i - start});
             std::memset(name + start, 0, i - start);
+            const std::size_t taken = i - start;
             i = start;
             for (std::size_t k = 0; k < back; ++k) con.echo("\b");
+            if (at_terminal && back != taken) con.show_free_room(room - i);
             continue;
         }
-        // Never part of a character in the file: what does not fit, is no
-        // character to keep, or is missing from the file's code page is
-        // refused and the field goes on.
-        char stored[4];
-        const std::size_t n = con.storable_key(key) ? con.stored_form(key, stored) : 0;
-        if (n == 0 || n > room - i) {
-            con.print("\a");
-            continue;
-        }
-        std::memcpy(name + i, stored, n);
-        i += n;
-        con.echo(key);
+        // A NUL would end the text early in every reader: through a pipe it is
+        // not even shown.
+        if (ch == 0 && !at_terminal) continue;
+        if (!type_in(ch)) con.print("\a");
     }
     con.print("\n");
     // Output that could not be written ends the dialogue before any change.

@@ -37,7 +37,16 @@ constexpr std::string_view erase_line = "\r\x1b[K";
 // list (q or Esc), or has gone.
 bool more_wanted(console& con) {
     con.print(more_prompt);
-    const int key = con.read_key();
+    int key = con.read_key();
+    // Only a key answers: a paste rings the bell, Alt does nothing, and
+    // after fg the prompt shows again.
+    for (; key == key_paste || key == key_alt || key == key_resumed; key = con.read_key()) {
+        if (key == key_paste) con.print("\a");
+        if (key == key_resumed) {
+            con.print("\n");
+            con.print(more_prompt);
+        }
+    }
     con.print(erase_line);
     return key != key_end && key != key_esc && upper_case(key) != 'Q';
 }

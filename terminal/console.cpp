@@ -35,10 +35,11 @@ int digit_value(int ch) {
 console::console(int in_fd, int out_fd, charset cs)
     : in_fd_(in_fd),
       out_fd_(out_fd),
-      term_(in_fd, cs == charset::utf8),
+      term_(in_fd, cs == charset::utf8, is_terminal(in_fd) && is_terminal(out_fd) ? out_fd : -1),
       keys_(term_.is_terminal() ? cs : charset::single_byte),
       screen_(cs),
-      decoder_(term_.erase_char(), keys_.terminal_charset() == charset::utf8),
+      decoder_(term_.erase_char(), keys_.terminal_charset() == charset::utf8,
+               term_.is_terminal() && is_terminal(out_fd)),
       show_controls_(is_terminal(out_fd)),
       in_buf_(read_buffer_size),
       // Not cleared: a page is touched only when output reaches it.
@@ -85,8 +86,34 @@ void console::write_out(std::string_view bytes) {
     }
 }
 
+void console::note_written(std::string_view bytes) {
+    auto append = [](char* line, std::size_t& size, std::size_t room, std::string_view more) {
+        const std::size_t n = std::min(room - size, more.size());
+        std::memcpy(line + size, more.data(), n);
+        size += n;
+    };
+    const std::size_t last = bytes.rfind('\n');
+    if (last == std::string_view::npos) {
+        append(open_line_, open_line_size_, sizeof open_line_, bytes);
+        return;
+    }
+    const std::size_t before = last == 0 ? std::string_view::npos : bytes.rfind('\n', last - 1);
+    if (before == std::string_view::npos) {
+        std::memcpy(last_line_, open_line_, open_line_size_);
+        last_line_size_ = open_line_size_;
+        append(last_line_, last_line_size_, sizeof last_line_, bytes.substr(0, last + 1));
+    } else {
+        last_line_size_ = 0;
+        append(last_line_, last_line_size_, sizeof last_line_,
+               bytes.substr(before + 1, last - before));
+    }
+    open_line_size_ = 0;
+    append(open_line_, open_line_size_, sizeof open_line_, bytes.substr(last + 1));
+}
+
 void console::write_now(std::string_view bytes) {
     if (stopped_ || output_gone_ || bytes.empty()) return;
+    if (at_terminal()) note_written(bytes);
     if (write_all(out_fd_, bytes)) return;
     const int error = errno;
     out_errno_ = error;
@@ -180,6 +207,12 @@ int console::peek_byte(purpose why) {
         if (why == purpose::line) term_.use_lines();
         flush();
         if (input_closed_) return key_end;
+        // Back from a stop, the screen may have been used by others.
+        while (at_terminal() && !term_.wait_for_input()) {
+            if (why == purpose::key) return key_resumed;
+            repeat_prompt();
+            flush();
+        }
         const long n = read_some(in_fd_, in_buf_.data(), in_buf_.size());
         if (n <= 0) {
             input_closed_ = true;
@@ -193,7 +226,7 @@ int console::peek_byte(purpose why) {
 
 int console::next_byte(purpose why) {
     int byte = peek_byte(why);
-    if (byte != key_end) ++in_pos_;
+    if (byte >= 0) ++in_pos_;
     return byte;
 }
 
@@ -208,6 +241,7 @@ int console::next_terminal_key() {
             continue;
         }
         int byte = peek_byte(purpose::key);
+        if (byte == key_resumed) return byte;
         if (byte == key_end) {
             int key = decoder_.expire();
             return key != no_key ? key : key_end;
@@ -218,15 +252,32 @@ int console::next_terminal_key() {
     }
 }
 
+void console::take_paste() {
+    // Only the first line can be of use; the rest is read to the end marker
+    // and dropped.
+    pasted_size_ = 0;
+    bool line_end = false;
+    for (int key = next_terminal_key(); key != key_paste_end && key != key_end;
+         key = next_terminal_key()) {
+        if (line_end || key == key_resumed || pasted_size_ == paste_room) continue;
+        pasted_[pasted_size_++] = key;
+        line_end = key == key_enter || key == key_line_feed;
+    }
+}
+
 int console::read_key() {
     int key = term_.is_terminal() ? next_terminal_key() : next_byte(purpose::key);
+    if (key == key_paste_start) {
+        take_paste();
+        key = key_paste;
+    }
     if (key == key_end) ended_ = true;
     return key;
 }
 
 int console::read_key_with_echo() {
     int key = read_key();
-    if (key == key_end) return key;
+    if (key < 0) return key;
     char bytes[4];
     echo({bytes, key_bytes(key, bytes)});
     return key;
@@ -234,6 +285,33 @@ int console::read_key_with_echo() {
 
 void console::echo(std::string_view bytes) {
     write_shown(bytes, true);
+}
+
+bool console::storable_key(std::string_view bytes) const {
+    if (bytes.size() == 1) {
+        const auto b = static_cast<unsigned char>(bytes[0]);
+        if (b == 0) return false;
+        if (at_terminal() && (b < 0x20 || b == 0x7f)) return false;
+        if (at_terminal() && b >= 0x80 && keys_.terminal_charset() != charset::utf8) return false;
+    }
+    return keys_.storable(bytes);
+}
+
+void console::clear_screen() {
+    if (at_terminal()) print("\x1b[H\x1b[2J");
+}
+
+void console::repeat_prompt() {
+    // The cursor may stand anywhere on the line left behind.
+    print("\n");
+    print({last_line_, last_line_size_});
+}
+
+void console::show_free_room(std::size_t free) {
+    if (!at_terminal()) return;
+    for (std::size_t k = 0; k < free; ++k) print("_");
+    print("\x1b[K");
+    for (std::size_t k = 0; k < free; ++k) print("\b");
 }
 
 std::size_t console::stored_form(std::string_view typed, char (&stored)[4]) const {
@@ -260,6 +338,12 @@ bool console::is_line_end(int ch) const {
 void console::finish_line() {
     for (int ch = next_byte(purpose::line); ch != key_end && !is_line_end(ch);
          ch = next_byte(purpose::line)) {
+    }
+    if (at_terminal()) {
+        // A pasted block gives its first line only: the rest must not become
+        // commands.
+        in_pos_ = in_len_;
+        term_.discard_typed_ahead();
     }
     term_.use_keys();  // the line is in: back to single keys
 }

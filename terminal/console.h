@@ -18,6 +18,12 @@
 //   read as keys.
 // - At a terminal it switches between the mode for keys and the mode for
 //   lines, and gives the terminal back as it found it on every way out.
+// - At a terminal (input and output both one), keys also come as events:
+//   key_alt (Esc and a key at once), key_paste (a bracketed paste, its text
+//   in pasted()) and key_resumed (the program was stopped and is back: what
+//   the screen showed may be gone). A line read there prints its prompt, the
+//   last whole line written, again after a stop; once the line is in, what
+//   was typed ahead behind it is thrown away. Elsewhere keys are bytes only.
 // - Once input has ended, ended() is true and every read gives key_end or
 //   read_status::ended; a terminal that has hung up ends it too. Any other
 //   write that fails stops the console; once stopped, it writes and reads
@@ -45,6 +51,10 @@ inline constexpr int key_backspace = 8;
 inline constexpr int key_line_feed = 10;
 inline constexpr int key_enter = 13;
 inline constexpr int key_esc = 27;
+inline constexpr int key_ctrl_l = 12;
+// Events, at a terminal only; key_alt comes from the key decoder.
+inline constexpr int key_paste = -6;
+inline constexpr int key_resumed = -7;
 
 enum class read_status { ok, no_number, ended };
 
@@ -64,10 +74,26 @@ public:
     // entry at a terminal.
     void print_then_entry(std::string_view own, std::string_view entry);
 
-    // The next key: a byte, a character key (at a terminal in UTF-8), or
-    // key_end.
+    // The next key: a byte, a character key (at a terminal in UTF-8), an
+    // event (at a terminal), or key_end.
     int read_key();
+    // read_key(), and the key's echo; an event shows nothing.
     int read_key_with_echo();
+    // The keys of the last paste up to its first line end, that included,
+    // as read_key() gives keys; at most paste_room of them.
+    static constexpr std::size_t paste_room = 256;
+    std::span<const int> pasted() const { return {pasted_, pasted_size_}; }
+    // Input and output both at a terminal: keys may be events, and the
+    // screen can be drawn on.
+    bool at_terminal() const { return term_.is_terminal() && show_controls_; }
+    // At a terminal: a clear screen, the cursor at its top.
+    void clear_screen();
+    // A line end, then the last whole line written again: a prompt after a
+    // stop.
+    void repeat_prompt();
+    // At a terminal: free underscores after the cursor and nothing beyond
+    // them on the line, the cursor staying where it is.
+    void show_free_room(std::size_t free);
     // Typed bytes shown back as they were typed.
     void echo(std::string_view bytes);
     // "%i": skips white space across lines; optional sign, then 0x hex,
@@ -104,8 +130,10 @@ public:
     // Where the last character of a stored text begins, combining marks with
     // it: what one Backspace takes back.
     std::size_t last_typed_character(std::string_view stored) const;
-    // Whether a key's bytes may be stored (by the keys' charset).
-    bool storable_key(std::string_view bytes) const { return keys_.storable(bytes); }
+    // Whether a key's bytes may be stored (by the keys' charset). Never a
+    // NUL; at a terminal no control byte either, and of one byte a
+    // character nothing from 0x80 up.
+    bool storable_key(std::string_view bytes) const;
     // The bytes a typed character is stored as; none when the file's code
     // page lacks it.
     std::size_t stored_form(std::string_view typed, char (&stored)[4]) const;
@@ -123,6 +151,9 @@ private:
     int peek_byte(purpose why);  // from the read buffer, or key_end
     int next_byte(purpose why);
     int next_terminal_key();
+    int next_decoded_key();
+    void take_paste();
+    void note_written(std::string_view bytes);
     bool is_line_end(int ch) const;
     // Takes the rest of the line, its end included; then single keys again.
     void finish_line();
@@ -158,6 +189,15 @@ private:
 
     std::unique_ptr<char[]> out_buf_;  // the first out_len_ bytes are unwritten
     std::size_t out_len_ = 0;
+
+    int pasted_[paste_room] = {};
+    std::size_t pasted_size_ = 0;
+    // At a terminal: the last whole line written, and the line after it so
+    // far (both cut to their room).
+    char last_line_[256] = {};
+    std::size_t last_line_size_ = 0;
+    char open_line_[256] = {};
+    std::size_t open_line_size_ = 0;
 };
 
 // Maps a to z onto A to Z; every other code is returned unchanged.

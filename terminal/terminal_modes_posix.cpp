@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,28 +28,62 @@ void set_mode(int fd, const termios& mode) {
     }
 }
 
+// Also from the signal handlers: write() only.
+void write_sequence(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+constexpr char paste_on[] = "\x1b[?2004h";
+constexpr char paste_off[] = "\x1b[?2004l";
+
 }  // namespace
 
 struct terminal_modes::state {
-    state(int fd, const termios& found, bool utf8);
+    state(int terminal_fd, const termios& found, bool utf8, int paste_to);
     ~state();
     state(const state&) = delete;
     state& operator=(const state&) = delete;
 
     void apply(mode m) {
         if (in_force == m) return;
+        // Pastes are marked only while keys are read: a line read by the
+        // terminal would show the markers.
+        if (m != keys) paste(false);
         in_force = m;
         set_mode(fd, modes[m]);
+        if (m == keys) paste(true);
+    }
+    void paste(bool on) {
+        if (paste_fd < 0 || paste_marked == (on ? 1 : 0)) return;
+        paste_marked = on ? 1 : 0;
+        if (on) {
+            write_sequence(paste_fd, paste_on, sizeof paste_on - 1);
+        } else {
+            write_sequence(paste_fd, paste_off, sizeof paste_off - 1);
+        }
     }
     // For the signal and exit handlers too.
-    void give_back_now() const {
+    void give_back_now() {
         // No check of the mode in force: a handler may strike halfway through
         // a switch, and giving back twice does no harm.
+        paste(false);
         set_mode(fd, modes[original]);
     }
-    void put_back_mode_in_force() const { set_mode(fd, modes[in_force]); }
+    void put_back_mode_in_force() {
+        set_mode(fd, modes[in_force]);
+        if (in_force == keys) paste(true);
+    }
 
     int fd;
+    int paste_fd;
+    volatile sig_atomic_t paste_marked = 0;
+    volatile sig_atomic_t resumed = 0;
     termios modes[3] = {};
     volatile sig_atomic_t in_force = original;
     bool owns_handlers = false;
@@ -91,7 +126,10 @@ void on_stop(int sig) {
     // cppcheck-suppress unreachableCode ; the stop ends with SIGCONT
     static_cast<void>(::raise(sig));  // stops here until SIGCONT
     ::sigaction(sig, &ours, nullptr);
-    if (t != nullptr) t->put_back_mode_in_force();
+    if (t != nullptr) {
+        t->put_back_mode_in_force();
+        t->resumed = 1;
+    }
     errno = saved_errno;
 }
 
@@ -109,7 +147,8 @@ void at_exit() {
 
 }  // namespace
 
-terminal_modes::state::state(int terminal_fd, const termios& found, bool utf8) : fd(terminal_fd) {
+terminal_modes::state::state(int terminal_fd, const termios& found, bool utf8, int paste_to)
+    : fd(terminal_fd), paste_fd(paste_to) {
     modes[original] = found;
 
     termios& k = modes[keys];
@@ -157,10 +196,10 @@ terminal_modes::state::~state() {
     to_give_back = nullptr;
 }
 
-terminal_modes::terminal_modes(int fd, bool utf8) {
+terminal_modes::terminal_modes(int fd, bool utf8, int paste_fd) {
     termios found;
     if (::tcgetattr(fd, &found) != 0) return;
-    state_ = std::make_unique<state>(fd, found, utf8);
+    state_ = std::make_unique<state>(fd, found, utf8, paste_fd);
 }
 
 terminal_modes::~terminal_modes() = default;
@@ -171,6 +210,23 @@ void terminal_modes::use_keys() {
 
 void terminal_modes::use_lines() {
     if (state_) state_->apply(lines);
+}
+
+bool terminal_modes::wait_for_input() {
+    if (!state_) return true;
+    for (;;) {
+        if (state_->resumed != 0) {
+            state_->resumed = 0;
+            return false;
+        }
+        // poll is never restarted after a handler: a stop and resume ends it.
+        pollfd p = {state_->fd, POLLIN, 0};
+        if (::poll(&p, 1, -1) >= 0 || errno != EINTR) return true;
+    }
+}
+
+void terminal_modes::discard_typed_ahead() {
+    if (state_) ::tcflush(state_->fd, TCIFLUSH);
 }
 
 int terminal_modes::erase_char() const {

@@ -57,7 +57,7 @@ TEST_P(edit_at_a_terminal, shows_the_chosen_entry_first) {
     ASSERT_TRUE(tty.wait_for(std::string(c.number) + "\r\n")) << tty.screen();
     const std::size_t from = tty.seen();
     ASSERT_TRUE(tty.wait_for(on_screen(c.shown))) << tty.screen();
-    EXPECT_EQ(tty.screen().substr(from), "\r\n" + on_screen(c.shown));
+    EXPECT_EQ(without_paste_switches(tty.screen().substr(from)), "\r\n" + on_screen(c.shown));
     // Enter ends the field, if there is one; at the menu it does nothing.
     tty.type("\r");
     ASSERT_TRUE(tty.wait_for("e(X)it")) << tty.screen();

@@ -77,7 +77,10 @@ TEST(hostile_file_name, the_dialogues_last_line_shows_it_in_caret_notation_at_a_
     options.errors_on_terminal = true;
     pty_session s(abbr.path, dir.path(), options);
     ASSERT_TRUE(s.tty().wait_for("The number of entries is 3")) << s.tty().screen();
-    s.tty().type("e2\rNEW\r");
+    // What is typed ahead of the number's line end is thrown away with it.
+    s.tty().type("e2\r");
+    ASSERT_TRUE(s.tty().wait_for("abbreviation\r\n")) << s.tty().screen();
+    s.tty().type("NEW\r");
     EXPECT_TRUE(
         s.tty().wait_for("abbrtool: " + hostile_shown + " may hold a half-written entry\r\n", 5000))
         << s.tty().screen();

@@ -129,9 +129,10 @@ TEST(hidden_text_typed, is_refused_in_the_field) {
                                                  "D",
                                                  names.prof.slot_width)));
     expect_nothing_hidden(tty.screen());
-    EXPECT_NE(tty.screen().find("A\aB\a\a\aC\xe2\x80\x8d"
-                                "D"),
-              std::string::npos)
+    // The joiner takes three bytes and no column: the 13 bytes left are
+    // drawn again behind it.
+    const std::string free_again = std::string(13, '_') + "\x1b[K" + std::string(13, '\b');
+    EXPECT_NE(tty.screen().find("A\aB\a\a\aC\xe2\x80\x8d" + free_again + "D"), std::string::npos)
         << tty.screen();
 }
 

@@ -256,7 +256,8 @@ struct pause_case {
     const char* name;
     const tool& t;
     const char* key;
-    std::string after;  // what follows the key, up to the menu
+    std::string after;              // what follows the key, up to the menu
+    const char* before_erase = "";  // for keys that do not answer
 };
 
 void PrintTo(const pause_case& c, std::ostream* os) {
@@ -296,7 +297,7 @@ TEST_P(list_pause, waits_and_erases_its_line) {
     tty.type(c.key);
     ASSERT_TRUE(tty.wait_for(on_screen(c.after + top(c.t, count)))) << tty.screen();
     EXPECT_EQ(tty.screen().substr(from, tty.seen() - from),
-              on_screen("\r\x1b[K" + c.after + top(c.t, count)));
+              on_screen(c.before_erase + std::string("\r\x1b[K") + c.after + top(c.t, count)));
     tty.type("x");
     EXPECT_EQ(s.wait_end(), 0) << tty.screen();
 }
@@ -315,7 +316,11 @@ INSTANTIATE_TEST_SUITE_P(
                       pause_case{"nametool_q_stops", names, "q", "\n"},
                       pause_case{"abbrtool_capital_q_stops", abbr, "Q", "\n"},
                       pause_case{"nametool_esc_stops", names, "\x1b", "\n"},
-                      pause_case{"abbrtool_esc_stops", abbr, "\x1b", "\n"}),
+                      pause_case{"abbrtool_esc_stops", abbr, "\x1b", "\n"},
+                      // A paste holding q, then a key; Alt+q, then q.
+                      pause_case{"nametool_paste_answers_nothing", names, "\x1b[200~q\r\x1b[201~n",
+                                 last_row(names), "\a"},
+                      pause_case{"abbrtool_alt_does_nothing", abbr, "\x1bqq", "\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The list is read whole before the first pause: an entry changed by

@@ -135,6 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "\n" + add_dialogue(abbr, "Q\r") + "\n" + top(abbr, 2) + "\n" +
                     add_dialogue(abbr, "R\r") + "\n" + top(abbr, 3) + "\n",
                 pqr, 0},
+        // A NUL would hide what follows it from List and search.
+        session{
+            "nul_in_the_field_is_neither_stored_nor_echoed", abbr, empty_file,
+            std::string("aab\0cd\rx", 8),
+            good + top(abbr, 0) + "\n" + add_dialogue(abbr, "abcd\r") + "\n" + top(abbr, 1) + "\n",
+            data_file(1, slot("abcd", 6)), 0},
+        session{"nul_in_the_field_is_neither_stored_nor_echoed_names", names, empty_file,
+                std::string("a\0Lions\0\0\rx", 12),
+                good + top(names, 0) + "\n" + add_dialogue(names, "Lions\r") + "\n" +
+                    top(names, 1) + "\n",
+                data_file(1, slot("Lions", 20)), 0},
         session{"full_field_ends_by_itself", abbr, empty_file, "aABCDE\rx",
                 good + top(abbr, 0) + "\n" + add_dialogue(abbr, "ABCDE") + "\n" + top(abbr, 1) +
                     "\n" + top(abbr, 1) + "\n",
@@ -143,10 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
                 good + top(names, 0) + "\n" + add_dialogue(names, "PQR\b\b\r") + "\n" +
                     top(names, 1) + "\n",
                 data_file(1, slot("P", 20)), 0},
-        session{
-            "backspace_at_first_position", abbr, empty_file, "a\bZ\nx",
-            good + top(abbr, 0) + "\n" + add_dialogue(abbr, "\bZ\n") + "\n" + top(abbr, 1) + "\n",
-            data_file(1, slot("Z", 6)), 0},
+        session{"backspace_at_first_position", abbr, empty_file, "a\bZ\nx",
+                good + top(abbr, 0) + "\n" + add_dialogue(abbr, "\bZ\n") + "\n" + top(abbr, 1) +
+                    "\n",
+                data_file(1, slot("Z", 6)), 0},
         session{"enter_first_adds_empty_entry", abbr, pqr, "a\rx",
                 good + top(abbr, 3) + "\n" + add_dialogue(abbr, "\r") + "\n" + top(abbr, 4) + "\n",
                 data_file(4, slots(abbr, {"P", "Q", "R", ""})), 0},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/built_tools.h"
@@ -48,7 +49,7 @@ std::string visible(const std::string& bytes) {
 }
 
 struct step {
-    enum { type, shows, shows_next, hang_up, send_signal, mode, stopped, resumed } what;
+    enum { type, shows, shows_next, hang_up, send_signal, mode, stopped, resumed, paste } what;
     std::string text;  // keys typed, text printed (before the terminal's "\r\n"), or a mode
     int sig = 0;
 };
@@ -65,6 +66,16 @@ step then(const std::string& printed) {
 }
 step in_mode(std::string m) {
     return {step::mode, std::move(m)};
+}
+// Whether the terminal was last told to mark pastes ("on") or not ("off").
+step pastes_marked(std::string on_or_off) {
+    return {step::paste, std::move(on_or_off)};
+}
+std::string paste_marking(const std::string& screen) {
+    const std::size_t on = screen.rfind("\x1b[?2004h");
+    const std::size_t off = screen.rfind("\x1b[?2004l");
+    if (on == std::string::npos) return off == std::string::npos ? "never" : "off";
+    return off != std::string::npos && off > on ? "off" : "on";
 }
 step hang_up() {
     return {step::hang_up, ""};
@@ -133,11 +144,14 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
                 break;
             }
             case step::mode: EXPECT_EQ(test::mode_of(tty.settings()), st.text); break;
+            case step::paste: EXPECT_EQ(paste_marking(tty.screen()), st.text); break;
             case step::hang_up: tty.hang_up(); break;
             case step::send_signal: s.send_signal(st.sig); break;
             case step::stopped:
                 ASSERT_TRUE(s.wait_stopped()) << "screen:\n" << visible(tty.screen());
                 EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
+                if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 2000);
+                EXPECT_NE(paste_marking(tty.screen()), "on") << "pastes still marked when stopped";
                 break;
             case step::resumed: s.resume(); break;
         }
@@ -145,9 +159,13 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
     EXPECT_EQ(s.wait_end(c.ends_within_ms), c.status) << "screen:\n" << visible(tty.screen());
     if (c.settings_given_back) {
         EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
+        // The wait lets the last output in before the terminal is read.
+        if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 2000);
+        EXPECT_NE(paste_marking(tty.screen()), "on") << "pastes still marked at the end";
     }
+    const std::string screen = without_paste_switches(tty.screen());
     for (char b : c.never_shown) {
-        EXPECT_EQ(tty.screen().find(b), std::string::npos) << "byte " << int(b) << " shown";
+        EXPECT_EQ(screen.find(b), std::string::npos) << "byte " << int(b) << " shown";
     }
     EXPECT_EQ(std::filesystem::exists(path), c.after.has_value());
     if (c.after) {
@@ -215,11 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
                        shows(top(abbr, 3)), keys("x")},
                       data_file(3, slots(abbr, {"P", "Z", "R"})),
                       0},
-        terminal_case{"edit_typed_ahead_in_one_go",
+        // The number's line takes what was typed ahead behind it along.
+        terminal_case{"edit_typed_ahead_in_one_go_keeps_the_number_only",
                       abbr,
                       pqr,
-                      {shows(top(abbr, 3)), keys("e3\rZ\r"), shows(top(abbr, 3)), keys("x")},
-                      data_file(3, slots(abbr, {"P", "Q", "Z"})),
+                      {shows(top(abbr, 3)), keys("e3\rZ\r"), shows(abbr_edit_prompt + field(abbr)),
+                       keys("Y\r"), then("Y\r\n" + top(abbr, 3)), keys("x")},
+                      data_file(3, slots(abbr, {"P", "Q", "Y"})),
                       0},
         terminal_case{
             "delete_word_as_a_line_with_the_kill_key",
@@ -478,6 +498,382 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             true,
             {.arguments = {"--encoding=cp437"}, .environment = {"LANG=C"}}}),
+    case_name);
+
+// Keyboard habits at a terminal: a paste, a full field, Esc, Alt and Ctrl
+// keys add no junk, remove no team and do not leave the program.
+const std::string clubs =
+    data_file(2, slots(names, {"Borussia Dortmund", "Bayern M\xc3\xbcnchen"}));
+const std::string clubs_abbr = data_file(2, slots(abbr, {"BVB", "FCB"}));
+const std::string three_borussias =
+    data_file(3, slots(names, {"Borussia Dortmund", "Borussia Neunkirchen", "Borussia Fulda"}));
+const std::string three_bvbs = data_file(3, slots(abbr, {"BVB", "BVB2", "BVBX"}));
+const test::session_options utf8 = {.lang = "C.UTF-8"};
+
+std::string pasted(const std::string& text) {
+    return "\x1b[200~" + text + "\x1b[201~";
+}
+const std::string three_lines = pasted("Schalke 04\nDortmund\nYoung Boys");
+const std::string search_ask =
+    "Type in a string of characters for the system to search the database for\r\n";
+const std::string not_found = "Your entry wasn't found\n";
+const std::string create_ask = "Enter 'C' to create a new file or 'X' to exit\n";
+
+std::string is_it(const std::string& text) {
+    return "Is " + text + " the team you're looking for?: ";
+}
+// The underscores for the bytes still free, the line cleared behind them,
+// the cursor back at their start.
+std::string room(std::size_t free) {
+    return std::string(free, '_') + "\x1b[K" + std::string(free, '\b');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    pastes, terminal_session,
+    ::testing::Values(
+        terminal_case{"paste_in_the_field_types_its_first_line",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("a"), shows(add_prompt + field(names)),
+                       pastes_marked("on"), keys(three_lines), then("Schalke 04\a"), keys("\r"),
+                       then("\r\n" + top(names, 3)), keys("x")},
+                      data_file(3, slots(names, {"Borussia Dortmund", "Bayern M\xc3\xbcnchen",
+                                                 "Schalke 04"})),
+                      0,
+                      "\x1b",
+                      true,
+                      utf8},
+        terminal_case{"paste_with_carriage_returns_in_the_field",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("a"), shows(add_prompt + field(names)),
+                       keys(pasted("Schalke 04\rDortmund\rYoung Boys")), then("Schalke 04\a"),
+                       keys("\r"), then("\r\n" + top(names, 3)), keys("x")},
+                      data_file(3, slots(names, {"Borussia Dortmund", "Bayern M\xc3\xbcnchen",
+                                                 "Schalke 04"})),
+                      0,
+                      "\x1b",
+                      true,
+                      utf8},
+        terminal_case{"paste_longer_than_the_field",
+                      abbr,
+                      clubs_abbr,
+                      {shows(top(abbr, 2)), keys("a"), shows(field(abbr)), keys(three_lines),
+                       then("Schal\a"), keys("\r"), then("\r\n" + top(abbr, 3)), keys("x")},
+                      data_file(3, slots(abbr, {"BVB", "FCB", "Schal"})),
+                      0,
+                      "\x1b",
+                      true,
+                      utf8},
+        terminal_case{"paste_at_the_menu_is_dropped_whole",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys(pasted("d\ry\rx\r")), then("\a"), keys("\r"),
+                       then("\n" + top(names, 2)), keys("x")},
+                      clubs,
+                      0,
+                      "\x1b",
+                      true,
+                      utf8},
+        terminal_case{"paste_at_the_menu_is_dropped_whole_abbr",
+                      abbr,
+                      clubs_abbr,
+                      {shows(top(abbr, 2)), keys(pasted("dyx")), then("\a"), keys("\r"),
+                       then("\n" + top(abbr, 2)), keys("x")},
+                      clubs_abbr,
+                      0,
+                      "\x1b"},
+        terminal_case{"paste_at_the_start_up_question",
+                      names,
+                      std::nullopt,
+                      {shows(create_ask), keys(pasted("c")), then("\a"), keys("x")},
+                      std::nullopt,
+                      255,
+                      "\x1b"},
+        terminal_case{"paste_at_the_question_and_at_the_wait",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("d"), shows(search_ask), pastes_marked("off"),
+                       keys("Dortmund\r"), shows(is_it("Borussia Dortmund")), pastes_marked("on"),
+                       keys(pasted("y")), then("\a"), keys("n"), then("n\n" + not_found),
+                       keys(pasted("x")), then("\a"), keys("k"), then(top(names, 2)), keys("x")},
+                      clubs,
+                      0,
+                      "\x1b",
+                      true,
+                      utf8},
+        // Pastes are not marked while a line is read: a pasted block is
+        // lines, and only the first is used.
+        terminal_case{"search_word_takes_the_first_line_of_a_block",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("d"), shows(search_ask), pastes_marked("off"),
+                       keys("ortmund\ry\rx\r"), shows(is_it("Borussia Dortmund")), keys("n"),
+                       then("n\n" + not_found), keys("k"), then(top(names, 2)), keys("x")},
+                      clubs,
+                      0,
+                      "\x1b",
+                      true,
+                      utf8},
+        terminal_case{"search_word_takes_the_first_line_of_a_block_abbr",
+                      abbr,
+                      clubs_abbr,
+                      {shows(top(abbr, 2)), keys("d"), shows(search_ask), keys("VB\ry\rx\r"),
+                       shows(is_it("BVB")), keys("n"), then("n\n" + not_found), keys("k"),
+                       then(top(abbr, 2)), keys("x")},
+                      clubs_abbr,
+                      0,
+                      "\x1b"}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    full_field, terminal_session,
+    ::testing::Values(
+        terminal_case{"a_full_field_waits_for_enter",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("a"), shows(field(names)),
+                       keys("Borussia M\xc3\xb6nchengladbach"),
+                       then("Borussia M\xc3\xb6" + room(7) + "nchengl\a\a\a\a\a\a"), keys("\r"),
+                       then("\r\n" + top(names, 3)), keys("x")},
+                      data_file(3, slots(names, {"Borussia Dortmund", "Bayern M\xc3\xbcnchen",
+                                                 "Borussia M\xc3\xb6nchengl"})),
+                      0,
+                      "",
+                      true,
+                      utf8},
+        terminal_case{"keys_after_a_full_field_run_no_command",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("a"), shows(field(names)),
+                       keys("Eintracht Braunschweig"), then("Eintracht Braunschw\a\a\a"),
+                       keys("\r"), then("\r\n" + top(names, 3)), keys("x")},
+                      data_file(3, slots(names, {"Borussia Dortmund", "Bayern M\xc3\xbcnchen",
+                                                 "Eintracht Braunschw"})),
+                      0,
+                      "\x1b",
+                      true,
+                      utf8},
+        terminal_case{"keys_after_a_full_field_run_no_command_abbr",
+                      abbr,
+                      clubs_abbr,
+                      {shows(top(abbr, 2)), keys("a"), shows(field(abbr)),
+                       keys("Eintracht Braunschweig"), then("Eintr" + std::string(17, '\a')),
+                       keys("\x7fX\r"), then("\bX\r\n" + top(abbr, 3)), keys("x")},
+                      data_file(3, slots(abbr, {"BVB", "FCB", "EintX"})),
+                      0,
+                      "\x1b"}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    esc_and_alt, terminal_session,
+    ::testing::Values(
+        terminal_case{"esc_leaves_add_with_nothing_written",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("a"), shows(field(names)), keys("PQ"), then("PQ"),
+                       keys("\x1b"), then("\n" + top(names, 2)), keys("x")},
+                      clubs,
+                      0},
+        terminal_case{"esc_leaves_add_with_nothing_written_abbr",
+                      abbr,
+                      clubs_abbr,
+                      {shows(top(abbr, 2)), keys("a"), shows(field(abbr)), keys("PQ"), then("PQ"),
+                       keys("\x1b"), then("\n" + top(abbr, 2)), keys("x")},
+                      clubs_abbr,
+                      0},
+        terminal_case{"esc_leaves_edit_with_the_entry_as_it_was",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("e"), shows(edit_ask), keys("1\r"),
+                       shows(add_prompt + field(names)), keys("Z"), then("Z"), keys("\x1b"),
+                       then("\n" + top(names, 2)), keys("x")},
+                      clubs,
+                      0},
+        terminal_case{"esc_leaves_edit_with_the_entry_as_it_was_abbr",
+                      abbr,
+                      clubs_abbr,
+                      {shows(top(abbr, 2)), keys("e"), shows(edit_ask), keys("2\r"),
+                       shows(abbr_edit_prompt + field(abbr)), keys("Z"), then("Z"), keys("\x1b"),
+                       then("\n" + top(abbr, 2)), keys("x")},
+                      clubs_abbr,
+                      0},
+        terminal_case{"alt_at_the_menu_does_nothing",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("\x1bx"),
+                       keys("\x1b"
+                            "d"),
+                       keys("\x1b\xc3\xa9"), keys("\r"), then("\n" + top(names, 2)), keys("x")},
+                      clubs,
+                      0,
+                      "",
+                      true,
+                      utf8},
+        terminal_case{"alt_at_the_menu_does_nothing_abbr",
+                      abbr,
+                      clubs_abbr,
+                      {shows(top(abbr, 2)), keys("\x1bX"),
+                       keys("\x1b"
+                            "a"),
+                       keys("\r"), then("\n" + top(abbr, 2)), keys("x")},
+                      clubs_abbr,
+                      0},
+        terminal_case{"alt_at_the_start_up_question_asks_again",
+                      abbr,
+                      std::nullopt,
+                      {shows(create_ask),
+                       keys("\x1b"
+                            "c"),
+                       then(create_ask), keys("\x1bx"), then(create_ask), keys("x")},
+                      std::nullopt,
+                      255},
+        terminal_case{"alt_at_the_question_is_a_no",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("d"), shows(search_ask), keys("Dortmund\r"),
+                       shows(is_it("Borussia Dortmund")), keys("\x1by"), then("\n" + not_found),
+                       keys("k"), then(top(names, 2)), keys("x")},
+                      clubs,
+                      0},
+        terminal_case{"esc_at_the_question_ends_the_search",
+                      names,
+                      three_borussias,
+                      {shows(top(names, 3)), keys("d"), shows(search_ask), keys("Borussia\r"),
+                       shows(is_it("Borussia Dortmund")), keys("n"),
+                       then("n\n" + is_it("Borussia Neunkirchen")), keys("\x1b"),
+                       then("\n" + top(names, 3)), keys("x")},
+                      three_borussias,
+                      0},
+        terminal_case{"esc_at_the_question_ends_the_search_abbr",
+                      abbr,
+                      three_bvbs,
+                      {shows(top(abbr, 3)), keys("d"), shows(search_ask), keys("BVB\r"),
+                       shows(is_it("BVB")), keys("\x1b"), then("\n" + top(abbr, 3)), keys("x")},
+                      three_bvbs,
+                      0}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    control_keys, terminal_session,
+    ::testing::Values(
+        terminal_case{
+            "control_bytes_in_the_field_ring",
+            names,
+            clubs,
+            {shows(top(names, 2)), keys("a"), shows(field(names)),
+             keys(std::string("A\tB\x04"
+                              "C\x01"
+                              "D\x0c\x15"
+                              "E\0\x1d\x1f"
+                              "F\r",
+                              15)),
+             then("A\aB\aC\aD\a\aE\a\a\aF\r\n" + top(names, 3)), keys("x")},
+            data_file(3, slots(names, {"Borussia Dortmund", "Bayern M\xc3\xbcnchen", "ABCDEF"})),
+            0,
+            std::string("\t\x04\x01\x15\0", 5),
+            true,
+            utf8},
+        terminal_case{"control_bytes_in_the_field_ring_abbr",
+                      abbr,
+                      clubs_abbr,
+                      {shows(top(abbr, 2)), keys("a"), shows(field(abbr)),
+                       keys(std::string("\t\x01"
+                                        "ab\0c\x0b\r",
+                                        8)),
+                       then("\a\aab\ac\a\r\n" + top(abbr, 3)), keys("x")},
+                      data_file(3, slots(abbr, {"BVB", "FCB", "abc"})),
+                      0,
+                      std::string("\t\x01\0\x0b", 4)},
+        // A terminal under LANG=C speaks one byte a character: bytes from
+        // 0x80 up are no characters to it.
+        terminal_case{"high_bytes_under_c_ring",
+                      abbr,
+                      clubs_abbr,
+                      {shows(top(abbr, 2)), keys("a"), shows(field(abbr)), keys("abcd\xc3\xa9\r"),
+                       then("abcd\a\a\r\n" + top(abbr, 3)), keys("x")},
+                      data_file(3, slots(abbr, {"BVB", "FCB", "abcd"})),
+                      0,
+                      "\xc3\xa9",
+                      true,
+                      {.lang = "C"}},
+        terminal_case{"high_bytes_under_c_ring_names",
+                      names,
+                      lions,
+                      {shows(top(names, 2)), keys("a"), shows(field(names)), keys("Caf\xc3\xa9!\r"),
+                       then("Caf\a\a!\r\n" + top(names, 3)), keys("x")},
+                      data_file(3, slots(names, {"Lions", "Tigers", "Caf!"})),
+                      0,
+                      "\xc3\xa9",
+                      true,
+                      {.lang = "C"}}),
+    case_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    redraw, terminal_session,
+    ::testing::Values(
+        terminal_case{
+            "ctrl_l_at_the_menu_clears_the_screen",
+            names,
+            clubs,
+            {shows(top(names, 2)), keys("\x0c"), then("\x1b[H\x1b[2J" + top(names, 2)), keys("x")},
+            clubs,
+            0},
+        terminal_case{
+            "ctrl_l_at_the_menu_clears_the_screen_abbr",
+            abbr,
+            pqr,
+            {shows(top(abbr, 3)), keys("\x0c"), then("\x1b[H\x1b[2J" + top(abbr, 3)), keys("x")},
+            pqr,
+            0},
+        terminal_case{"fg_draws_the_field_again",
+                      abbr,
+                      pqr,
+                      {shows(top(abbr, 3)), keys("a"), shows(field(abbr)), keys("PQ"), then("PQ"),
+                       keys("\x1a"), is_stopped(), fg(), shows("\n" + add_prompt + "PQ" + room(3)),
+                       keys("R\r"), then("R\r\n" + top(abbr, 4)), keys("x")},
+                      data_file(4, slots(abbr, {"P", "Q", "R", "PQR"})),
+                      0,
+                      "",
+                      true,
+                      {.as_job = true}},
+        terminal_case{"fg_draws_the_field_again_names",
+                      names,
+                      clubs,
+                      {shows(top(names, 2)), keys("e"), shows(edit_ask), keys("2\r"),
+                       shows(add_prompt + field(names)), keys("K\xc3\xb6ln"),
+                       then("K\xc3\xb6" + room(16) + "ln"), keys("\x1a"), is_stopped(), fg(),
+                       shows("\n" + add_prompt + "K\xc3\xb6ln" + room(14)), keys("\r"),
+                       then("\r\n" + top(names, 2)), keys("x")},
+                      data_file(2, slots(names, {"Borussia Dortmund", "K\xc3\xb6ln"})),
+                      0,
+                      "",
+                      true,
+                      {.as_job = true, .lang = "C.UTF-8"}},
+        terminal_case{
+            "fg_prints_the_prompt_of_the_number_again",
+            abbr,
+            pqr,
+            {shows(top(abbr, 3)), keys("e"), shows(edit_ask), in_mode("lines"), keys("\x1a"),
+             is_stopped(), fg(), shows("\n" + edit_ask), keys("2\r"),
+             shows(abbr_edit_prompt + field(abbr)), keys("Z\r"), shows(top(abbr, 3)), keys("x")},
+            data_file(3, slots(abbr, {"P", "Z", "R"})),
+            0,
+            "",
+            true,
+            {.as_job = true}},
+        terminal_case{
+            "fg_prints_the_prompt_of_the_word_again",
+            names,
+            clubs,
+            {shows(top(names, 2)), keys("d"), shows(search_ask), keys("\x1a"), is_stopped(), fg(),
+             shows("\n" + search_ask), keys("Dortmund\r"), shows(is_it("Borussia Dortmund")),
+             keys("y"), then("y\n" + top(names, 1)), keys("x")},
+            data_file(1, slots(names, {"Bayern M\xc3\xbcnchen", "Bayern M\xc3\xbcnchen"})),
+            0,
+            "",
+            true,
+            {.as_job = true}}),
     case_name);
 
 }  // namespace

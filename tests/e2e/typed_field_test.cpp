@@ -70,33 +70,44 @@ std::string case_name(const ::testing::TestParamInfo<field_case>& info) {
     return info.param.name;
 }
 
+// After a character of more bytes than columns: the underscores for the
+// bytes still free, the rest of the line cleared, the cursor back.
+std::string room(std::size_t free) {
+    return std::string(free, '_') + "\x1b[K" + std::string(free, '\b');
+}
+
 INSTANTIATE_TEST_SUITE_P(
     utf8, typed_field,
     ::testing::Values(
-        field_case{"backspace_takes_the_whole_character", names, "K\xc3\xb6\x7f\r", "K\xc3\xb6\b\r",
-                   "K"},
+        field_case{"backspace_takes_the_whole_character", names, "K\xc3\xb6\x7f\r",
+                   "K\xc3\xb6" + room(16) + "\b" + room(18) + "\r", "K"},
         field_case{"character_that_does_not_fit_rings", abbr, "\xc3\x96\xc3\x96\xc3\x96\r",
-                   "\xc3\x96\xc3\x96\a\r", "\xc3\x96\xc3\x96"},
-        field_case{"after_the_bell_a_key_that_fits_ends_the_field", abbr,
+                   "\xc3\x96" + room(3) + "\xc3\x96" + room(1) + "\a\r", "\xc3\x96\xc3\x96"},
+        field_case{"after_the_bell_a_key_that_fits_fills_the_field", abbr,
                    "\xc3\x96\xc3\x96\xc3\x96"
-                   "a",
-                   "\xc3\x96\xc3\x96\aa",
+                   "a\r",
+                   "\xc3\x96" + room(3) + "\xc3\x96" + room(1) + "\aa\r",
                    "\xc3\x96\xc3\x96"
                    "a"},
-        field_case{"field_filled_exactly_by_a_two_byte_character", abbr, "abc\xc3\xa9",
-                   "abc\xc3\xa9", "abc\xc3\xa9"},
+        field_case{"field_filled_exactly_by_a_two_byte_character", abbr, "abc\xc3\xa9\r",
+                   "abc\xc3\xa9" + room(0) + "\r", "abc\xc3\xa9"},
         field_case{"long_field_with_wide_characters", names,
                    "\xe6\x9d\xb1\xe4\xba\xac\xe3\x83\xa4\xe3\x82\xaf\xe3\x83\xab\xe3\x83\x88"
-                   "\xc3\xb6q",
-                   "\xe6\x9d\xb1\xe4\xba\xac\xe3\x83\xa4\xe3\x82\xaf\xe3\x83\xab\xe3\x83\x88\aq",
+                   "\xc3\xb6q\r",
+                   "\xe6\x9d\xb1" + room(16) + "\xe4\xba\xac" + room(13) + "\xe3\x83\xa4" +
+                       room(10) + "\xe3\x82\xaf" + room(7) + "\xe3\x83\xab" + room(4) +
+                       "\xe3\x83\x88" + room(1) + "\aq\r",
                    "\xe6\x9d\xb1\xe4\xba\xac\xe3\x83\xa4\xe3\x82\xaf\xe3\x83\xab\xe3\x83\x88q"},
-        field_case{"backspace_over_a_wide_character_goes_back_two_columns", names,
-                   "\xe6\x9d\xb1\xe4\xba\xac\x7fx\r", "\xe6\x9d\xb1\xe4\xba\xac\b\bx\r",
-                   "\xe6\x9d\xb1x"},
+        field_case{
+            "backspace_over_a_wide_character_goes_back_two_columns", names,
+            "\xe6\x9d\xb1\xe4\xba\xac\x7fx\r",
+            "\xe6\x9d\xb1" + room(16) + "\xe4\xba\xac" + room(13) + "\b\b" + room(16) + "x\r",
+            "\xe6\x9d\xb1x"},
         field_case{"backspace_takes_the_combining_mark_with_its_letter", names, "ae\xcc\x81\x7f\r",
-                   "ae\xcc\x81\b\r", "a"},
-        field_case{"backspace_over_esc_goes_back_over_its_caret", abbr, "A\x1b\x7f\r", "A^[\b\b\r",
-                   "A"},
+                   "ae\xcc\x81" + room(15) + "\b" + room(18) + "\r", "a"},
+        // Esc and a key at once is Alt held down: no text.
+        field_case{"alt_with_a_key_rings_and_stores_nothing", abbr, "A\x1b\x7f\x1bq\x1b\xc3\xa9\r",
+                   "A\a\a\a\r", "A"},
         field_case{"invalid_bytes_c1_and_noncharacters_ring", names,
                    "a\xff\xc3(\xc2\x9b\xef\xbf\xbe"
                    "b\r",
@@ -110,9 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         // U+2028 is valid but no printable character: shown as three <XX>,
         // taken back whole, over its twelve columns.
         field_case{"backspace_takes_an_unprintable_character_whole", names, "A\xe2\x80\xa8\x7f\r",
-                   "A<E2><80><A8>" + std::string(12, '\b') + "\r", "A"},
+                   "A<E2><80><A8>" + room(15) + std::string(12, '\b') + room(18) + "\r", "A"},
         field_case{"backspace_on_an_empty_field_stores_nothing", names, "\x7f\xc3\xa9\r",
-                   "\b\xc3\xa9\r", "\xc3\xa9"}),
+                   "\b\xc3\xa9" + room(17) + "\r", "\xc3\xa9"}),
     case_name);
 
 }  // namespace

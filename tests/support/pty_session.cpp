@@ -269,4 +269,13 @@ std::string pty_session::errors() const {
     return read_file(io_.file("err"));
 }
 
+std::string without_paste_switches(std::string screen) {
+    for (const char* sw : {"\x1b[?2004h", "\x1b[?2004l"}) {
+        for (std::size_t at = screen.find(sw); at != std::string::npos; at = screen.find(sw, at)) {
+            screen.erase(at, std::string_view(sw).size());
+        }
+    }
+    return screen;
+}
+
 }  // namespace league::test

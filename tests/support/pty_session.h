@@ -51,6 +51,10 @@ std::string describe(const termios& t);
 // (Ctrl-C and the terminal's line ends still working), else describe(t).
 std::string mode_of(const termios& t);
 
+// The screen without the program's own switches of bracketed paste, which
+// it sends whenever it starts or stops reading keys.
+std::string without_paste_switches(std::string screen);
+
 struct session_options {
     bool ignore_hang_up = false;
     // Run as a shell runs a job: in a process group of its own, in front,

@@ -14,8 +14,9 @@ namespace {
 
 // The reads arrive one after another, each in time for the one before; an
 // empty read stands for the wait running out. Input ends after the last.
-std::vector<int> decode(const std::vector<std::string>& reads, int erase_char, bool utf8 = false) {
-    key_decoder decoder(erase_char, utf8);
+std::vector<int> decode(const std::vector<std::string>& reads, int erase_char, bool utf8 = false,
+                        bool alt_and_paste = false) {
+    key_decoder decoder(erase_char, utf8, alt_and_paste);
     std::vector<int> keys;
     auto take = [&](int key) {
         if (key != no_key) keys.push_back(key);
@@ -203,6 +204,54 @@ TEST(key_decoder, takes_as_a_character_exactly_what_stored_texts_do) {
             }
         }
     }
+}
+
+// Where Alt and the paste markers are known (in UTF-8, DEL as Backspace).
+struct event_case {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<int> keys;
+};
+
+void PrintTo(const event_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class alt_and_paste_decoder : public ::testing::TestWithParam<event_case> {};
+
+TEST_P(alt_and_paste_decoder, gives_alt_and_the_paste_as_named_keys) {
+    const event_case& c = GetParam();
+    EXPECT_EQ(decode(c.reads, 0x7f, true, true), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    events, alt_and_paste_decoder,
+    ::testing::Values(
+        event_case{"alt_letter_is_one_key", {"\x1bxd"}, {key_alt, 'd'}},
+        event_case{"alt_enter_and_alt_del", {"\x1b\r\x1b\x7f"}, {key_alt, key_alt}},
+        event_case{"alt_with_a_character_of_several_bytes", {"\x1b\xc3\xa9y"}, {key_alt, 'y'}},
+        event_case{"alt_with_a_broken_character", {"\x1b\xc3x"}, {0xc3, 'x'}},
+        event_case{"alt_bracket_and_alt_o_alone",
+                   {"\x1b[", "", "\x1bO", "", "a"},
+                   {key_alt, key_alt, 'a'}},
+        event_case{"lone_esc_keeps_its_meaning", {"\x1b", "", "x"}, {27, 'x'}},
+        event_case{"esc_esc_then_a_cursor_key", {"\x1b\x1b[Ax"}, {key_alt, 'x'}},
+        event_case{"cursor_keys_still_swallowed", {"\x1b[A\x1bOPx"}, {'x'}},
+        event_case{"paste_markers_around_text",
+                   {"\x1b[200~d\ry\x1b[201~"},
+                   {key_paste_start, 'd', '\r', 'y', key_paste_end}},
+        event_case{"in_a_paste_del_is_no_backspace_and_esc_no_key",
+                   {"\x1b[200~\x7f\x1bx\x1b[A\xc3\xa9\x1b", "", "\x1b[201~"},
+                   {key_paste_start, 0x7f, 'x', character(0xe9), key_paste_end}},
+        event_case{"markers_split_across_reads",
+                   {"\x1b[2", "00~a\x1b", "[201", "~b"},
+                   {key_paste_start, 'a', key_paste_end, 'b'}},
+        event_case{"an_end_without_a_start_is_swallowed", {"\x1b[201~\x1b[200;1~x"}, {'x'}},
+        event_case{"other_parameters_are_keys_swallowed", {"\x1b[2000~\x1b[20~x"}, {'x'}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(key_decoder, without_alt_and_paste_esc_and_the_key_come_apart) {
+    EXPECT_EQ(decode({"\x1bx\x1b[200~d\x7f"}, 0x7f, true), codes("\x1bxd\b"));
 }
 
 }  // namespace
