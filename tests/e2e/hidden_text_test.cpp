@@ -96,13 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
                                    {},
                                    "l",
                                    [](std::size_t n, const std::string& shown) {
-                                       return (n < 10 ? " " : "") + std::to_string(n) + " " + shown;
+                                       // Appended: GCC 12 at -O3 warns of an
+                                       // overlapping copy in "x" + string.
+                                       std::string line(n < 10 ? " " : "");
+                                       line += std::to_string(n);
+                                       line += ' ';
+                                       line += shown;
+                                       return line;
                                    }},
                       listing_case{"list_command",
                                    {"list"},
                                    "",
                                    [](std::size_t n, const std::string& shown) {
-                                       return std::to_string(n) + " " + shown + "\r\n";
+                                       std::string line = std::to_string(n);
+                                       line += ' ';
+                                       line += shown;
+                                       line += "\r\n";
+                                       return line;
                                    }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -131,9 +141,14 @@ TEST(hidden_text_typed, is_refused_in_the_field) {
     expect_nothing_hidden(tty.screen());
     // The joiner takes three bytes and no column: the 13 bytes left are
     // drawn again behind it.
-    const std::string free_again = std::string(13, '_') + "\x1b[K" + std::string(13, '\b');
-    EXPECT_NE(tty.screen().find("A\aB\a\a\aC\xe2\x80\x8d" + free_again + "D"), std::string::npos)
-        << tty.screen();
+    // Piece by piece: GCC 12 at -O3 takes a literal + string for an
+    // overlapping copy.
+    std::string echo = "A\aB\a\a\aC\xe2\x80\x8d";
+    echo.append(13, '_');
+    echo += "\x1b[K";
+    echo.append(13, '\b');
+    echo += 'D';
+    EXPECT_NE(tty.screen().find(echo), std::string::npos) << tty.screen();
 }
 
 }  // namespace
