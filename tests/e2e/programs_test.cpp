@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
             good + top(abbr, 0) + "\n" + add_dialogue(abbr, "abcd\r") + "\n" + top(abbr, 1) + "\n",
             data_file(1, slot("abcd", 6)), 0},
         session{"nul_in_the_field_is_neither_stored_nor_echoed_names", names, empty_file,
-                std::string("a\0Lions\0\0\rx", 12),
+                std::string("a\0Lions\0\0\rx", 11),
                 good + top(names, 0) + "\n" + add_dialogue(names, "Lions\r") + "\n" +
                     top(names, 1) + "\n",
                 data_file(1, slot("Lions", 20)), 0},
