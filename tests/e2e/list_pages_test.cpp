@@ -106,15 +106,15 @@ std::vector<std::string> wait_for_lines(
 // The rows of a listing on a screen: from entry 1's up to the count line
 // after it, empty lines dropped. The menu above may have wrapped.
 std::vector<std::string> listed_rows(const std::string& screen) {
-    std::vector<std::string> rows;
+    std::vector<std::string> found;
     bool in_list = false;
     for (const std::string& line : screen_lines(screen)) {
         in_list = in_list || line.starts_with(" 1 ");
         if (!in_list) continue;
         if (line.starts_with("The number of")) break;
-        if (!line.empty()) rows.push_back(line);
+        if (!line.empty()) found.push_back(line);
     }
-    return rows;
+    return found;
 }
 
 std::vector<std::string> with_prompt(std::vector<std::string> page) {
