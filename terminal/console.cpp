@@ -346,6 +346,17 @@ void console::finish_line() {
         term_.discard_typed_ahead();
     }
     term_.use_keys();  // the line is in: back to single keys
+    if (at_terminal()) drop_what_keeps_coming();
+}
+
+void console::drop_what_keeps_coming() {
+    // A paste longer than the terminal's queue is still arriving after the
+    // flush, and without paste markers, as they were off for the line: what
+    // comes faster than a person types goes too.
+    char scratch[4096];
+    while (!input_closed_ && readable_within(in_fd_, escape_wait_ms)) {
+        if (read_some(in_fd_, scratch, sizeof scratch) <= 0) input_closed_ = true;
+    }
 }
 
 bool console::skip_white_space() {

@@ -157,6 +157,7 @@ private:
     bool is_line_end(int ch) const;
     // Takes the rest of the line, its end included; then single keys again.
     void finish_line();
+    void drop_what_keeps_coming();
     bool skip_white_space();
     void write_out(std::string_view bytes);
     void write_out_past_buffer(std::string_view bytes);

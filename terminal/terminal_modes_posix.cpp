@@ -111,6 +111,12 @@ void on_fatal_signal(int sig) {
     errno = saved_errno;
 }
 
+// True when another process group has the terminal in front.
+bool in_background(int fd) {
+    const pid_t front = ::tcgetpgrp(fd);
+    return front != -1 && front != ::getpgrp();
+}
+
 void on_stop(int sig) {
     int saved_errno = errno;
     terminal_modes::state* t = to_give_back;
@@ -127,7 +133,16 @@ void on_stop(int sig) {
     static_cast<void>(::raise(sig));  // stops here until SIGCONT
     ::sigaction(sig, &ours, nullptr);
     if (t != nullptr) {
-        t->put_back_mode_in_force();
+        // Resumed in the background (bg): the terminal is the shell's. The
+        // program stops again, as a read there would stop it, until fg.
+        if (in_background(t->fd)) {
+            sigset_t ttin;
+            sigemptyset(&ttin);
+            sigaddset(&ttin, SIGTTIN);
+            ::sigprocmask(SIG_UNBLOCK, &ttin, nullptr);
+            static_cast<void>(::raise(SIGTTIN));
+        }
+        if (!in_background(t->fd)) t->put_back_mode_in_force();
         t->resumed = 1;
     }
     errno = saved_errno;

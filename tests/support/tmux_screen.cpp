@@ -37,6 +37,17 @@ void tmux_screen::send_keys(const std::string& keys) {
     tmux({"send-keys", "-t", "screen", "-l", keys});
 }
 
+void tmux_screen::paste(const std::string& text, bool bracketed) {
+    const std::string buffer = socket_dir_.file("paste");
+    write_file(buffer, text);
+    tmux({"load-buffer", buffer});
+    if (bracketed) {
+        tmux({"paste-buffer", "-p", "-t", "screen"});
+    } else {
+        tmux({"paste-buffer", "-t", "screen"});
+    }
+}
+
 void tmux_screen::resize(int columns, int rows) {
     tmux({"resize-window", "-t", "screen", "-x", std::to_string(columns), "-y",
           std::to_string(rows)});

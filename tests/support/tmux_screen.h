@@ -29,6 +29,9 @@ public:
     // What tmux said when the session did not start; empty when it did.
     const std::string& start_errors() const { return start_errors_; }
     void send_keys(const std::string& keys);
+    // text pasted as a terminal pastes it: in pieces, with the paste markers
+    // when bracketed and the program has asked for them.
+    void paste(const std::string& text, bool bracketed);
     // The window made columns x rows, as a user drags it.
     void resize(int columns, int rows);
     // The screen's lines as tmux keeps them, without trailing blanks.
