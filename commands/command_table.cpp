@@ -117,11 +117,11 @@ std::string commands_section() {
 // read them: --help and usage errors end it before its run.
 int run_row(const command_row& row, const command_context& ctx, int argc, char** argv) {
     command cmd(ctx, row.name);
-    option_spec specs[3] = {{"help", 'h', false, opt_help}};
+    option_form forms[3] = {{"help", 'h', false, opt_help}};
     std::size_t n = 1;
-    if (row.options.format) specs[n++] = {"format", 0, true, opt_format};
-    if (row.options.expect) specs[n++] = {"expect", 0, true, opt_expect};
-    option_scan scan(std::span(specs, n), operand_order::options_anywhere, argc, argv, ctx.errors);
+    if (row.options.format) forms[n++] = {"format", 0, true, opt_format};
+    if (row.options.expect) forms[n++] = {"expect", 0, true, opt_expect};
+    option_scan scan(std::span(forms, n), operand_order::options_anywhere, argc, argv, ctx.errors);
     command_args args;
     for (;;) {
         const option_scan::found f = scan.next();

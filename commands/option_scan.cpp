@@ -7,26 +7,26 @@ namespace league {
 
 namespace {
 
-// getopt's value for a spec: its letter, so that getopt's optopt names the
+// getopt's value for an option: its letter, so that getopt's optopt names the
 // option whichever form was typed; past every byte for one without.
-int value_of(const option_spec& spec, std::size_t index) {
-    return spec.letter != 0 ? static_cast<unsigned char>(spec.letter)
+int value_of(const option_form& form, std::size_t index) {
+    return form.letter != 0 ? static_cast<unsigned char>(form.letter)
                             : 256 + static_cast<int>(index);
 }
 
 }  // namespace
 
-option_scan::option_scan(std::span<const option_spec> options, operand_order order, int argc,
+option_scan::option_scan(std::span<const option_form> options, operand_order order, int argc,
                          char** argv, error_sink& errors)
     // "+": the first operand ends the options. "-": operands come back in
     // order as option 1. ":": a missing argument is told apart.
-    : specs_(options),
+    : forms_(options),
       short_options_(order == operand_order::options_first ? "+:" : "-:"),
       args_(argv, argv + argc),
       argc_(argc),
       errors_(errors) {
-    for (std::size_t i = 0; i < specs_.size(); ++i) {
-        const option_spec& s = specs_[i];
+    for (std::size_t i = 0; i < forms_.size(); ++i) {
+        const option_form& s = forms_[i];
         const int has_arg = s.takes_argument ? required_argument : no_argument;
         long_options_.push_back({s.name, has_arg, nullptr, value_of(s, i)});
         if (s.letter == 0) continue;
@@ -50,9 +50,9 @@ option_scan::found option_scan::next() {
         argument_ = optarg;
         return found::operand;
     }
-    for (std::size_t i = 0; i < specs_.size(); ++i) {
-        if (c != value_of(specs_[i], i)) continue;
-        id_ = specs_[i].id;
+    for (std::size_t i = 0; i < forms_.size(); ++i) {
+        if (c != value_of(forms_[i], i)) continue;
+        id_ = forms_[i].id;
         argument_ = optarg;
         return found::option;
     }

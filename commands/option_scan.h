@@ -14,7 +14,7 @@
 
 namespace league {
 
-struct option_spec {
+struct option_form {
     const char* name;  // the long form, --name
     char letter;       // the short form, -letter; 0 for none
     bool takes_argument;
@@ -31,7 +31,7 @@ enum class operand_order {
 // Reads argv[1..argc) one option at a time.
 class option_scan {
 public:
-    option_scan(std::span<const option_spec> options, operand_order order, int argc, char** argv,
+    option_scan(std::span<const option_form> options, operand_order order, int argc, char** argv,
                 error_sink& errors);
     option_scan(const option_scan&) = delete;
     option_scan& operator=(const option_scan&) = delete;
@@ -49,7 +49,7 @@ public:
 private:
     void tell_error(int c);
 
-    std::span<const option_spec> specs_;
+    std::span<const option_form> forms_;
     std::vector<::option> long_options_;
     std::string short_options_;
     std::vector<char*> args_;

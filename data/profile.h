@@ -11,10 +11,10 @@ namespace league {
 // List's printf-style text for an entry ("%s", "%-20s"): read once, when the
 // profile is made, for the text before and after the field, its width and
 // the side it is filled on.
-struct list_format_spec {
+struct list_format_parts {
     // Implicit: a profile gives it as the format's text.
     // cppcheck-suppress noExplicitConstructor
-    constexpr list_format_spec(const char* format)  // NOLINT(google-explicit-constructor)
+    constexpr list_format_parts(const char* format)  // NOLINT(google-explicit-constructor)
         : text(format) {
         const std::string_view f(format);
         std::size_t at = f.find('%');
@@ -55,7 +55,7 @@ struct profile {
     const char* data_file;
     int slot_width;
     int per_line;
-    list_format_spec list_format;
+    list_format_parts list_format;
     const char* menu_text;
     const char* edit_prompt;
     failure_notice create_failure;

@@ -47,7 +47,7 @@ struct list_layout {
     std::size_t entries;
     std::size_t slot_width;
     int per_line;
-    const list_format_spec& field;
+    const list_format_parts& field;
 };
 
 // At a terminal the console shows each text, and tells its columns. With a

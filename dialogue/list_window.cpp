@@ -61,7 +61,7 @@ void list_shown(console& con, const list_layout& l, const terminal_window* windo
     //     [the last one's fill][field end]["  "][line end][number][" "][field start][fill]
     // made in gap, which starts with as many blanks as the field is wide so
     // that the last one's fill is only where the text starts.
-    const list_format_spec& field = l.field;
+    const list_format_parts& field = l.field;
     const std::size_t field_width = field.width;
     const bool left = field.left;
     const std::size_t fixed_end = field_width + field.after.size() + 2;

@@ -23,7 +23,7 @@ int print_out(int out_fd, error_sink& errors, std::string_view text) {
 
 enum option_id : int { opt_help, opt_version, opt_file, opt_encoding };
 
-constexpr option_spec program_options[] = {
+constexpr option_form program_options[] = {
     {"help", 'h', false, opt_help},
     {"version", 0, false, opt_version},
     {"file", 'f', true, opt_file},

@@ -22,7 +22,7 @@ public:
 
 enum id : int { help, file, format, force };
 
-constexpr option_spec specs[] = {
+constexpr option_form forms[] = {
     {"help", 'h', false, help},
     {"file", 'f', true, file},
     {"format", 0, true, format},
@@ -38,7 +38,7 @@ std::vector<std::string> scan(operand_order order, std::vector<std::string> word
     std::transform(words.begin(), words.end(), std::back_inserter(argv),
                    [](std::string& w) { return w.data(); });
     argv.push_back(nullptr);
-    option_scan s(specs, order, static_cast<int>(words.size()), argv.data(), errors);
+    option_scan s(forms, order, static_cast<int>(words.size()), argv.data(), errors);
     std::vector<std::string> found;
     for (;;) {
         switch (s.next()) {
