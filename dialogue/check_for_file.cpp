@@ -6,9 +6,7 @@
 namespace league {
 
 void wait_for_any_key(console& con) {
-    for (int key = con.read_key(); key == key_paste || key == key_resumed; key = con.read_key()) {
-        if (key == key_paste) con.print("\a");
-    }
+    read_answer(con, [] {});
 }
 
 int check_for_file(const context& ctx) {
@@ -20,13 +18,10 @@ int check_for_file(const context& ctx) {
         return 0;
     }
     con.print("Cannot open data file.\n");
+    const auto ask = [&con] { con.print("Enter 'C' to create a new file or 'X' to exit\n"); };
     for (;;) {
-        con.print("Enter 'C' to create a new file or 'X' to exit\n");
-        int ch = con.read_key();
-        while (ch == key_paste) {
-            con.print("\a");  // a paste answers nothing
-            ch = con.read_key();
-        }
+        ask();
+        int ch = read_answer(con, ask);
         if (ch == key_end) return -1;
         ch = upper_case(ch);
         if (ch == 'X' || ch == key_esc) return -1;

@@ -35,17 +35,13 @@ int delete_team(const context& ctx) {
         ++file_entry;
         std::string_view text = entry_text(lstring, width);
         if (!text_holds(text, std::string_view(string))) continue;
-        int answer = key_resumed;
-        while (answer == key_resumed || answer == key_paste) {
-            if (answer == key_resumed) {
-                con.print("Is ");
-                con.print_entry(text);
-                con.print(" the team you're looking for?: ");
-            } else {
-                con.print("\a");  // a paste answers nothing
-            }
-            answer = con.read_key();
-        }
+        const auto ask = [&con, text] {
+            con.print("Is ");
+            con.print_entry(text);
+            con.print(" the team you're looking for?: ");
+        };
+        ask();
+        const int answer = read_answer(con, ask);
         if (answer == key_end) return 0;
         // At a terminal Esc ends the search: no more questions, nothing
         // removed, no key to wait for.

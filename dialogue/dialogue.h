@@ -49,6 +49,22 @@ bool output_holds(console& con);
 bool report_update(const context& ctx, update_result result, const char* refusal,
                    const char* changed = "");
 
+// The next key that answers a question: a paste answers nothing and rings
+// the bell, and after fg ask() puts the question again. Every other key,
+// key_alt and key_end among them, is the caller's to judge.
+template <typename Ask>
+int read_answer(console& con, Ask ask) {
+    for (int key = con.read_key();; key = con.read_key()) {
+        if (key == key_paste) {
+            con.print("\a");
+        } else if (key == key_resumed) {
+            ask();
+        } else {
+            return key;
+        }
+    }
+}
+
 // Waits for a key, any key; a paste is no key and rings the bell.
 void wait_for_any_key(console& con);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/slot_layout.h"
+#include "dialogue/dialogue.h"
 #include "dialogue/list_rows.h"
 
 namespace league {
@@ -37,16 +38,13 @@ constexpr std::string_view erase_line = "\r\x1b[K";
 // list (q or Esc), or has gone.
 bool more_wanted(console& con) {
     con.print(more_prompt);
-    int key = con.read_key();
-    // Only a key answers: a paste rings the bell, Alt does nothing, and
-    // after fg the prompt shows again.
-    for (; key == key_paste || key == key_alt || key == key_resumed; key = con.read_key()) {
-        if (key == key_paste) con.print("\a");
-        if (key == key_resumed) {
-            con.print("\n");
-            con.print(more_prompt);
-        }
-    }
+    const auto ask = [&con] {
+        con.print("\n");
+        con.print(more_prompt);
+    };
+    // Alt does nothing here.
+    int key = read_answer(con, ask);
+    while (key == key_alt) key = read_answer(con, ask);
     con.print(erase_line);
     return key != key_end && key != key_esc && upper_case(key) != 'Q';
 }
