@@ -15,7 +15,9 @@ namespace {
 class file_lock {
 public:
     file_lock(file_system& files, int& handle)
-        : files_(files), handle_(handle), held_(files.lock(handle)) {}
+        : files_(files),
+          handle_(handle),
+          held_(files.lock(handle, lock_kind::exclusive, wait_forever) == lock_result::held) {}
     ~file_lock() {
         if (held_) files_.unlock(handle_);
     }
@@ -105,7 +107,10 @@ bool entry_file::follow_name(bool locked) {
         if (next < 0) return false;
         files_.close(handle_);
         handle_ = next;
-        if (locked && !files_.lock(handle_)) return false;
+        if (locked &&
+            files_.lock(handle_, lock_kind::exclusive, wait_forever) != lock_result::held) {
+            return false;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace league {
 
@@ -14,12 +15,24 @@ enum class open_mode { read, create, update };
 // data: the bytes and what is needed to read them back; all: every attribute.
 enum class sync_kind { data, all };
 
+// shared: readers, any number at once; exclusive: one update, no readers.
+enum class lock_kind { shared, exclusive };
+
+// busy: another program held the file for the whole wait; failed: see
+// last_error.
+enum class lock_result { held, busy, failed };
+
+// A wait for a lock that ends only when the lock comes.
+inline constexpr int wait_forever = -1;
+
 // Which file a handle or a name stands for.
 struct file_identity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t links = 0;
     bool regular = false;
+    // Bytes in the file.
+    std::int64_t size = 0;
     bool same_file(const file_identity& other) const {
         return device == other.device && inode == other.inode;
     }
@@ -41,8 +54,12 @@ public:
     virtual bool sync(int handle, sync_kind kind) = 0;
     // True once the entry of the named file in its directory is on the disk.
     virtual bool sync_directory(const char* name) = 0;
-    // An exclusive lock on the file, shared by no other handle; waits for it.
-    virtual bool lock(int handle) = 0;
+    // A lock on the file that binds other handles and other programs, not
+    // this handle; waits at most wait_ms milliseconds for it, or as long as it
+    // takes with wait_forever. The signals that stop or end the program act
+    // while it waits and are held back from the moment it is held until
+    // unlock, so that an update is never left half made.
+    virtual lock_result lock(int handle, lock_kind kind, int wait_ms) = 0;
     virtual void unlock(int handle) = 0;
     virtual void close(int handle) = 0;
     // False when the handle or the name stands for no file.
@@ -50,6 +67,13 @@ public:
     virtual bool identify(const char* name, file_identity& id) = 0;
     // Removes the name only while it still stands for the handle's file.
     virtual bool remove_if_same(const char* name, int handle) = 0;
+
+    // Why the last call that failed did: the platform's own code, such as an
+    // errno value, kept until another call fails.
+    virtual int last_error() const = 0;
+    // A code from last_error as the platform words it for a person, such as
+    // "Permission denied".
+    virtual std::string reason(int code) const = 0;
 };
 
 }  // namespace league

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -25,11 +27,13 @@ int posix_file_system::open(const char* name, open_mode mode) {
     do {
         fd = ::open(name, flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
+    if (fd < 0) return failed(-1);
     // Only a regular file can be a data file: a directory or a device of
     // that name is treated as missing.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool stated = ::fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        error_ = stated ? not_regular : errno;
         ::close(fd);
         return -1;
     }
@@ -42,7 +46,7 @@ long posix_file_system::read_at(int handle, char* data, std::size_t size, std::i
         ssize_t n = ::pread(handle, data + done, size - done,
                             static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
+        if (n < 0) return failed(-1L);
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -56,6 +60,9 @@ std::size_t posix_file_system::write_at(int handle, const char* data, std::size_
         ssize_t n = ::pwrite(handle, data + done, size - done,
                              static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error_ = errno;
+        // A write that makes no progress would never end.
+        if (n == 0) error_ = ENOSPC;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -65,7 +72,8 @@ std::size_t posix_file_system::write_at(int handle, const char* data, std::size_
 // A failed sync is never retried: the kernel may already have dropped the
 // pages it could not write, and a second call would report success.
 bool posix_file_system::sync(int handle, sync_kind kind) {
-    return (kind == sync_kind::data ? ::fdatasync(handle) : ::fsync(handle)) == 0;
+    if ((kind == sync_kind::data ? ::fdatasync(handle) : ::fsync(handle)) == 0) return true;
+    return failed(false);
 }
 
 bool posix_file_system::sync_directory(const char* name) {
@@ -74,28 +82,53 @@ bool posix_file_system::sync_directory(const char* name) {
                                 slash == nullptr ? 0 : static_cast<std::size_t>(slash - name));
     const char* path = slash == nullptr ? "." : directory.empty() ? "/" : directory.c_str();
     int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(false);
     // EINVAL: a file system that has nothing to sync for a directory.
     bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    if (!synced) error_ = errno;
     ::close(fd);
     return synced;
 }
 
+namespace {
+
+std::int64_t now_ms() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
 // flock belongs to the open file, so closing another handle on the same file
 // never drops it, unlike a POSIX record lock.
-bool posix_file_system::lock(int handle) {
-    // Nor may a signal end the program between the writes of one update:
-    // it acts once the file is whole again.
+lock_result posix_file_system::lock(int handle, lock_kind kind, int wait_ms) {
     sigset_t stop;
     sigemptyset(&stop);
     for (int sig : {SIGTSTP, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&stop, sig);
-    ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
-    int r = 0;
-    do {
-        r = ::flock(handle, LOCK_EX);
-    } while (r != 0 && errno == EINTR);
-    if (r != 0) ::sigprocmask(SIG_SETMASK, &before_lock_, nullptr);
-    return r == 0;
+    const int how = kind == lock_kind::shared ? LOCK_SH : LOCK_EX;
+    const std::int64_t deadline = now_ms() + std::max(wait_ms, 0);
+    long pause_us = 1000;
+    for (;;) {
+        // Waiting for ever blocks in flock, where the signals act; a signal
+        // that comes between the lock and the mask ends a program that has
+        // written nothing yet.
+        const bool block = wait_ms == wait_forever;
+        int r = ::flock(handle, how | (block ? 0 : LOCK_NB));
+        if (r == 0) {
+            ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
+            return lock_result::held;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return failed(lock_result::failed);
+        const std::int64_t left = deadline - now_ms();
+        if (left <= 0) return lock_result::busy;
+        // Short pauses first: most updates hold the lock for milliseconds.
+        const long pause = std::min<long>(pause_us, static_cast<long>(left) * 1000);
+        timespec t{pause / 1000000, (pause % 1000000) * 1000};
+        ::nanosleep(&t, nullptr);
+        pause_us = std::min(pause_us * 2, 50000L);
+    }
 }
 
 void posix_file_system::unlock(int handle) {
@@ -115,20 +148,21 @@ void identity_of(const struct stat& st, file_identity& id) {
     id.inode = static_cast<std::uint64_t>(st.st_ino);
     id.links = static_cast<std::uint64_t>(st.st_nlink);
     id.regular = S_ISREG(st.st_mode);
+    id.size = static_cast<std::int64_t>(st.st_size);
 }
 
 }  // namespace
 
 bool posix_file_system::identify(int handle, file_identity& id) {
     struct stat st {};
-    if (::fstat(handle, &st) != 0) return false;
+    if (::fstat(handle, &st) != 0) return failed(false);
     identity_of(st, id);
     return true;
 }
 
 bool posix_file_system::identify(const char* name, file_identity& id) {
     struct stat st {};
-    if (::stat(name, &st) != 0) return false;
+    if (::stat(name, &st) != 0) return failed(false);
     identity_of(st, id);
     return true;
 }
@@ -139,7 +173,12 @@ bool posix_file_system::remove_if_same(const char* name, int handle) {
     if (!identify(name, named) || !identify(handle, held) || !named.same_file(held)) {
         return false;
     }
-    return ::unlink(name) == 0;
+    return ::unlink(name) == 0 || failed(false);
+}
+
+std::string posix_file_system::reason(int code) const {
+    if (code == not_regular) return "not a regular file";
+    return std::strerror(code);
 }
 
 }  // namespace league

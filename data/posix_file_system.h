@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <cerrno>
+
 #include "data/file_system.h"
 
 namespace league {
@@ -19,16 +21,27 @@ public:
     bool sync(int handle, sync_kind kind) override;
     bool sync_directory(const char* name) override;
     // Ctrl-Z waits while the lock is held: a stopped program must not keep
-    // the other one waiting. So do the signals that end the program: an
-    // update is never left half made.
-    bool lock(int handle) override;
+    // the other one waiting.
+    lock_result lock(int handle, lock_kind kind, int wait_ms) override;
     void unlock(int handle) override;
     void close(int handle) override;
     bool identify(int handle, file_identity& id) override;
     bool identify(const char* name, file_identity& id) override;
     bool remove_if_same(const char* name, int handle) override;
+    int last_error() const override { return error_; }
+    std::string reason(int code) const override;
+
+    // A name that stands for something other than a regular file.
+    static constexpr int not_regular = -2;
 
 private:
+    template <typename T>
+    T failed(T result) {
+        error_ = errno;
+        return result;
+    }
+
+    int error_ = 0;
     // The signal mask from before the lock: a stop or a signal waits until
     // it is given back.
     sigset_t before_lock_ = {};

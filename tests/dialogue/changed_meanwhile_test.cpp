@@ -21,10 +21,10 @@ class other_instance : public test::forwarding_file_system {
 public:
     other_instance(test::memory_file_system& disk, std::string meanwhile)
         : forwarding_file_system(disk), disk_(disk), meanwhile_(std::move(meanwhile)) {}
-    bool lock(int handle) override {
+    lock_result lock(int handle, lock_kind kind, int wait_ms) override {
         if (!meanwhile_.empty()) disk_.put(test::narrow_profile.data_file, meanwhile_);
         meanwhile_.clear();
-        return forwarding_file_system::lock(handle);
+        return forwarding_file_system::lock(handle, kind, wait_ms);
     }
 
 private:

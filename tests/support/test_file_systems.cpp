@@ -2,18 +2,25 @@
 #include "tests/support/test_file_systems.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace league::test {
 
 bool recording_file_system::counts(call c) {
     log.push_back(std::move(c));
-    return ++calls_ != fail_at;
+    failed_here_ = ++calls_ == fail_at;
+    return !failed_here_;
+}
+
+int recording_file_system::last_error() const {
+    return failed_here_ ? EIO : forwarding_file_system::last_error();
 }
 
 long recording_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
     if (locked_ && ++locked_reads == fail_locked_read_at) {
-        if (!cut_locked_read || size == 0) return -1;
+        failed_here_ = !cut_locked_read || size == 0;
+        if (failed_here_) return -1;
         if (offset < 2) return forwarding_file_system::read_at(handle, data, size, offset);
         return forwarding_file_system::read_at(handle, data, size - 1, offset);
     }
@@ -42,11 +49,11 @@ bool recording_file_system::sync_directory(const char* name) {
     return forwarding_file_system::sync_directory(name);
 }
 
-bool recording_file_system::lock(int handle) {
-    if (!counts({kind::lock, 0, {}})) return false;
-    if (!forwarding_file_system::lock(handle)) return false;
-    locked_ = true;
-    return true;
+lock_result recording_file_system::lock(int handle, lock_kind how, int wait_ms) {
+    if (!counts({kind::lock, 0, {}})) return lock_result::failed;
+    const lock_result r = forwarding_file_system::lock(handle, how, wait_ms);
+    locked_ = r == lock_result::held;
+    return r;
 }
 
 void recording_file_system::unlock(int handle) {
@@ -115,7 +122,10 @@ memory_file_system::file* memory_file_system::file_of(int handle) {
 
 long memory_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
     file* f = file_of(handle);
-    if (f == nullptr || offset < 0) return -1;
+    if (f == nullptr || offset < 0) {
+        error_ = EBADF;
+        return -1;
+    }
     auto start = static_cast<std::size_t>(offset);
     if (start >= f->bytes.size()) return 0;
     std::size_t n = std::min(size, f->bytes.size() - start);
@@ -143,16 +153,40 @@ bool memory_file_system::sync_directory(const char*) {
     return true;
 }
 
-bool memory_file_system::lock(int handle) {
+lock_result memory_file_system::lock(int handle, lock_kind kind, int) {
     file* f = file_of(handle);
-    if (f == nullptr || (f->locked_by >= 0 && f->locked_by != handle)) return false;
-    f->locked_by = handle;
-    return true;
+    if (f == nullptr) {
+        error_ = EBADF;
+        return lock_result::failed;
+    }
+    handle_state& h = handles_[static_cast<std::size_t>(handle)];
+    const bool mine = f->locked_by == handle || h.shared;
+    if (mine) unlock(handle);
+    if (f->locked_by >= 0 || (kind == lock_kind::exclusive && f->readers > 0)) {
+        return lock_result::busy;
+    }
+    if (kind == lock_kind::shared) {
+        ++f->readers;
+        h.shared = true;
+    } else {
+        f->locked_by = handle;
+    }
+    return lock_result::held;
 }
 
 void memory_file_system::unlock(int handle) {
     file* f = file_of(handle);
-    if (f != nullptr && f->locked_by == handle) f->locked_by = -1;
+    if (f == nullptr) return;
+    handle_state& h = handles_[static_cast<std::size_t>(handle)];
+    if (f->locked_by == handle) f->locked_by = -1;
+    if (h.shared) {
+        --f->readers;
+        h.shared = false;
+    }
+}
+
+std::string memory_file_system::reason(int code) const {
+    return std::strerror(code);
 }
 
 void memory_file_system::close(int handle) {
@@ -163,14 +197,15 @@ void memory_file_system::close(int handle) {
 bool memory_file_system::identify(int handle, file_identity& id) {
     const file* f = file_of(handle);
     if (f == nullptr) return false;
-    id = {1, f->inode, f->links, true};
+    id = {1, f->inode, f->links, true, static_cast<std::int64_t>(f->bytes.size())};
     return true;
 }
 
 bool memory_file_system::identify(const char* name, file_identity& id) {
     auto it = files_.find(name);
     if (it == files_.end()) return false;
-    id = {1, it->second->inode, it->second->links, true};
+    id = {1, it->second->inode, it->second->links, true,
+          static_cast<std::int64_t>(it->second->bytes.size())};
     return true;
 }
 

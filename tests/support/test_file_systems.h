@@ -27,7 +27,9 @@ public:
     }
     bool sync(int handle, sync_kind kind) override { return inner_.sync(handle, kind); }
     bool sync_directory(const char* name) override { return inner_.sync_directory(name); }
-    bool lock(int handle) override { return inner_.lock(handle); }
+    lock_result lock(int handle, lock_kind kind, int wait_ms) override {
+        return inner_.lock(handle, kind, wait_ms);
+    }
     void unlock(int handle) override { inner_.unlock(handle); }
     void close(int handle) override { inner_.close(handle); }
     bool identify(int handle, file_identity& id) override { return inner_.identify(handle, id); }
@@ -37,6 +39,8 @@ public:
     bool remove_if_same(const char* name, int handle) override {
         return inner_.remove_if_same(name, handle);
     }
+    int last_error() const override { return inner_.last_error(); }
+    std::string reason(int code) const override { return inner_.reason(code); }
 
 private:
     file_system& inner_;
@@ -60,8 +64,10 @@ public:
                          std::int64_t offset) override;
     bool sync(int handle, sync_kind how) override;
     bool sync_directory(const char* name) override;
-    bool lock(int handle) override;
+    lock_result lock(int handle, lock_kind kind, int wait_ms) override;
     void unlock(int handle) override;
+    // The code that a call failed here gives.
+    int last_error() const override;
 
     std::vector<call> log;
     int fail_at = 0;
@@ -80,6 +86,7 @@ public:
 
 private:
     bool locked_ = false;
+    bool failed_here_ = false;
     // False when this call is the one to fail.
     bool counts(call c);
     int calls_ = 0;
@@ -104,13 +111,17 @@ public:
                          std::int64_t offset) override;
     bool sync(int handle, sync_kind kind) override;
     bool sync_directory(const char* name) override;
-    // Fails when another handle holds it: one thread can never wait for it.
-    bool lock(int handle) override;
+    // Busy when another handle holds it in a way that excludes this one: one
+    // thread can never wait for it.
+    lock_result lock(int handle, lock_kind kind, int wait_ms) override;
     void unlock(int handle) override;
     void close(int handle) override;
     bool identify(int handle, file_identity& id) override;
     bool identify(const char* name, file_identity& id) override;
     bool remove_if_same(const char* name, int handle) override;
+    // EIO after any failure: a memory file fails only when misused.
+    int last_error() const override { return error_; }
+    std::string reason(int code) const override;
 
     int open_handles() const;
 
@@ -118,6 +129,7 @@ private:
     struct file {
         std::string bytes;
         int locked_by = -1;
+        int readers = 0;
         std::uint64_t inode = 0;
         std::uint64_t links = 1;
     };
@@ -125,6 +137,7 @@ private:
         std::shared_ptr<file> f;
         open_mode mode = open_mode::read;
         bool open = false;
+        bool shared = false;
     };
     file* file_of(int handle);
     std::shared_ptr<file> make(const std::string& bytes);
@@ -132,6 +145,7 @@ private:
     std::map<std::string, std::shared_ptr<file>> files_;
     std::vector<handle_state> handles_;
     std::uint64_t next_inode_ = 1;
+    int error_ = 0;
 };
 
 }  // namespace league::test
