@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "programs/program_main.h"
 
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 
 #include "commands/commands.h"
 #include "data/entry_file.h"
-#include "data/posix_file_system.h"
+#include "data/native_file_system.h"
 #include "dialogue/dialogue.h"
 #include "programs/command_line.h"
 #include "programs/diagnostics.h"
+#include "programs/start_up.h"
 #include "terminal/console.h"
 #include "terminal/locale.h"
 #include "terminal/raw_io.h"
@@ -20,29 +17,14 @@
 
 namespace league {
 
-namespace {
-
-// A closed standard descriptor would be the next one open() hands out: the
-// data file would be read as keys or written with the dialogue's texts.
-void open_standard_descriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor: fd itself.
-        static_cast<void>(::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY));
-    }
-}
-
-}  // namespace
-
-int program_main(const profile& prof, int argc, char** argv) {
-    open_standard_descriptors();
-    // A write beyond the file-size limit must fail and be reported, not kill
-    // the program halfway through a command.
-    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+int program_main(const profile& prof, int given_argc, char** given_argv) {
+    start_up process(given_argc, given_argv);
+    const int argc = process.argc();
+    char** argv = process.argv();
     diagnostics errors(prof.program_name, STDERR_FILENO);
     program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, errors);
     if (choice.done) return *choice.done;
-    posix_file_system files;
+    native_file_system files;
     if (choice.command > 0) {
         command_context ctx{choice.prof, files,        errors,       choice.page,
                             true,        STDIN_FILENO, STDOUT_FILENO};
