@@ -14,7 +14,8 @@ namespace league {
 namespace {
 
 HANDLE handle_of(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    // The C runtime keeps a handle as an integer.
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
 }
 
 // Names come as UTF-8; one that is not is taken in the system's code page.

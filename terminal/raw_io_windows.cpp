@@ -21,7 +21,8 @@ namespace league {
 namespace {
 
 HANDLE handle_of(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    // The C runtime keeps a handle as an integer.
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
 }
 
 bool is_console(HANDLE h, DWORD& mode) {

@@ -20,7 +20,8 @@ namespace {
 enum mode : int { original, keys, lines };
 
 HANDLE handle_of(int fd) {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    // The C runtime keeps a handle as an integer.
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
 }
 
 // Key records, not escape sequences; no mouse or window records; Ctrl-C

@@ -165,6 +165,8 @@ TEST_P(lock_test, binds_another_handle_and_leaves_the_data_readable) {
         EXPECT_GE(::GetTickCount64() - start, 30U);
     }
     // Another program's List reads on while an update holds the lock.
+    // (wine holds no reader to a lock; Windows would fail a read of locked
+    // data.)
     char bytes[8] = {};
     EXPECT_EQ(files_.read_at(b, bytes, sizeof bytes, 0), 8);
     EXPECT_EQ(std::string(bytes, 6), std::string("\x01\0KEPT", 6));
