@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "data/utf8.h"
+#include "terminal/console_keys_windows.h"
 #include "terminal/raw_io.h"
 
 namespace league {
@@ -29,50 +29,6 @@ bool is_console(HANDLE h, DWORD& mode) {
     return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
 }
 
-constexpr DWORD alt_keys = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
-constexpr DWORD ctrl_keys = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
-
-// Room for one record's bytes: Esc before a character of four.
-constexpr std::size_t record_room = 5;
-
-// The bytes a terminal sends for a key record, into out; 0 for a record that
-// is no key, or the first half of a character (kept in high).
-std::size_t bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high, char (&out)[record_room]) {
-    // A character made with Alt and the number pad comes as Alt is let go.
-    const bool alt_up = k.bKeyDown == 0 && k.wVirtualKeyCode == VK_MENU && k.uChar.UnicodeChar != 0;
-    if (k.bKeyDown == 0 && !alt_up) return 0;
-    switch (k.wVirtualKeyCode) {
-        case VK_ESCAPE: out[0] = '\x1b'; return 1;
-        case VK_BACK: out[0] = '\x7f'; return 1;
-        case VK_RETURN: out[0] = '\r'; return 1;
-        default: break;
-    }
-    const wchar_t unit = k.uChar.UnicodeChar;
-    // Cursor, function and shift keys: no character, nothing to swallow.
-    if (unit == 0) return 0;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        high = unit;
-        return 0;
-    }
-    char32_t c = unit;
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-        if (high == 0) return 0;
-        c = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00);
-    }
-    high = 0;
-    std::size_t n = 0;
-    // Alt held with a key is Esc and the key, as a terminal sends it; AltGr
-    // (Ctrl and right Alt) makes a character of its own.
-    if (!alt_up && (k.dwControlKeyState & alt_keys) != 0 &&
-        (k.dwControlKeyState & ctrl_keys) == 0) {
-        out[n++] = '\x1b';
-    }
-    char bytes[4];
-    const std::size_t size = utf8_bytes(c, bytes);
-    std::copy(bytes, bytes + size, out + n);
-    return n + size;
-}
-
 // Keys from the console, as many as are there already; waits for the first.
 long read_console_keys(HANDLE h, char* data, std::size_t size) {
     std::size_t n = 0;
@@ -83,7 +39,7 @@ long read_console_keys(HANDLE h, char* data, std::size_t size) {
         if (n > 0 && high == 0) {
             if (::GetNumberOfConsoleInputEvents(h, &waiting) == 0 || waiting == 0) break;
         }
-        const std::size_t room = (size - n) / record_room;
+        const std::size_t room = (size - n) / key_record_room;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>({waiting, room, 64}));
         if (want == 0) break;
         DWORD got = 0;
@@ -95,8 +51,8 @@ long read_console_keys(HANDLE h, char* data, std::size_t size) {
         for (DWORD i = 0; i < got; ++i) {
             if (records[i].EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
-            char bytes[record_room];
-            const std::size_t b = bytes_of(k, high, bytes);
+            char bytes[key_record_room];
+            const std::size_t b = terminal_bytes_of(k, high, bytes);
             // A key held down repeats; what finds no room is dropped, as a
             // terminal's full queue drops it.
             for (WORD r = 0; b > 0 && r < std::max<WORD>(k.wRepeatCount, 1) && n + b <= size; ++r) {
@@ -224,9 +180,9 @@ bool readable_within(int fd, int milliseconds) {
             DWORD count = 0;
             while (::PeekConsoleInputW(h, &r, 1, &count) != 0 && count == 1) {
                 wchar_t high = 0;
-                char bytes[record_room];
+                char bytes[key_record_room];
                 if (r.EventType == KEY_EVENT &&
-                    (bytes_of(r.Event.KeyEvent, high, bytes) > 0 || high != 0)) {
+                    (terminal_bytes_of(r.Event.KeyEvent, high, bytes) > 0 || high != 0)) {
                     return true;
                 }
                 ::ReadConsoleInputW(h, &r, 1, &count);
