@@ -21,7 +21,7 @@ constexpr width_range not_one_column[] = {
 }  // namespace
 
 int unicode_table_width(char32_t c) {
-    const auto* r =
+    const width_range* r =
         std::lower_bound(std::begin(not_one_column), std::end(not_one_column), c,
                          [](const width_range& range, char32_t v) { return range.last < v; });
     if (r != std::end(not_one_column) && r->first <= c) return r->width;

@@ -20,7 +20,8 @@ struct width_case {
 class table_width_test : public ::testing::TestWithParam<width_case> {};
 
 TEST_P(table_width_test, gives_the_columns_a_terminal_uses) {
-    EXPECT_EQ(unicode_table_width(GetParam().character), GetParam().width);
+    const width_case& c = GetParam();
+    EXPECT_EQ(unicode_table_width(c.character), c.width) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
