@@ -23,7 +23,7 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
     char** argv = process.argv();
     diagnostics errors(prof.program_name, STDERR_FILENO);
     program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, errors);
-    if (choice.done) return *choice.done;
+    if (choice.done) return start_up::exit_status(*choice.done);
     native_file_system files;
     if (choice.command > 0) {
         command_context ctx{choice.prof, files,        errors,       choice.page,
@@ -33,7 +33,8 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
         if (choice.page != code_page::bytes) {
             ctx.utf8_locale = use_environment_locale() == charset::utf8;
         }
-        return run_command(ctx, argc - choice.command, argv + choice.command);
+        return start_up::exit_status(
+            run_command(ctx, argc - choice.command, argv + choice.command));
     }
     // Only a terminal needs its charset; through pipes every byte is taken
     // as it is, and the locale is not even read.
@@ -50,7 +51,7 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
         errors.tell(con.stop_reason());
         return 1;
     }
-    return status;
+    return start_up::exit_status(status);
 }
 
 }  // namespace league

@@ -17,6 +17,9 @@ public:
 
     int argc() const { return static_cast<int>(pointers_.size()) - 1; }
     char** argv() { return pointers_.data(); }
+    // main's result as the exit status that a shell sees: -1 is 255, as on
+    // POSIX systems, on Windows too.
+    static int exit_status(int status);
 
 private:
     std::vector<std::string> arguments_;

@@ -24,4 +24,9 @@ start_up::start_up(int argc, char** argv) : pointers_(argv, argv + argc) {
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
 }
 
+// The system takes the low byte itself.
+int start_up::exit_status(int status) {
+    return status;
+}
+
 }  // namespace league

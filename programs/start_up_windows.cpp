@@ -37,4 +37,9 @@ start_up::start_up(int argc, char** argv) {
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+// Windows keeps all 32 bits: -1 would be 4294967295 to a batch file.
+int start_up::exit_status(int status) {
+    return status & 0xff;
+}
+
 }  // namespace league
