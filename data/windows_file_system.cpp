@@ -198,8 +198,13 @@ lock_result windows_file_system::lock(int handle, lock_kind kind, int wait_ms) {
         pause_ms = std::min<DWORD>(pause_ms * 2, 50);
     }
     if (!holding_) {
-        ::AcquireSRWLockExclusive(&update_in_progress);
+        // Put first among the handlers, before any added since the last
+        // update, such as the console's. Never while an update holds the
+        // lock below: the thread that runs the handlers may be waiting in
+        // ours, with the list of them locked.
+        ::SetConsoleCtrlHandler(wait_for_update, FALSE);
         ::SetConsoleCtrlHandler(wait_for_update, TRUE);
+        ::AcquireSRWLockExclusive(&update_in_progress);
         holding_ = true;
     }
     return lock_result::held;
@@ -210,8 +215,8 @@ void windows_file_system::unlock(int handle) {
     ::UnlockFileEx(handle_of(handle), 0, 1, 0, &ov);
     if (!holding_) return;
     holding_ = false;
-    ::SetConsoleCtrlHandler(wait_for_update, FALSE);
-    // A Ctrl-C that came meanwhile ends the program now.
+    // A Ctrl-C that came meanwhile ends the program now; the handler stays,
+    // and lets the next one through at once.
     ::ReleaseSRWLockExclusive(&update_in_progress);
 }
 

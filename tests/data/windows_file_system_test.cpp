@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -189,6 +190,46 @@ INSTANTIATE_TEST_SUITE_P(kinds, lock_test,
                                            lock_case{"shared_then_shared", lock_kind::shared,
                                                      lock_kind::shared, lock_result::held}),
                          [](const auto& named) { return std::string(named.param.name); });
+
+// When the console's Ctrl-C reached the handlers: 0 until then.
+std::atomic<ULONGLONG> ctrl_c_seen_at{0};
+
+BOOL WINAPI note_ctrl_c(DWORD) {
+    ctrl_c_seen_at = ::GetTickCount64();
+    return TRUE;  // handled: the test goes on
+}
+
+bool ctrl_c_seen_within(DWORD ms) {
+    for (DWORD waited = 0; ctrl_c_seen_at == 0 && waited < ms; waited += 10) ::Sleep(10);
+    return ctrl_c_seen_at != 0;
+}
+
+// Only where there is a console to send Ctrl-C: tests/windows/run runs it at
+// wine's, in tmux; ctest, with no console, leaves it out.
+TEST_F(windows_file_system_test, at_a_console_ctrl_c_waits_for_the_end_of_an_update) {
+    DWORD mode = 0;
+    if (::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) == 0) {
+        GTEST_SKIP() << "no console to send Ctrl-C to";
+    }
+    // Registered before the lock, so called after the file system's own.
+    ASSERT_NE(::SetConsoleCtrlHandler(note_ctrl_c, TRUE), 0);
+    ASSERT_NE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0);
+    EXPECT_TRUE(ctrl_c_seen_within(2000)) << "no update: Ctrl-C comes at once";
+
+    write_file(path_ = dir_.file("C.DAT"), data_file(0, ""));
+    const int h = files_.open(path_.c_str(), open_mode::update);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(files_.lock(h, lock_kind::exclusive, 0), lock_result::held);
+    ctrl_c_seen_at = 0;
+    ASSERT_NE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0);
+    EXPECT_FALSE(ctrl_c_seen_within(300)) << "Ctrl-C came in the middle of the update";
+    const ULONGLONG unlocked_at = ::GetTickCount64();
+    files_.unlock(h);
+    EXPECT_TRUE(ctrl_c_seen_within(2000)) << "Ctrl-C was lost";
+    EXPECT_GE(ctrl_c_seen_at.load(), unlocked_at);
+    files_.close(h);
+    ::SetConsoleCtrlHandler(note_ctrl_c, FALSE);
+}
 
 TEST_F(windows_file_system_test, words_a_failure_on_one_line_as_strerror_does) {
     const std::string words = files_.reason(ERROR_ACCESS_DENIED);
