@@ -13,6 +13,8 @@ function(league_layer target folder)
 
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
        ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  # The other platform's headers do not compile here.
+  list(FILTER headers EXCLUDE REGEX "${league_other_platform}")
   set(alone)
   foreach(header ${headers})
     string(MAKE_C_IDENTIFIER ${header} name)

@@ -72,6 +72,12 @@ void option_scan::tell_error(int c) {
     const std::string_view arg =
         optind >= 1 && optind <= argc_ ? args_[static_cast<std::size_t>(optind - 1)] : "";
     const std::string letter(1, static_cast<char>(optopt));
+    // The BSD family's getopt_long, mingw-w64's among them, takes an
+    // argument given to an option without one for a missing one.
+    if (c == ':' && named != nullptr && named->has_arg == no_argument) {
+        errors_.tell("option '--" + std::string(named->name) + "' doesn't allow an argument");
+        return;
+    }
     if (c == ':') {
         errors_.tell(named != nullptr && arg.starts_with("--")
                          ? "option '--" + std::string(named->name) + "' requires an argument"

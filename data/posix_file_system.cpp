@@ -72,7 +72,20 @@ std::size_t posix_file_system::write_at(int handle, const char* data, std::size_
 // A failed sync is never retried: the kernel may already have dropped the
 // pages it could not write, and a second call would report success.
 bool posix_file_system::sync(int handle, sync_kind kind) {
+#if defined(__APPLE__)
+    // macOS's fsync leaves the data in the drive's cache; F_FULLFSYNC does
+    // not, where the file system knows it.
+    static_cast<void>(kind);
+    if (::fcntl(handle, F_FULLFSYNC) == 0) return true;
+    if (errno != ENOTSUP && errno != EINVAL) return failed(false);
+    if (::fsync(handle) == 0) return true;
+#elif defined(__linux__) || (defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0)
     if ((kind == sync_kind::data ? ::fdatasync(handle) : ::fsync(handle)) == 0) return true;
+#else
+    // No fdatasync here: fsync does all of it.
+    static_cast<void>(kind);
+    if (::fsync(handle) == 0) return true;
+#endif
     return failed(false);
 }
 

@@ -43,7 +43,9 @@ void list_bytes(console& con, const list_layout& l) {
     constexpr std::size_t batch = 1024;
     const std::size_t row_room =
         entry_number::half + before.size() + field_width + max_slot_width + tail_size + run + 1;
-    auto rows = std::make_unique_for_overwrite<char[]>(batch + row_room);
+    // Not cleared (new char[], as older libc++ has no
+    // make_unique_for_overwrite): every byte is written before it is read.
+    std::unique_ptr<char[]> rows(new char[batch + row_room]);
     char* const first = rows.get();
     const char* const flush_at = first + batch;
     char* out = first;
@@ -104,7 +106,7 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     // read for fixed-size copies.
     const auto n = static_cast<std::size_t>(num_of_entries);
     const auto width = static_cast<std::size_t>(prof.slot_width);
-    auto slots = std::make_unique_for_overwrite<char[]>(n * width + slot_slack);
+    std::unique_ptr<char[]> slots(new char[n * width + slot_slack]);
     std::memset(slots.get() + n * width, ' ', slot_slack);
     fp.read_slots(1, num_of_entries, slots.get());
 

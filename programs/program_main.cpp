@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "programs/program_main.h"
 
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 
 #include "commands/commands.h"
 #include "data/entry_file.h"
-#include "data/posix_file_system.h"
+#include "data/native_file_system.h"
 #include "dialogue/dialogue.h"
 #include "programs/command_line.h"
 #include "programs/diagnostics.h"
+#include "programs/start_up.h"
 #include "terminal/console.h"
 #include "terminal/locale.h"
 #include "terminal/raw_io.h"
@@ -20,29 +17,14 @@
 
 namespace league {
 
-namespace {
-
-// A closed standard descriptor would be the next one open() hands out: the
-// data file would be read as keys or written with the dialogue's texts.
-void open_standard_descriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor: fd itself.
-        static_cast<void>(::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY));
-    }
-}
-
-}  // namespace
-
-int program_main(const profile& prof, int argc, char** argv) {
-    open_standard_descriptors();
-    // A write beyond the file-size limit must fail and be reported, not kill
-    // the program halfway through a command.
-    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+int program_main(const profile& prof, int given_argc, char** given_argv) {
+    start_up process(given_argc, given_argv);
+    const int argc = process.argc();
+    char** argv = process.argv();
     diagnostics errors(prof.program_name, STDERR_FILENO);
     program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, errors);
-    if (choice.done) return *choice.done;
-    posix_file_system files;
+    if (choice.done) return start_up::exit_status(*choice.done);
+    native_file_system files;
     if (choice.command > 0) {
         command_context ctx{choice.prof, files,        errors,       choice.page,
                             true,        STDIN_FILENO, STDOUT_FILENO};
@@ -51,7 +33,8 @@ int program_main(const profile& prof, int argc, char** argv) {
         if (choice.page != code_page::bytes) {
             ctx.utf8_locale = use_environment_locale() == charset::utf8;
         }
-        return run_command(ctx, argc - choice.command, argv + choice.command);
+        return start_up::exit_status(
+            run_command(ctx, argc - choice.command, argv + choice.command));
     }
     // Only a terminal needs its charset; through pipes every byte is taken
     // as it is, and the locale is not even read.
@@ -68,7 +51,7 @@ int program_main(const profile& prof, int argc, char** argv) {
         errors.tell(con.stop_reason());
         return 1;
     }
-    return status;
+    return start_up::exit_status(status);
 }
 
 }  // namespace league

@@ -42,8 +42,9 @@ console::console(int in_fd, int out_fd, charset cs)
                term_.is_terminal() && is_terminal(out_fd)),
       show_controls_(is_terminal(out_fd)),
       in_buf_(read_buffer_size),
-      // Not cleared: a page is touched only when output reaches it.
-      out_buf_(std::make_unique_for_overwrite<char[]>(output_buffer_size)) {
+      // Not cleared: a page is touched only when output reaches it. (new,
+      // as older libc++ has no make_unique_for_overwrite.)
+      out_buf_(new char[output_buffer_size]) {
     term_.use_keys();
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The one decision of what the user's terminal speaks, taken from the
 // locale that the environment names; the C library's side is in
-// locale_posix.cpp.
+// locale_posix.cpp. Windows' console always speaks UTF-8 to the programs
+// (locale_windows.cpp).
 #pragma once
 
 #include <string_view>

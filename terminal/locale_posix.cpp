@@ -27,26 +27,16 @@ charset current_charset() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? charset::utf8 : charset::single_byte;
 }
 
-bool names_utf8(std::string_view locale_name) {
-    for (std::size_t i = 0; i + 4 <= locale_name.size(); ++i) {
-        auto lower = [&](std::size_t k) {
-            char c = locale_name[i + k];
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(0) != 'u' || lower(1) != 't' || lower(2) != 'f') continue;
-        if (lower(3) == '8') return true;
-        if (lower(3) == '-' && i + 5 <= locale_name.size() && locale_name[i + 4] == '8')
-            return true;
-    }
-    return false;
-}
-
 charset use_environment_locale() {
     if (std::setlocale(LC_CTYPE, "") == nullptr) {
         // Without C.UTF-8 too, the C locale stands: one byte a character.
         const char* name = ctype_locale_name();
+        // C.UTF-8 is glibc's and the BSDs'; macOS has UTF-8 and
+        // en_US.UTF-8.
         if (name != nullptr && names_utf8(name)) {
-            static_cast<void>(std::setlocale(LC_CTYPE, "C.UTF-8"));
+            for (const char* fallback : {"C.UTF-8", "UTF-8", "en_US.UTF-8"}) {
+                if (std::setlocale(LC_CTYPE, fallback) != nullptr) break;
+            }
         }
     }
     return current_charset();

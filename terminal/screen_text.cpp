@@ -3,10 +3,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
 
 #include "data/utf8.h"
+#include "terminal/char_width.h"
 #include "terminal/word_tricks.h"
 
 namespace league {
@@ -78,16 +77,15 @@ screen_unit screen_text::next_unit(std::string_view text, bool echo, bool from_f
         // One byte a character of the code page, shown in UTF-8.
         const char32_t c = code_page_character(page_, b);
         u.shown_size = utf8_bytes(c, u.shown);
-        int width = ::wcwidth(static_cast<wchar_t>(c));
+        int width = character_width(c);
         u.columns = width > 0 ? static_cast<std::size_t>(width) : 1;
         return u;
     }
     if (charset_ == charset::utf8) {
         char32_t c = 0;
         std::size_t n = character_at(text, c);
-        const auto wc = static_cast<wchar_t>(c);
-        if (n != 0 && !never_text(c) && std::iswprint(static_cast<std::wint_t>(wc)) != 0) {
-            int width = ::wcwidth(wc);
+        if (n != 0 && !never_text(c)) {
+            int width = character_width(c);
             if (width >= 0) {
                 u.size = n;
                 u.as_is = true;

@@ -5,8 +5,9 @@
 // characters that reorder or hide text), and how many columns each takes;
 // and, for typed text, where characters begin and which may be stored.
 // Characters are found by the one UTF-8 decoder (data/utf8.h); whether one is
-// printable and how wide it is come from the C library's LC_CTYPE (iswprint,
-// wcwidth); the only list of our own is that of the hiding characters.
+// printable and how wide it is come from terminal/char_width.h (on Linux the
+// C library's LC_CTYPE); the only list of our own is that of the hiding
+// characters.
 #pragma once
 
 #include <cstddef>

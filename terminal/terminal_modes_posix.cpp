@@ -178,7 +178,11 @@ terminal_modes::state::state(int terminal_fd, const termios& found, bool utf8, i
     l.c_lflag |= ICANON | ECHO;
     l.c_iflag |= ICRNL;  // Enter must end the line
     l.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
+#ifdef IUTF8  // Linux's and macOS's; not every BSD has it
     if (utf8) l.c_iflag |= IUTF8;
+#else
+    static_cast<void>(utf8);
+#endif
 
     // One terminal per process is given back by the handlers: the first.
     if (to_give_back != nullptr) return;

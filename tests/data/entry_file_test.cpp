@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data/posix_file_system.h"
+#include "data/native_file_system.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_file_systems.h"
 #include "tests/support/test_profiles.h"
@@ -33,7 +33,7 @@ protected:
 
     test::scratch_dir dir_;
     std::string path_;
-    posix_file_system real_;
+    native_file_system real_;
     test::recording_file_system files_{real_};
 };
 

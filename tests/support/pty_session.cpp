@@ -3,7 +3,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#if defined(__APPLE__) || defined(__NetBSD__) || defined(__OpenBSD__)
+#include <util.h>
+#elif defined(__FreeBSD__) || defined(__DragonFly__)
+#include <libutil.h>
+#else
 #include <pty.h>
+#endif
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -42,11 +48,15 @@ pseudo_terminal::pseudo_terminal(bool iutf8) {
     ::tcgetattr(terminal_, &t);
     t.c_cc[VKILL] = 0x18;  // ^X rather than ^U
     t.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+#ifdef IUTF8
     if (iutf8) {
         t.c_iflag |= IUTF8;
     } else {
         t.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
     }
+#else
+    static_cast<void>(iutf8);
+#endif
     ::cfsetspeed(&t, B9600);
     ::tcsetattr(terminal_, TCSANOW, &t);
 }

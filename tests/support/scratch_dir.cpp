@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/scratch_dir.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +16,22 @@
 namespace league::test {
 
 scratch_dir::scratch_dir() {
+#ifdef _WIN32
+    // No mkdtemp: the process's number and a count, until a name is free.
+    const auto base = std::filesystem::temp_directory_path();
+    for (int n = 0; n < 10000 && path_.empty(); ++n) {
+        std::string name = "league-test-";
+        name += std::to_string(::_getpid());
+        name += '-';
+        name += std::to_string(n);
+        if (std::filesystem::create_directory(base / name)) path_ = (base / name).generic_string();
+    }
+    if (path_.empty()) throw std::runtime_error("no scratch directory");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "league-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
 }
 
 scratch_dir::~scratch_dir() {
@@ -22,6 +39,7 @@ scratch_dir::~scratch_dir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+#ifndef _WIN32
 std::string preloadable_path(const std::string& library, const std::string& directory) {
     constexpr const char* separators = " :";
     if (library.find_first_of(separators) == std::string::npos) return library;
@@ -32,6 +50,7 @@ std::string preloadable_path(const std::string& library, const std::string& dire
     }
     return link;
 }
+#endif
 
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

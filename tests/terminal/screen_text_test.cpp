@@ -2,6 +2,8 @@
 // What a stored text looks like at a terminal, under the locales a user may
 // have: shown as it is, in caret notation or as <XX>, and the columns it
 // takes; what typed text may hold; and which locale the programs take.
+// Widths are the C library's here: Linux's answer (Windows' table has its
+// own test).
 #include "terminal/screen_text.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,303 @@
+// SPDX-License-Identifier: MIT
+#include "data/windows_file_system.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+namespace league {
+
+namespace {
+
+HANDLE handle_of(int fd) {
+    // The C runtime keeps a handle as an integer.
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
+}
+
+// Names come as UTF-8; one that is not is taken in the system's code page.
+std::wstring wide_name(const char* name) {
+    const int size = static_cast<int>(std::char_traits<char>::length(name));
+    for (UINT page : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+        const DWORD flags = page == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        const int n = ::MultiByteToWideChar(page, flags, name, size, nullptr, 0);
+        if (n <= 0 && size > 0) continue;
+        std::wstring wide(static_cast<std::size_t>(n), L'\0');
+        ::MultiByteToWideChar(page, flags, name, size, wide.data(), n);
+        return wide;
+    }
+    return {};
+}
+
+OVERLAPPED at_offset(std::uint64_t offset) {
+    OVERLAPPED ov = {};
+    ov.Offset = static_cast<DWORD>(offset & 0xffffffffU);
+    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return ov;
+}
+
+// Windows locks are mandatory: a lock on the data would make another
+// program's read of it fail. This byte lies beyond any data file.
+constexpr std::uint64_t lock_offset = std::uint64_t{1} << 62;
+
+// Held by the program's one thread from lock to unlock. A console control
+// handler runs on a thread of its own, and reaches nothing but globals:
+// this is the one, and it holds nothing but the moment of an update.
+SRWLOCK update_in_progress = SRWLOCK_INIT;
+
+// Called before the handler that gives the console back and ends the
+// program: it waits for the update to end.
+BOOL WINAPI wait_for_update(DWORD) {
+    ::AcquireSRWLockExclusive(&update_in_progress);
+    ::ReleaseSRWLockExclusive(&update_in_progress);
+    return FALSE;
+}
+
+int errno_for(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT: return EACCES;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return EEXIST;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        default: return EIO;
+    }
+}
+
+bool is_directory(const std::wstring& name) {
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+void windows_file_system::fail_with(int code) {
+    error_ = code;
+    errno = code == not_regular ? EISDIR : errno_for(static_cast<DWORD>(code));
+}
+
+template <typename T>
+T windows_file_system::failed(T result) {
+    fail_with(static_cast<int>(::GetLastError()));
+    return result;
+}
+
+int windows_file_system::open(const char* name, open_mode mode) {
+    const std::wstring wide = wide_name(name);
+    DWORD access = GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    switch (mode) {
+        case open_mode::read: break;
+        // CREATE_NEW: only a file made here may be removed again.
+        case open_mode::create:
+            access |= GENERIC_WRITE;
+            disposition = CREATE_NEW;
+            break;
+        case open_mode::update: access |= GENERIC_WRITE; break;
+    }
+    // Every sharing, as on POSIX: other programs read, write, rename and
+    // delete the file while it is open here.
+    HANDLE h =
+        ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        // A folder of that name cannot be opened as a file at all.
+        if (::GetLastError() == ERROR_ACCESS_DENIED && is_directory(wide)) {
+            fail_with(not_regular);
+            return -1;
+        }
+        return failed(-1);
+    }
+    // Only a disk file can be a data file: NUL, CON or a pipe of that name
+    // is treated as missing.
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        fail_with(not_regular);
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), 0);
+    if (fd < 0) {
+        fail_with(ERROR_TOO_MANY_OPEN_FILES);
+        ::CloseHandle(h);
+    }
+    return fd;
+}
+
+long windows_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED ov = at_offset(static_cast<std::uint64_t>(offset) + done);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1U << 30));
+        DWORD got = 0;
+        if (::ReadFile(handle_of(handle), data + done, want, &got, &ov) == 0) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) break;
+            return failed(-1L);
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return static_cast<long>(done);
+}
+
+std::size_t windows_file_system::write_at(int handle, const char* data, std::size_t size,
+                                          std::int64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        OVERLAPPED ov = at_offset(static_cast<std::uint64_t>(offset) + done);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1U << 30));
+        DWORD put = 0;
+        if (::WriteFile(handle_of(handle), data + done, want, &put, &ov) == 0) {
+            failed(0);
+            break;
+        }
+        // A write that makes no progress would never end.
+        if (put == 0) {
+            fail_with(ERROR_HANDLE_DISK_FULL);
+            break;
+        }
+        done += put;
+    }
+    return done;
+}
+
+bool windows_file_system::sync(int handle, sync_kind) {
+    return ::FlushFileBuffers(handle_of(handle)) != 0 || failed(false);
+}
+
+bool windows_file_system::sync_directory(const char*) {
+    return true;
+}
+
+lock_result windows_file_system::lock(int handle, lock_kind kind, int wait_ms) {
+    const DWORD how = kind == lock_kind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    const bool block = wait_ms == wait_forever;
+    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(std::max(wait_ms, 0));
+    DWORD pause_ms = 1;
+    for (;;) {
+        OVERLAPPED ov = at_offset(lock_offset);
+        // Waiting for ever blocks in LockFileEx, where Ctrl-C still ends the
+        // program: it has written nothing yet.
+        if (::LockFileEx(handle_of(handle), how | (block ? 0 : LOCKFILE_FAIL_IMMEDIATELY), 0, 1, 0,
+                         &ov) != 0) {
+            break;
+        }
+        if (::GetLastError() != ERROR_LOCK_VIOLATION) return failed(lock_result::failed);
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline) return lock_result::busy;
+        // Short pauses first: most updates hold the lock for milliseconds.
+        ::Sleep(std::min<DWORD>(pause_ms, static_cast<DWORD>(deadline - now)));
+        pause_ms = std::min<DWORD>(pause_ms * 2, 50);
+    }
+    if (!holding_) {
+        // Put first among the handlers, before any added since the last
+        // update, such as the console's. Never while an update holds the
+        // lock below: the thread that runs the handlers may be waiting in
+        // ours, with the list of them locked.
+        ::SetConsoleCtrlHandler(wait_for_update, FALSE);
+        ::SetConsoleCtrlHandler(wait_for_update, TRUE);
+        ::AcquireSRWLockExclusive(&update_in_progress);
+        holding_ = true;
+    }
+    return lock_result::held;
+}
+
+void windows_file_system::unlock(int handle) {
+    OVERLAPPED ov = at_offset(lock_offset);
+    ::UnlockFileEx(handle_of(handle), 0, 1, 0, &ov);
+    if (!holding_) return;
+    holding_ = false;
+    // A Ctrl-C that came meanwhile ends the program now; the handler stays,
+    // and lets the next one through at once.
+    ::ReleaseSRWLockExclusive(&update_in_progress);
+}
+
+void windows_file_system::close(int handle) {
+    ::_close(handle);
+}
+
+namespace {
+
+bool identity_of(HANDLE h, file_identity& id) {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (::GetFileInformationByHandle(h, &info) == 0) return false;
+    id.device = info.dwVolumeSerialNumber;
+    id.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    id.links = info.nNumberOfLinks;
+    // A deleted file lives on while it is open, as on POSIX with no link.
+    FILE_STANDARD_INFO standard = {};
+    if (::GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) != 0 &&
+        standard.DeletePending != 0) {
+        id.links = 0;
+    }
+    id.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                 ::GetFileType(h) == FILE_TYPE_DISK;
+    id.size =
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    return true;
+}
+
+}  // namespace
+
+bool windows_file_system::identify(int handle, file_identity& id) {
+    return identity_of(handle_of(handle), id) || failed(false);
+}
+
+bool windows_file_system::identify(const char* name, file_identity& id) {
+    // No access asked for: only the attributes are read, and a folder opens
+    // too.
+    HANDLE h = ::CreateFileW(wide_name(name).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return failed(false);
+    const bool known = identity_of(h, id);
+    if (!known) failed(false);
+    ::CloseHandle(h);
+    return known;
+}
+
+bool windows_file_system::remove_if_same(const char* name, int handle) {
+    file_identity named;
+    file_identity held;
+    if (!identify(name, named) || !identify(handle, held) || !named.same_file(held)) {
+        return false;
+    }
+    return ::DeleteFileW(wide_name(name).c_str()) != 0 || failed(false);
+}
+
+std::string windows_file_system::reason(int code) const {
+    if (code == not_regular) return "not a regular file";
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string words;
+    if (n > 0) {
+        const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0,
+                                               nullptr, nullptr);
+        words.resize(static_cast<std::size_t>(std::max(size, 0)));
+        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), words.data(), size, nullptr,
+                              nullptr);
+    }
+    ::LocalFree(text);
+    // "Access is denied.\r\n": one line, no full stop, as strerror words it.
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
+                              words.back() == '.')) {
+        words.pop_back();
+    }
+    if (words.empty()) {
+        words = "error ";
+        words += std::to_string(code);
+    }
+    return words;
+}
+
+}  // namespace league

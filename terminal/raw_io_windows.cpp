@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+// Descriptors are the C runtime's; every read and write goes to the Win32
+// handle behind one, so nothing is translated: no CR LF, no Ctrl-Z as the
+// end of a pipe. A console is read and written in UTF-16 and met here in
+// UTF-8, and its key records come out as the bytes a terminal sends for
+// them, so that the key decoder above sees one kind of input.
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
+#include <string>
+
+#include "terminal/console_keys_windows.h"
+#include "terminal/raw_io.h"
+
+namespace league {
+
+namespace {
+
+HANDLE handle_of(int fd) {
+    // The C runtime keeps a handle as an integer.
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));  // NOLINT(performance-no-int-to-ptr)
+}
+
+bool is_console(HANDLE h, DWORD& mode) {
+    return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
+}
+
+// Keys from the console, as many as are there already; waits for the first.
+long read_console_keys(HANDLE h, char* data, std::size_t size) {
+    std::size_t n = 0;
+    wchar_t high = 0;
+    INPUT_RECORD records[64];
+    for (;;) {
+        DWORD waiting = 1;
+        if (n > 0 && high == 0) {
+            if (::GetNumberOfConsoleInputEvents(h, &waiting) == 0 || waiting == 0) break;
+        }
+        const std::size_t room = (size - n) / key_record_room;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>({waiting, room, 64}));
+        if (want == 0) break;
+        DWORD got = 0;
+        if (::ReadConsoleInputW(h, records, want, &got) == 0) {
+            if (n > 0) break;
+            errno = EIO;
+            return -1;
+        }
+        for (DWORD i = 0; i < got; ++i) {
+            if (records[i].EventType != KEY_EVENT) continue;
+            const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
+            char bytes[key_record_room];
+            const std::size_t b = terminal_bytes_of(k, high, bytes);
+            // A key held down repeats; what finds no room is dropped, as a
+            // terminal's full queue drops it.
+            for (WORD r = 0; b > 0 && r < std::max<WORD>(k.wRepeatCount, 1) && n + b <= size; ++r) {
+                std::copy(bytes, bytes + b, data + n);
+                n += b;
+            }
+        }
+    }
+    return static_cast<long>(n);
+}
+
+std::size_t utf8_from(const wchar_t* wide, int units, char* data, std::size_t size) {
+    if (units <= 0) return 0;
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide, units, data, static_cast<int>(size),
+                                        nullptr, nullptr);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+// A line from the console's own line editing, its end as CR LF. Ctrl-Z
+// first on a line ends the input, as the console's convention has it.
+long read_console_line(HANDLE h, char* data, std::size_t size) {
+    wchar_t wide[1024];
+    // Three bytes of UTF-8 at most for each unit, four for a pair.
+    const DWORD room = static_cast<DWORD>(std::min<std::size_t>(size / 3, std::size(wide)));
+    for (;;) {
+        DWORD got = 0;
+        if (::ReadConsoleW(h, wide, room, &got, nullptr) == 0) {
+            // Ctrl-C aborts the read; the control handler ends the program.
+            if (::GetLastError() == ERROR_OPERATION_ABORTED) continue;
+            errno = EIO;
+            return -1;
+        }
+        if (got > 0 && wide[0] == 0x1a) return 0;
+        if (got == 0) continue;
+        return static_cast<long>(utf8_from(wide, static_cast<int>(got), data, size));
+    }
+}
+
+int errno_for_write() {
+    const DWORD e = ::GetLastError();
+    return e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE          ? EPIPE
+           : e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? ENOSPC
+                                                                 : EIO;
+}
+
+bool write_console(HANDLE h, std::string_view bytes) {
+    // In pieces that end where a character ends.
+    while (!bytes.empty()) {
+        std::size_t piece = std::min<std::size_t>(bytes.size(), 4096);
+        while (piece < bytes.size() && piece > 0 &&
+               (static_cast<unsigned char>(bytes[piece]) & 0xC0) == 0x80) {
+            --piece;
+        }
+        if (piece == 0) piece = std::min<std::size_t>(bytes.size(), 4096);
+        wchar_t wide[4096];
+        const int units = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(piece),
+                                                wide, static_cast<int>(std::size(wide)));
+        const wchar_t* from = wide;
+        DWORD left = units > 0 ? static_cast<DWORD>(units) : 0;
+        while (left > 0) {
+            DWORD put = 0;
+            if (::WriteConsoleW(h, from, left, &put, nullptr) == 0 || put == 0) {
+                errno = EIO;
+                return false;
+            }
+            from += put;
+            left -= put;
+        }
+        bytes.remove_prefix(piece);
+    }
+    return true;
+}
+
+}  // namespace
+
+long read_some(int fd, char* data, std::size_t size) {
+    HANDLE h = handle_of(fd);
+    DWORD mode = 0;
+    if (is_console(h, mode)) {
+        return (mode & ENABLE_LINE_INPUT) != 0 ? read_console_line(h, data, size)
+                                               : read_console_keys(h, data, size);
+    }
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));
+    if (::ReadFile(h, data, want, &got, nullptr) != 0) return static_cast<long>(got);
+    const DWORD e = ::GetLastError();
+    // The writer of a pipe has closed it: the end of input.
+    if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) return 0;
+    errno = EIO;
+    return -1;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    HANDLE h = handle_of(fd);
+    DWORD mode = 0;
+    if (is_console(h, mode)) return write_console(h, bytes);
+    while (!bytes.empty()) {
+        DWORD put = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30));
+        if (::WriteFile(h, bytes.data(), want, &put, nullptr) == 0) {
+            errno = errno_for_write();
+            return false;
+        }
+        if (put == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(put);
+    }
+    return true;
+}
+
+bool readable_within(int fd, int milliseconds) {
+    HANDLE h = handle_of(fd);
+    const ULONGLONG deadline =
+        ::GetTickCount64() + static_cast<ULONGLONG>(std::max(milliseconds, 0));
+    DWORD mode = 0;
+    const bool console = is_console(h, mode);
+    if (!console && ::GetFileType(h) != FILE_TYPE_PIPE) return true;
+    for (;;) {
+        if (console) {
+            // Records that make no key (a key let go, the mouse, focus) are
+            // dropped here, or the wait would end for them.
+            INPUT_RECORD r;
+            DWORD count = 0;
+            while (::PeekConsoleInputW(h, &r, 1, &count) != 0 && count == 1) {
+                wchar_t high = 0;
+                char bytes[key_record_room];
+                if (r.EventType == KEY_EVENT &&
+                    (terminal_bytes_of(r.Event.KeyEvent, high, bytes) > 0 || high != 0)) {
+                    return true;
+                }
+                ::ReadConsoleInputW(h, &r, 1, &count);
+            }
+        } else {
+            DWORD available = 0;
+            // A pipe whose writer has gone: the read finds the end.
+            if (::PeekNamedPipe(h, nullptr, 0, nullptr, &available, nullptr) == 0 ||
+                available > 0) {
+                return true;
+            }
+        }
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= deadline) return false;
+        const DWORD left = static_cast<DWORD>(deadline - now);
+        // A pipe cannot be waited on: it is looked at again shortly.
+        if (console) {
+            if (::WaitForSingleObject(h, left) == WAIT_TIMEOUT) return false;
+        } else {
+            ::Sleep(std::min<DWORD>(left, 5));
+        }
+    }
+}
+
+bool is_terminal(int fd) {
+    DWORD mode = 0;
+    return is_console(handle_of(fd), mode);
+}
+
+window_size terminal_window_size(int fd) {
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    if (::GetConsoleScreenBufferInfo(handle_of(fd), &info) == 0) return {};
+    return {info.srWindow.Bottom - info.srWindow.Top + 1,
+            info.srWindow.Right - info.srWindow.Left + 1};
+}
+
+}  // namespace league

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// The Windows file system under the entry file: bytes that a text mode would
+// turn (LF, CR, Ctrl-Z) go to the disk and back as they are, a file is known
+// by its index on its volume, the lock binds other handles while leaving the
+// data readable, and failures are worded as Windows words them.
+#include "data/windows_file_system.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "data/entry_file.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/test_profiles.h"
+
+namespace league {
+namespace {
+
+using test::data_file;
+using test::read_file;
+using test::slot;
+using test::write_file;
+
+class windows_file_system_test : public ::testing::Test {
+protected:
+    profile in_scratch(const profile& base) {
+        profile p = base;
+        path_ = dir_.file(base.data_file);
+        p.data_file = path_.c_str();
+        return p;
+    }
+
+    test::scratch_dir dir_;
+    std::string path_;
+    windows_file_system files_;
+};
+
+// Counts and texts whose bytes a text mode would change: 10 is LF, 13 CR,
+// 26 Ctrl-Z.
+struct round_trip_case {
+    const char* name;
+    int entries;
+    std::string text;
+};
+
+class round_trip_test : public windows_file_system_test,
+                        public ::testing::WithParamInterface<round_trip_case> {};
+
+TEST_P(round_trip_test, writes_and_reads_back_every_byte) {
+    const round_trip_case& c = GetParam();
+    profile p = in_scratch(test::narrow_profile);
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.create_empty());
+    ASSERT_TRUE(fp.open_for_update());
+    std::string slots;
+    for (int i = 0; i < c.entries; ++i) {
+        const std::string s = slot(c.text, 6);
+        ASSERT_EQ(fp.append(s.c_str()), update_result::done) << "entry " << i + 1;
+        slots += s;
+    }
+    EXPECT_EQ(read_file(path_), data_file(c.entries, slots));
+    EXPECT_EQ(fp.read_count(), c.entries);
+    std::vector<char> back(slots.size());
+    fp.read_slots(1, c.entries, back.data());
+    EXPECT_EQ(std::string(back.begin(), back.end()), slots);
+}
+
+INSTANTIATE_TEST_SUITE_P(bytes, round_trip_test,
+                         ::testing::Values(round_trip_case{"count_10", 10, "TEN"},
+                                           round_trip_case{"count_13", 13, "CR"},
+                                           round_trip_case{"count_26", 26, "EOF"},
+                                           round_trip_case{"text_lf", 2, std::string("A\nB")},
+                                           round_trip_case{"text_cr_lf", 2, std::string("A\r\nB")},
+                                           round_trip_case{"text_ctrl_z", 2,
+                                                           std::string("\x1a"
+                                                                       "Z\x1a")}),
+                         [](const auto& named) { return std::string(named.param.name); });
+
+TEST_F(windows_file_system_test, creates_in_an_empty_folder_and_never_over_a_file) {
+    profile p = in_scratch(test::narrow_profile);
+    entry_file fp(files_, p);
+    ASSERT_TRUE(fp.create_empty());
+    EXPECT_EQ(read_file(path_), std::string("\0\0", 2));
+    // Nothing else is left in the folder.
+    int names = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        static_cast<void>(entry);
+        ++names;
+    }
+    EXPECT_EQ(names, 1);
+    EXPECT_LT(files_.open(path_.c_str(), open_mode::create), 0);
+    EXPECT_EQ(files_.last_error(), ERROR_FILE_EXISTS);
+}
+
+TEST_F(windows_file_system_test, opens_only_a_disk_file) {
+    path_ = dir_.file("D.DAT");
+    EXPECT_LT(files_.open(path_.c_str(), open_mode::read), 0);
+    EXPECT_EQ(files_.last_error(), ERROR_FILE_NOT_FOUND);
+    std::filesystem::create_directory(path_);
+    EXPECT_LT(files_.open(path_.c_str(), open_mode::update), 0);
+    EXPECT_EQ(files_.reason(files_.last_error()), "not a regular file");
+    // Every folder has a NUL, which is a device.
+    EXPECT_LT(files_.open("NUL", open_mode::read), 0);
+    EXPECT_EQ(files_.last_error(), windows_file_system::not_regular);
+}
+
+TEST_F(windows_file_system_test, knows_a_file_after_rename_and_delete) {
+    write_file(path_ = dir_.file("A.DAT"), data_file(0, ""));
+    const int h = files_.open(path_.c_str(), open_mode::update);
+    ASSERT_GE(h, 0);
+    file_identity held;
+    file_identity named;
+    ASSERT_TRUE(files_.identify(h, held));
+    ASSERT_TRUE(files_.identify(path_.c_str(), named));
+    EXPECT_TRUE(held.same_file(named));
+    EXPECT_EQ(held.links, 1U);
+    EXPECT_EQ(held.size, 2);
+
+    const std::string moved = dir_.file("B.DAT");
+    std::filesystem::rename(path_, moved);
+    write_file(path_, data_file(0, ""));
+    ASSERT_TRUE(files_.identify(path_.c_str(), named));
+    EXPECT_FALSE(held.same_file(named));
+    EXPECT_FALSE(files_.remove_if_same(path_.c_str(), h));
+    EXPECT_EQ(read_file(path_), data_file(0, ""));
+    ASSERT_TRUE(files_.identify(moved.c_str(), named));
+    EXPECT_TRUE(held.same_file(named));
+
+    // Removed while open here: the handle still stands for its file, and
+    // once it is closed the name is gone. (Windows keeps a file removed
+    // while open pending until then, as wine does, or removes the name at
+    // once, by the system's version.)
+    EXPECT_TRUE(files_.remove_if_same(moved.c_str(), h));
+    file_identity after;
+    ASSERT_TRUE(files_.identify(h, after));
+    EXPECT_TRUE(after.same_file(held));
+    files_.close(h);
+    EXPECT_FALSE(files_.identify(moved.c_str(), named));
+}
+
+struct lock_case {
+    const char* name;
+    lock_kind first;
+    lock_kind second;
+    lock_result expected;
+};
+
+class lock_test : public windows_file_system_test,
+                  public ::testing::WithParamInterface<lock_case> {};
+
+TEST_P(lock_test, binds_another_handle_and_leaves_the_data_readable) {
+    const lock_case& c = GetParam();
+    write_file(path_ = dir_.file("L.DAT"), data_file(1, slot("KEPT", 6)));
+    const int a = files_.open(path_.c_str(), open_mode::update);
+    const int b = files_.open(path_.c_str(), open_mode::update);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_EQ(files_.lock(a, c.first, 0), lock_result::held);
+    const ULONGLONG start = ::GetTickCount64();
+    EXPECT_EQ(files_.lock(b, c.second, 40), c.expected);
+    if (c.expected == lock_result::busy) {
+        EXPECT_GE(::GetTickCount64() - start, 30U);
+    }
+    // Another program's List reads on while an update holds the lock.
+    // (wine holds no reader to a lock; Windows would fail a read of locked
+    // data.)
+    char bytes[8] = {};
+    EXPECT_EQ(files_.read_at(b, bytes, sizeof bytes, 0), 8);
+    EXPECT_EQ(std::string(bytes, 6), std::string("\x01\0KEPT", 6));
+    if (c.expected == lock_result::held) files_.unlock(b);
+    files_.unlock(a);
+    EXPECT_EQ(files_.lock(b, lock_kind::exclusive, 0), lock_result::held);
+    files_.unlock(b);
+    files_.close(a);
+    files_.close(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(kinds, lock_test,
+                         ::testing::Values(lock_case{"exclusive_then_exclusive",
+                                                     lock_kind::exclusive, lock_kind::exclusive,
+                                                     lock_result::busy},
+                                           lock_case{"exclusive_then_shared", lock_kind::exclusive,
+                                                     lock_kind::shared, lock_result::busy},
+                                           lock_case{"shared_then_exclusive", lock_kind::shared,
+                                                     lock_kind::exclusive, lock_result::busy},
+                                           lock_case{"shared_then_shared", lock_kind::shared,
+                                                     lock_kind::shared, lock_result::held}),
+                         [](const auto& named) { return std::string(named.param.name); });
+
+// When the console's Ctrl-C reached the handlers: 0 until then.
+std::atomic<ULONGLONG> ctrl_c_seen_at{0};
+
+BOOL WINAPI note_ctrl_c(DWORD) {
+    ctrl_c_seen_at = ::GetTickCount64();
+    return TRUE;  // handled: the test goes on
+}
+
+bool ctrl_c_seen_within(DWORD ms) {
+    for (DWORD waited = 0; ctrl_c_seen_at == 0 && waited < ms; waited += 10) ::Sleep(10);
+    return ctrl_c_seen_at != 0;
+}
+
+// Only where there is a console to send Ctrl-C: tests/windows/run runs it at
+// wine's, in tmux; ctest, with no console, leaves it out.
+TEST_F(windows_file_system_test, at_a_console_ctrl_c_waits_for_the_end_of_an_update) {
+    DWORD mode = 0;
+    if (::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) == 0) {
+        GTEST_SKIP() << "no console to send Ctrl-C to";
+    }
+    // Registered before the lock, so called after the file system's own.
+    ASSERT_NE(::SetConsoleCtrlHandler(note_ctrl_c, TRUE), 0);
+    ASSERT_NE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0);
+    EXPECT_TRUE(ctrl_c_seen_within(2000)) << "no update: Ctrl-C comes at once";
+
+    write_file(path_ = dir_.file("C.DAT"), data_file(0, ""));
+    const int h = files_.open(path_.c_str(), open_mode::update);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(files_.lock(h, lock_kind::exclusive, 0), lock_result::held);
+    ctrl_c_seen_at = 0;
+    ASSERT_NE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0), 0);
+    EXPECT_FALSE(ctrl_c_seen_within(300)) << "Ctrl-C came in the middle of the update";
+    const ULONGLONG unlocked_at = ::GetTickCount64();
+    files_.unlock(h);
+    EXPECT_TRUE(ctrl_c_seen_within(2000)) << "Ctrl-C was lost";
+    EXPECT_GE(ctrl_c_seen_at.load(), unlocked_at);
+    files_.close(h);
+    ::SetConsoleCtrlHandler(note_ctrl_c, FALSE);
+}
+
+TEST_F(windows_file_system_test, words_a_failure_on_one_line_as_strerror_does) {
+    const std::string words = files_.reason(ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(words.empty());
+    EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos);
+    EXPECT_NE(words.back(), '.');
+}
+
+}  // namespace
+}  // namespace league
