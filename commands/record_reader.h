@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// The records of standard input as add - reads them, in each format that
+// list writes and as spreadsheets export: lines, tsv, csv (RFC 4180) and
+// json. Owns the buffer they are read into and the choice of a column.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace league {
+
+enum class record_format { lines, tsv, csv, json };
+
+// Which field of a tsv or csv record holds the text.
+struct column_choice {
+    // From 1; 0 when none was given.
+    int number = 0;
+    // A column of the header, by its name; empty when none was given.
+    std::string_view name;
+    // The first record is a header, whatever it holds.
+    bool header = false;
+};
+
+struct record {
+    // Valid until the next call of next.
+    std::string_view text;
+    // The bytes as the file keeps them (json's hex): no code page applies.
+    bool stored = false;
+    // No byte in text that a field cannot store, found while reading; false
+    // only says that the text must be looked at again.
+    bool clean = false;
+    // The record's first physical line, from 1.
+    long line = 0;
+    // Why the record itself cannot be read; nullptr when it can.
+    const char* fault = nullptr;
+};
+
+class record_reader {
+public:
+    record_reader(int fd, record_format format, column_choice column);
+
+    // usage: the choice of a column does not fit the input (usage_message
+    // says why); failed: a read failed, errno set.
+    enum class result { record, end, failed, usage };
+    result next(record& r);
+    const std::string& usage_message() const { return usage_; }
+
+private:
+    // A field of the record being read: in the buffer, or decoded into
+    // decoded_.
+    struct field {
+        std::size_t at;
+        std::size_t size;
+        bool decoded;
+        bool clean;
+    };
+    enum class scan { done, more, fault };
+
+    bool fill();
+    result next_delimited(record& r);
+    result first_delimited();
+    scan scan_record();
+    scan scan_csv_quoted(const char*& q, long& lines);
+    void tsv_unescape(std::size_t first, std::size_t size);
+    std::string_view field_text(const field& f) const;
+    // The record scan_record found, as r: its text column, or its fault.
+    void take_column(record& r);
+
+    result next_json(record& r);
+    int peek();
+    void skip_space();
+    bool json_string(std::string& out, bool& clean);
+    bool json_skip(int depth);
+    bool json_object(record& r);
+    result json_fault(record& r, const char* why);
+
+    int fd_;
+    record_format format_;
+    column_choice column_;
+    // The bytes read and not yet taken, from begin_ to end_, and a NUL
+    // behind them, so that a scan needs no bound of its own.
+    std::vector<char> data_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+    bool failed_ = false;
+    bool started_ = false;
+    bool stopped_ = false;
+    long line_ = 1;
+
+    // The record scan_record found.
+    std::vector<field> fields_;
+    std::string decoded_;
+    std::size_t record_end_ = 0;
+    long record_lines_ = 0;
+    const char* fault_ = nullptr;
+    bool decided_ = false;
+    int text_column_ = 1;
+    std::string usage_;
+
+    // json: where in the array the reading stands.
+    enum class json_at { start, first, item, end } json_ = json_at::start;
+    std::string json_text_;
+    std::string json_hex_;
+    std::string json_bytes_;
+    std::string json_key_;
+    std::string json_skipped_;
+    const char* json_why_ = nullptr;
+};
+
+}  // namespace league
