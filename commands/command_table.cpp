@@ -192,7 +192,8 @@ std::string usage_text(const profile& prof) {
            prof.data_file +
            " in the current directory\n"
            "      --encoding=NAME  the file's texts are in code page cp437 or cp850;\n"
-           "                       bytes (the default) stores them as typed\n"
+           "                       bytes stores them as typed; the default is\n"
+           "                       LEAGUE_ENCODING's, else bytes\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "commands/slot_scan.h"
 #include "data/field_rules.h"
 #include "data/utf8.h"
 #include "terminal/raw_io.h"
@@ -15,6 +16,8 @@ namespace league {
 namespace {
 
 constexpr std::size_t chunk = 65536;
+// Readable bytes behind the NUL after what was read, for stop_finder.
+constexpr std::size_t scan_slack = 32;
 // A record this long fits no field: what is here is enough to refuse it,
 // and nothing behind it is read.
 constexpr std::size_t longest_record = std::size_t{1} << 20;
@@ -22,24 +25,6 @@ constexpr std::size_t longest_record = std::size_t{1} << 20;
 constexpr unsigned char byte_of(char c) {
     return static_cast<unsigned char>(c);
 }
-
-// The bytes at which the scan of a field stops: its ends, a format's
-// escape, and every byte that no field can store (NUL also marks the end
-// of what was read).
-using stop_table = std::array<bool, 256>;
-
-constexpr stop_table stops_at(std::string_view bytes) {
-    stop_table t{};
-    t[0] = true;
-    for (char c : bytes) t[byte_of(c)] = true;
-    for (int b = 0; b < 256; ++b)
-        t[static_cast<std::size_t>(b)] |= !field_can_store(byte_of(static_cast<char>(b)));
-    return t;
-}
-
-constexpr stop_table line_stops = stops_at("\n\r");
-constexpr stop_table tsv_stops = stops_at("\t\\\n\r");
-constexpr stop_table csv_stops = stops_at(",\n\r");
 
 bool all_storable(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
@@ -60,7 +45,19 @@ int hex_value(char c) {
 }  // namespace
 
 record_reader::record_reader(int fd, record_format format, column_choice column)
-    : fd_(fd), format_(format), column_(column), data_(1, '\0') {}
+    : fd_(fd),
+      format_(format),
+      column_(column),
+      separator_(format == record_format::csv   ? ','
+                 : format == record_format::tsv ? '\t'
+                                                : '\n'),
+      escape_(format == record_format::tsv ? '\\' : separator_),
+      quote_(format == record_format::csv ? '"' : '\0'),
+      stop_(separator_, escape_),
+      data_(1 + scan_slack, '\0') {
+    // Lines have one column, and no header.
+    decided_ = format == record_format::lines;
+}
 
 bool record_reader::fill() {
     if (ended_) return false;
@@ -68,7 +65,7 @@ bool record_reader::fill() {
     std::memmove(data_.data(), data_.data() + begin_, kept);
     begin_ = 0;
     end_ = kept;
-    if (data_.size() < kept + chunk + 1) data_.resize(kept + chunk + 1);
+    if (data_.size() < kept + chunk + 1 + scan_slack) data_.resize(kept + chunk + 1 + scan_slack);
     const long n = read_some(fd_, data_.data() + end_, chunk);
     if (n < 0) failed_ = true;
     if (n <= 0) {
@@ -81,7 +78,52 @@ bool record_reader::fill() {
     return true;
 }
 
-record_reader::result record_reader::next(record& r) {
+// The common record, read in one pass: whole in the buffer, ended by a line
+// end, no field quoted or escaped, no byte that a field cannot store. False,
+// with nothing taken, for any other, which scan_record reads.
+bool record_reader::quick(record& r) {
+    const char* const base = data_.data();
+    const char* const end = base + end_;
+    const char* start = base + begin_;
+    const char* text = nullptr;
+    std::size_t size = 0;
+    // The stops of 32 bytes at a time, lowest first.
+    const char* block = start;
+    std::uint32_t stops = stop_.in32(block);
+    const char* q = nullptr;
+    for (int column = 1;; ++column) {
+        if (*start == quote_) return false;
+        while (stops == 0) {
+            block += 32;
+            if (block > end) return false;
+            stops = stop_.in32(block);
+        }
+        const char* p = block + std::countr_zero(stops);
+        stops &= stops - 1;
+        const char c = *p;
+        const bool line_end = c == '\n' || (c == '\r' && p[1] == '\n');
+        if (p == end || (!line_end && c != separator_)) return false;
+        if (column == text_column_) {
+            text = start;
+            size = static_cast<std::size_t>(p - start);
+        }
+        if (line_end) {
+            q = p + (c == '\r' ? 2 : 1);
+            break;
+        }
+        start = p + 1;
+    }
+    if (text == nullptr) return false;
+    r.text = {text, size};
+    r.stored = false;
+    r.clean = true;
+    r.line = line_++;
+    r.fault = nullptr;
+    begin_ = static_cast<std::size_t>(q - base);
+    return true;
+}
+
+record_reader::result record_reader::next_slow(record& r) {
     r = record{};
     if (!started_) {
         started_ = true;
@@ -92,7 +134,19 @@ record_reader::result record_reader::next(record& r) {
         }
     }
     if (stopped_) return failed_ ? result::failed : result::end;
-    return format_ == record_format::json ? next_json(r) : next_delimited(r);
+    if (format_ == record_format::json) return next_json(r);
+    const result got = next_delimited(r);
+    quick_ = decided_ && !stopped_;
+    return got;
+}
+
+inline void record_reader::add_field(const field& f) {
+    ++field_count_;
+    if (!decided_) {
+        fields_.push_back(f);
+    } else if (field_count_ == text_column_) {
+        chosen_ = f;
+    }
 }
 
 std::string_view record_reader::field_text(const field& f) const {
@@ -121,7 +175,7 @@ void record_reader::tsv_unescape(std::size_t first, std::size_t size) {
         p += 2;
     }
     const std::string_view text = std::string_view(decoded_).substr(at);
-    fields_.push_back({at, text.size(), true, all_storable(text)});
+    add_field({at, text.size(), true, all_storable(text)});
 }
 
 // A quoted csv field from the quote at q, decoded: q ends behind its
@@ -152,7 +206,7 @@ record_reader::scan record_reader::scan_csv_quoted(const char*& q, long& lines) 
         q = quote + 2;
     }
     const std::string_view text = std::string_view(decoded_).substr(at);
-    fields_.push_back({at, text.size(), true, all_storable(text)});
+    add_field({at, text.size(), true, all_storable(text)});
     return scan::done;
 }
 
@@ -160,18 +214,14 @@ record_reader::scan record_reader::scan_csv_quoted(const char*& q, long& lines) 
 // it; more when it does not end within what was read.
 record_reader::scan record_reader::scan_record() {
     fields_.clear();
+    field_count_ = 0;
     decoded_.clear();
     fault_ = nullptr;
     const char* const base = data_.data();
     const char* const end = base + end_;
     const char* q = base + begin_;
     long lines = 0;
-    const stop_table& stops = format_ == record_format::csv   ? csv_stops
-                              : format_ == record_format::tsv ? tsv_stops
-                                                              : line_stops;
-    const char separator = format_ == record_format::csv   ? ','
-                           : format_ == record_format::tsv ? '\t'
-                                                           : '\n';
+    const char separator = separator_;
     for (;;) {
         if (format_ == record_format::csv && *q == '"' && q != end) {
             const scan s = scan_csv_quoted(q, lines);
@@ -195,23 +245,8 @@ record_reader::scan record_reader::scan_record() {
             bool clean = true;
             bool escapes = false;
             for (;;) {
-                // Four at a time: the NUL behind the bytes stops it in time.
-                for (;;) {
-                    if (stops[byte_of(q[0])]) break;
-                    if (stops[byte_of(q[1])]) {
-                        q += 1;
-                        break;
-                    }
-                    if (stops[byte_of(q[2])]) {
-                        q += 2;
-                        break;
-                    }
-                    if (stops[byte_of(q[3])]) {
-                        q += 3;
-                        break;
-                    }
-                    q += 4;
-                }
+                // The NUL behind the bytes stops it in time.
+                q = stop_.next(q);
                 const char c = *q;
                 if (c == '\n' || c == separator) break;
                 if (q == end) {
@@ -222,9 +257,9 @@ record_reader::scan record_reader::scan_record() {
                     if (q + 1 == end && !ended_) return scan::more;
                     if (q[1] == '\n') break;
                     clean = false;
-                } else if (c == '\\') {
+                } else if (c == escape_) {
                     escapes = true;
-                } else {
+                } else if (!field_can_store(byte_of(c))) {
                     clean = false;
                 }
                 ++q;
@@ -234,7 +269,7 @@ record_reader::scan record_reader::scan_record() {
             if (escapes) {
                 tsv_unescape(first, size);
             } else {
-                fields_.push_back({first, size, false, clean});
+                add_field({first, size, false, clean});
             }
         }
         if (q == end) break;
@@ -255,12 +290,11 @@ void record_reader::take_column(record& r) {
     r.line = line_;
     if (fault_ != nullptr) {
         r.fault = fault_;
-    } else if (fields_.size() < static_cast<std::size_t>(text_column_)) {
+    } else if (field_count_ < text_column_) {
         r.fault = "has too few columns";
     } else {
-        const field& f = fields_[static_cast<std::size_t>(text_column_ - 1)];
-        r.text = field_text(f);
-        r.clean = f.clean;
+        r.text = field_text(chosen_);
+        r.clean = chosen_.clean;
     }
     line_ += record_lines_;
     begin_ = record_end_;
@@ -318,6 +352,9 @@ record_reader::result record_reader::first_delimited() {
         usage_ += std::to_string(fields_.size());
         usage_ += " columns; choose one with --column";
         return result::usage;
+    }
+    if (fields_.size() >= static_cast<std::size_t>(text_column_)) {
+        chosen_ = fields_[static_cast<std::size_t>(text_column_ - 1)];
     }
     if (header) {
         line_ += record_lines_;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/slot_scan.h"
+
 namespace league {
 
 enum class record_format { lines, tsv, csv, json };
@@ -44,7 +46,10 @@ public:
     // usage: the choice of a column does not fit the input (usage_message
     // says why); failed: a read failed, errno set.
     enum class result { record, end, failed, usage };
-    result next(record& r);
+    result next(record& r) {
+        if (quick_ && quick(r)) return result::record;
+        return next_slow(r);
+    }
     const std::string& usage_message() const { return usage_; }
 
 private:
@@ -59,12 +64,17 @@ private:
     enum class scan { done, more, fault };
 
     bool fill();
+    bool quick(record& r);
+    result next_slow(record& r);
     result next_delimited(record& r);
     result first_delimited();
     scan scan_record();
     scan scan_csv_quoted(const char*& q, long& lines);
     void tsv_unescape(std::size_t first, std::size_t size);
     std::string_view field_text(const field& f) const;
+    // Every field of the first record, which decides the column; after it,
+    // the text's field alone.
+    void add_field(const field& f);
     // The record scan_record found, as r: its text column, or its fault.
     void take_column(record& r);
 
@@ -79,6 +89,13 @@ private:
     int fd_;
     record_format format_;
     column_choice column_;
+    // What ends a field of the format: its separator (a line end where it
+    // has none) and its escape (the separator where it has none).
+    char separator_;
+    char escape_;
+    // What starts a quoted field: a quote in csv, a NUL elsewhere.
+    char quote_;
+    stop_finder stop_;
     // The bytes read and not yet taken, from begin_ to end_, and a NUL
     // behind them, so that a scan needs no bound of its own.
     std::vector<char> data_;
@@ -88,10 +105,14 @@ private:
     bool failed_ = false;
     bool started_ = false;
     bool stopped_ = false;
+    // quick may be tried: the column is known, nothing ended the reading.
+    bool quick_ = false;
     long line_ = 1;
 
     // The record scan_record found.
     std::vector<field> fields_;
+    int field_count_ = 0;
+    field chosen_{};
     std::string decoded_;
     std::size_t record_end_ = 0;
     long record_lines_ = 0;

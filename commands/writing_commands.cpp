@@ -91,6 +91,24 @@ private:
     long more_ = 0;
 };
 
+// A text no longer than a field, in copies of fixed sizes that overlap: a
+// call of memcpy costs more than the few bytes.
+void copy_short(char* to, const char* from, std::size_t n) {
+    static_assert(max_slot_width <= 32);
+    if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
 std::string line_label(long line) {
     return "line " + number_text(line);
 }
@@ -234,7 +252,8 @@ int run_add(command& cmd, const command_args& args) {
         record_lines.resize(static_cast<std::size_t>(most) + 1);
         record_reader reader(cmd.ctx().in_fd, choice->format, choice->column);
         record r;
-        for (;;) {
+        char* slot = slots.data();
+        for (;; slot += width) {
             const record_reader::result got = reader.next(r);
             if (got == record_reader::result::end) break;
             if (got == record_reader::result::failed) {
@@ -246,15 +265,15 @@ int run_add(command& cmd, const command_args& args) {
                 beyond_capacity = true;
                 break;
             }
-            char* slot = slots.data() + static_cast<std::size_t>(texts) * width;
             ++texts;
-            if (r.fault != nullptr) {
-                bad.add(line_label(r.line), r.fault);
+            // The slot is all NULs yet: the text alone goes in. An empty
+            // text wraps round to a size beyond the field.
+            if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
+                copy_short(slot, r.text.data(), r.text.size());
                 continue;
             }
-            // The slot is all NULs yet: the text alone goes in.
-            if (r.clean && (r.stored || !converts) && !r.text.empty() && r.text.size() <= length) {
-                std::memcpy(slot, r.text.data(), r.text.size());
+            if (r.fault != nullptr) {
+                bad.add(line_label(r.line), r.fault);
                 continue;
             }
             const std::string why = slot_fault(cmd, r.text, r.stored, slot);
