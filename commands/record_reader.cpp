@@ -65,7 +65,10 @@ bool record_reader::fill() {
     std::memmove(data_.data(), data_.data() + begin_, kept);
     begin_ = 0;
     end_ = kept;
-    if (data_.size() < kept + chunk + 1 + scan_slack) data_.resize(kept + chunk + 1 + scan_slack);
+    // Room for two reads at once, so that what a record keeps of the last
+    // one seldom makes it grow.
+    const std::size_t needed = kept + chunk + 1 + scan_slack;
+    if (data_.size() < needed) data_.resize(std::max(needed, 2 * chunk + 1 + scan_slack));
     const long n = read_some(fd_, data_.data() + end_, chunk);
     if (n < 0) failed_ = true;
     if (n <= 0) {
@@ -75,51 +78,6 @@ bool record_reader::fill() {
     }
     end_ += static_cast<std::size_t>(n);
     data_[end_] = '\0';
-    return true;
-}
-
-// The common record, read in one pass: whole in the buffer, ended by a line
-// end, no field quoted or escaped, no byte that a field cannot store. False,
-// with nothing taken, for any other, which scan_record reads.
-bool record_reader::quick(record& r) {
-    const char* const base = data_.data();
-    const char* const end = base + end_;
-    const char* start = base + begin_;
-    const char* text = nullptr;
-    std::size_t size = 0;
-    // The stops of 32 bytes at a time, lowest first.
-    const char* block = start;
-    std::uint32_t stops = stop_.in32(block);
-    const char* q = nullptr;
-    for (int column = 1;; ++column) {
-        if (*start == quote_) return false;
-        while (stops == 0) {
-            block += 32;
-            if (block > end) return false;
-            stops = stop_.in32(block);
-        }
-        const char* p = block + std::countr_zero(stops);
-        stops &= stops - 1;
-        const char c = *p;
-        const bool line_end = c == '\n' || (c == '\r' && p[1] == '\n');
-        if (p == end || (!line_end && c != separator_)) return false;
-        if (column == text_column_) {
-            text = start;
-            size = static_cast<std::size_t>(p - start);
-        }
-        if (line_end) {
-            q = p + (c == '\r' ? 2 : 1);
-            break;
-        }
-        start = p + 1;
-    }
-    if (text == nullptr) return false;
-    r.text = {text, size};
-    r.stored = false;
-    r.clean = true;
-    r.line = line_++;
-    r.fault = nullptr;
-    begin_ = static_cast<std::size_t>(q - base);
     return true;
 }
 

@@ -255,11 +255,11 @@ int run_add(command& cmd, const command_args& args) {
         char* slot = slots.data();
         for (;; slot += width) {
             const record_reader::result got = reader.next(r);
-            if (got == record_reader::result::end) break;
-            if (got == record_reader::result::failed) {
+            if (got != record_reader::result::record) {
+                if (got == record_reader::result::end) break;
+                if (got == record_reader::result::usage) return cmd.usage(reader.usage_message());
                 return cmd.fail(std::string("standard input: ") + std::strerror(errno));
             }
-            if (got == record_reader::result::usage) return cmd.usage(reader.usage_message());
             record_lines[static_cast<std::size_t>(texts)] = r.line;
             if (texts == most) {
                 beyond_capacity = true;

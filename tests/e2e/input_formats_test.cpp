@@ -206,10 +206,7 @@ std::vector<format_case> cases_for(const tool& t) {
         {p + "json_hex_wins_over_text", &t, args("add", "--format=json", "-"), empty,
          "[\n  {\"number\": 1, \"text\": \"\xEF\xBF\xBD\", \"hex\": \"ff41\"},\n"
          "  {\"text\": \"B\"},\n  {\"hex\": \"43\", \"other\": [1, {\"x\": null}]}\n]\n",
-         "", "", 0,
-         file_of(t, {"\xFF"
-                     "A",
-                     "B", "C"})},
+         "", "", 0, file_of(t, {"\xFF\x41", "B", "C"})},
         {p + "json_hex_takes_no_code_page", &t,
          args("--encoding=cp437", "add", "--format=json", "-"), empty,
          "[{\"text\": \"\xC3\xBC\"}, {\"hex\": \"81\"}]", "", "", 0, file_of(t, {"\x81", "\x81"})},
@@ -408,19 +405,8 @@ INSTANTIATE_TEST_SUITE_P(both_programs, input_formats, ::testing::ValuesIn(all_c
 // the formats treat apart, so that no escape or quote is missed.
 std::vector<std::string> every_storable_byte(const profile& prof) {
     const auto length = static_cast<std::size_t>(field_length(prof));
-    std::vector<std::string> texts = {"a,b",
-                                      "\"q\"",
-                                      "t\tb",
-                                      "b\\s",
-                                      "\\t",
-                                      " lead",
-                                      "trl ",
-                                      "numbr",
-                                      "text",
-                                      "\xEF\xBB\xBF"
-                                      "x",
-                                      "[",
-                                      "{\"a\"}"};
+    std::vector<std::string> texts = {"a,b",  "\"q\"", "t\tb", "b\\s",          "\\t", " lead",
+                                      "trl ", "numbr", "text", "\xEF\xBB\xBFx", "[",   "{\"a\"}"};
     std::string text;
     for (int b = 1; b < 256; ++b) {
         const auto c = static_cast<unsigned char>(b);
