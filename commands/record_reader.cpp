@@ -44,7 +44,7 @@ int hex_value(char c) {
 
 }  // namespace
 
-record_reader::record_reader(int fd, record_format format, column_choice column)
+record_reader::record_reader(int fd, record_format format, const column_choice& column)
     : fd_(fd),
       format_(format),
       column_(column),
@@ -343,9 +343,8 @@ record_reader::result record_reader::json_fault(record& r, const char* why) {
 }
 
 // A JSON string from its opening quote into out, its escapes undone.
-bool record_reader::json_string(std::string& out, bool& clean) {
+bool record_reader::json_string(std::string& out) {
     out.clear();
-    clean = true;
     ++begin_;
     auto put = [&out](char c) {
         if (out.size() <= longest_record) out += c;
@@ -418,7 +417,6 @@ bool record_reader::json_string(std::string& out, bool& clean) {
         const std::size_t n = utf8_bytes(code, bytes);
         for (std::size_t i = 0; i < n; ++i) put(bytes[i]);
     }
-    if (out.size() > longest_record) clean = false;
     return true;
 }
 
@@ -430,8 +428,7 @@ bool record_reader::json_skip(int depth) {
     }
     skip_space();
     const int c = peek();
-    bool clean = true;
-    if (c == '"') return json_string(json_skipped_, clean);
+    if (c == '"') return json_string(json_skipped_);
     if (c == '[' || c == '{') {
         const char close = c == '[' ? ']' : '}';
         ++begin_;
@@ -443,7 +440,7 @@ bool record_reader::json_skip(int depth) {
         for (;;) {
             if (close == '}') {
                 skip_space();
-                if (peek() != '"' || !json_string(json_skipped_, clean)) {
+                if (peek() != '"' || !json_string(json_skipped_)) {
                     json_why_ = "not JSON: an object's member has no name";
                     return false;
                 }
@@ -485,14 +482,13 @@ bool record_reader::json_object(record& r) {
     ++begin_;
     bool has_text = false;
     bool has_hex = false;
-    bool clean = true;
     skip_space();
     if (peek() == '}') {
         ++begin_;
     } else {
         for (;;) {
             skip_space();
-            if (peek() != '"' || !json_string(json_key_, clean)) {
+            if (peek() != '"' || !json_string(json_key_)) {
                 json_why_ = "not JSON: an object's member has no name";
                 return false;
             }
@@ -504,10 +500,10 @@ bool record_reader::json_object(record& r) {
             ++begin_;
             skip_space();
             if (json_key_ == "text" && peek() == '"') {
-                if (!json_string(json_text_, clean)) return false;
+                if (!json_string(json_text_)) return false;
                 has_text = true;
             } else if (json_key_ == "hex" && peek() == '"') {
-                if (!json_string(json_hex_, clean)) return false;
+                if (!json_string(json_hex_)) return false;
                 has_hex = true;
             } else if (!json_skip(1)) {
                 return false;
@@ -575,9 +571,8 @@ record_reader::result record_reader::next_json(record& r) {
     skip_space();
     r.line = line_;
     const int c = peek();
-    bool clean = true;
     if (c == '"') {
-        if (!json_string(json_text_, clean)) return json_fault(r, json_why_);
+        if (!json_string(json_text_)) return json_fault(r, json_why_);
         r.text = json_text_;
         return result::record;
     }

@@ -42,7 +42,7 @@ struct record {
 
 class record_reader {
 public:
-    record_reader(int fd, record_format format, column_choice column);
+    record_reader(int fd, record_format format, const column_choice& column);
 
     // usage: the choice of a column does not fit the input (usage_message
     // says why); failed: a read failed, errno set.
@@ -82,7 +82,7 @@ private:
     result next_json(record& r);
     int peek();
     void skip_space();
-    bool json_string(std::string& out, bool& clean);
+    bool json_string(std::string& out);
     bool json_skip(int depth);
     bool json_object(record& r);
     result json_fault(record& r, const char* why);

@@ -53,6 +53,8 @@ lock_result recording_file_system::lock(int handle, lock_kind how, int wait_ms) 
     if (!counts({kind::lock, 0, {}})) return lock_result::failed;
     const lock_result r = forwarding_file_system::lock(handle, how, wait_ms);
     locked_ = r == lock_result::held;
+    // cppcheck takes the call of the base's lock for a type named lock.
+    // cppcheck-suppress returnDanglingLifetime
     return r;
 }
 
