@@ -16,6 +16,10 @@ struct command_args {
     // The options' arguments; null when not given.
     const char* format = nullptr;
     const char* expect = nullptr;
+    const char* column = nullptr;
+    bool header = false;
+    bool bom = false;
+    bool ignore_case = false;
 };
 
 // reading_commands.cpp

@@ -27,6 +27,9 @@ struct usage_line {
 struct takes {
     bool format = false;
     bool expect = false;
+    bool columns = false;  // --header and --column
+    bool bom = false;
+    bool ignore_case = false;
 };
 
 struct command_row {
@@ -42,17 +45,22 @@ constexpr std::size_t any = static_cast<std::size_t>(-1);
 
 constexpr command_row command_table[] = {
     {.name = "list",
-     .usage = {{{"list [--format=FORMAT]",
-                 "every entry with its number; FORMAT is\ntext (the default), tsv, csv or json"}}},
+     .usage = {{{"list [--format=FORMAT] [--bom]",
+                 "every entry with its number; FORMAT is\ntext (the default), tsv, csv or json;\n"
+                 "--bom puts a UTF-8 byte order mark\nbefore csv, for spreadsheets"}}},
      .fewest = 0,
      .most = 0,
-     .options = {.format = true},
+     .options = {.format = true, .bom = true},
      .run = run_list},
     {.name = "add",
      .usage = {{{"add TEXT...", "append each TEXT, in order"},
-                {"add -", "append each line of standard input"}}},
+                {"add [--format=IN] -",
+                 "append each record of standard input;\nIN is lines (the default), tsv, csv or\n"
+                 "json; --header skips a first record,\n--column=COL reads column COL (a name\n"
+                 "or a number from 1) of tsv or csv"}}},
      .fewest = 1,
      .most = any,
+     .options = {.format = true, .columns = true},
      .run = run_add},
     {.name = "edit",
      .usage = {{{"edit N TEXT [--expect OLD]", "replace entry N, only if it holds OLD"}}},
@@ -68,10 +76,11 @@ constexpr command_row command_table[] = {
      .options = {.expect = true},
      .run = run_delete},
     {.name = "find",
-     .usage = {{{"find TEXT [--format=FORMAT]", "the entries whose text holds TEXT"}}},
+     .usage = {{{"find TEXT [-i] [--format=FORMAT]",
+                 "the entries whose text holds TEXT; -i,\n--ignore-case: in either case"}}},
      .fewest = 1,
      .most = 1,
-     .options = {.format = true},
+     .options = {.format = true, .ignore_case = true},
      .run = run_find},
     {.name = "check",
      .usage = {{{"check", "report what is wrong with the file"}}},
@@ -85,7 +94,15 @@ constexpr command_row command_table[] = {
      .run = run_create},
 };
 
-enum option_id : int { opt_help = 1000, opt_format, opt_expect };
+enum option_id : int {
+    opt_help = 1000,
+    opt_format,
+    opt_expect,
+    opt_header,
+    opt_column,
+    opt_bom,
+    opt_ignore_case
+};
 
 // The Commands section: each form in a column as wide as the widest, and
 // two blanks before what it does.
@@ -117,10 +134,16 @@ std::string commands_section() {
 // read them: --help and usage errors end it before its run.
 int run_row(const command_row& row, const command_context& ctx, int argc, char** argv) {
     command cmd(ctx, row.name);
-    option_form forms[3] = {{"help", 'h', false, opt_help}};
+    option_form forms[7] = {{"help", 'h', false, opt_help}};
     std::size_t n = 1;
     if (row.options.format) forms[n++] = {"format", 0, true, opt_format};
     if (row.options.expect) forms[n++] = {"expect", 0, true, opt_expect};
+    if (row.options.columns) {
+        forms[n++] = {"header", 0, false, opt_header};
+        forms[n++] = {"column", 0, true, opt_column};
+    }
+    if (row.options.bom) forms[n++] = {"bom", 0, false, opt_bom};
+    if (row.options.ignore_case) forms[n++] = {"ignore-case", 'i', false, opt_ignore_case};
     option_scan scan(std::span(forms, n), operand_order::options_anywhere, argc, argv, ctx.errors);
     command_args args;
     for (;;) {
@@ -139,6 +162,10 @@ int run_row(const command_row& row, const command_context& ctx, int argc, char**
                 return write_all(ctx.out_fd, usage_text(ctx.prof)) ? 0 : cmd.write_error();
             case opt_format: args.format = scan.argument(); break;
             case opt_expect: args.expect = scan.argument(); break;
+            case opt_header: args.header = true; break;
+            case opt_column: args.column = scan.argument(); break;
+            case opt_bom: args.bom = true; break;
+            case opt_ignore_case: args.ignore_case = true; break;
             default: break;
         }
     }
@@ -156,7 +183,7 @@ std::string usage_text(const profile& prof) {
     const std::string p = prof.program_name;
     return "Usage: " + p + " [OPTION]...\n" +                        //
            "       " + p + " [OPTION]... COMMAND [ARGUMENT]...\n" +  //
-           "Keeps texts of up to " + std::to_string(field_length(prof)) + " characters in " +
+           "Keeps texts of up to " + std::to_string(field_length(prof)) + " bytes in " +
            prof.data_file +
            ".\nWithout a command, starts the dialogue.\n"
            "\n"
@@ -165,7 +192,8 @@ std::string usage_text(const profile& prof) {
            prof.data_file +
            " in the current directory\n"
            "      --encoding=NAME  the file's texts are in code page cp437 or cp850;\n"
-           "                       bytes (the default) stores them as typed\n"
+           "                       bytes stores them as typed; the default is\n"
+           "                       LEAGUE_ENCODING's, else bytes\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"

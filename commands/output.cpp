@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "commands/output.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "terminal/locale.h"
 #include "terminal/raw_io.h"
@@ -20,8 +22,14 @@ void output::put(std::string_view own) {
         screen_->print(own);
         return;
     }
-    if (buffer_.size() + own.size() > flush_size) flush();
-    buffer_ += own;
+    char* to = room(own.size());
+    std::memcpy(to, own.data(), own.size());
+    took(to + own.size());
+}
+
+void output::make_room(std::size_t n) {
+    if (used_ > 0 && used_ + n > flush_size) flush();
+    if (used_ + n > buffer_.size()) buffer_.resize(std::max(flush_size, used_ + n));
 }
 
 void output::put_text(std::string_view text) {
@@ -46,8 +54,8 @@ bool output::finish() {
 }
 
 void output::flush() {
-    if (failed_errno_ == 0 && !write_all(fd_, buffer_)) failed_errno_ = errno;
-    buffer_.clear();
+    if (failed_errno_ == 0 && !write_all(fd_, {buffer_.data(), used_})) failed_errno_ = errno;
+    used_ = 0;
 }
 
 }  // namespace league

@@ -23,16 +23,27 @@ public:
     void put(std::string_view own);
     // A text that is not the command's own: an entry, a file's name.
     void put_text(std::string_view text);
+    // Room for n bytes behind what is held, for a writer that fills it
+    // itself: through a pipe or into a file only. took(end) keeps what it
+    // wrote up to end.
+    char* room(std::size_t n) {
+        if (used_ + n > buffer_.size()) make_room(n);
+        return buffer_.data() + used_;
+    }
+    void took(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
     // False, with errno, when standard output took less than all of it.
     bool finish();
 
 private:
     static constexpr std::size_t flush_size = 65536;
+    void make_room(std::size_t n);
     void flush();
 
     int fd_;
     std::optional<console> screen_;
+    // Its first used_ bytes are held.
     std::string buffer_;
+    std::size_t used_ = 0;
     int failed_errno_ = 0;
 };
 

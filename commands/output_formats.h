@@ -7,32 +7,34 @@
 #include <string>
 #include <string_view>
 
-#include "commands/output.h"
+#include "commands/format_rows.h"
 
 namespace league {
 
-// One entry as a format prints it.
-struct entry_row {
-    int number;
-    // Of the highest number printed, for a column that lines up.
-    std::size_t number_width;
-    // The text as it goes out (UTF-8 when the file has a code page), and
-    // as the file stores it.
-    std::string_view text;
-    std::string_view stored;
-    bool first;
-};
-
 struct output_format {
     const char* name;
+    format_kind kind;
     // Escapes every character, so that it needs no locale able to show
     // them, and so gets each text in UTF-8.
     bool escapes_all;
     const char* header;
-    void (*row)(output& out, const entry_row& entry);
     // After the rows; none_printed when there were none.
-    void (*end)(output& out, bool none_printed);
+    const char* (*end)(bool none_printed);
 };
+
+// The bytes a row of texts up to these sizes may take, beyond which its
+// writer may also copy a few.
+constexpr std::size_t row_room(std::size_t text_size, std::size_t stored_size) {
+    return 96 + 6 * text_size + 2 * stored_size;
+}
+
+// The row of a format at to, which has row_room bytes; its end. plain:
+// the text is known to need no escape in this format.
+char* format_row(format_kind kind, char* to, const entry_row& e, row_text& t);
+
+// True when no text among bytes needs an escape in the format; false may be
+// wrong, and then each row finds out for itself.
+bool plain_in(format_kind kind, std::string_view bytes);
 
 // The default, text.
 const output_format& default_format();

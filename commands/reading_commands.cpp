@@ -1,15 +1,25 @@
 // SPDX-License-Identifier: MIT
 // The commands that only read the file: list, find and check.
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/command_runs.h"
+#include "commands/output.h"
 #include "commands/output_formats.h"
+#include "commands/slot_scan.h"
 #include "data/field_rules.h"
 #include "data/slot_layout.h"
+#include "data/utf8.h"
+#include "terminal/locale.h"
 
 namespace league {
 
@@ -25,26 +35,165 @@ const output_format* take_format(const command& cmd, const command_args& args, i
     return format;
 }
 
-// Prints the entries for which keep is true, numbered as in the file.
-template <typename Keep>
-int print_entries(command& cmd, const output_format& format, Keep keep) {
-    if (!cmd.open(open_mode::read)) return 1;
+// The count and every live slot, read whole before anything is printed,
+// into slots (with text_slack bytes behind the last); nullopt, reported,
+// when the file cannot be read.
+std::optional<std::int16_t> read_entries(command& cmd, std::unique_ptr<char[]>& slots) {
+    if (!cmd.open(open_mode::read)) return std::nullopt;
     std::optional<std::int16_t> count = cmd.sound_count();
+    if (!count) return std::nullopt;
+    const auto width = static_cast<std::size_t>(cmd.width());
+    // read_slots fills what it is given, so only the slack is cleared here.
+    const std::size_t size = static_cast<std::size_t>(*count) * width;
+    // Left unset (older libc++ has no make_unique_for_overwrite): read_slots
+    // writes every byte before it is read.
+    slots.reset(new char[size + text_slack]);
+    std::memset(slots.get() + size, 0, text_slack);
+    cmd.file().read_slots(1, *count, slots.get());
+    if (!cmd.read_sound()) return std::nullopt;
+    cmd.file().close();
+    return count;
+}
+
+// Which entries a listing prints. A selection's length<W>(slot, width) is
+// the length of the slot's text when it is printed, not_kept otherwise; W is
+// the slot width when the compiler knows it, else 0.
+constexpr std::size_t not_kept = std::string_view::npos;
+
+struct every_entry {
+    template <int known_width>
+    LEAGUE_ROW_INLINE std::size_t length(const char* slot, int width) const {
+        return entry_text(slot, known_width > 0 ? known_width : width).size();
+    }
+};
+
+// The entries whose text passes test.
+template <typename Test>
+struct entries_where {
+    Test test;
+    template <int known_width>
+    std::size_t length(const char* slot, int width) const {
+        const std::string_view text = entry_text(slot, known_width > 0 ? known_width : width);
+        return test(text) ? text.size() : not_kept;
+    }
+};
+
+// The entries that text_holds finds the piece in: the slot's NULs and the
+// bytes equal to the piece's first, where a run of it could start, found
+// for the whole slot at once.
+class entries_holding {
+public:
+    explicit entries_holding(std::string_view piece)
+        : piece_(piece), nul_('\0'), first_(piece.empty() ? '\0' : piece[0]) {
+        // Up to eight bytes of the piece compare as one word.
+        const std::size_t n = std::min<std::size_t>(piece.size(), 8);
+        std::memcpy(&head_, piece.data(), n);
+        head_mask_ = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    }
+
+    template <int known_width>
+    LEAGUE_ROW_INLINE std::size_t length(const char* slot, int any_width) const {
+        const int width = known_width > 0 ? known_width : any_width;
+        if (piece_.empty()) return not_kept;
+        if (width > widest_scanned_slot) {
+            const std::string_view text = entry_text(slot, width);
+            return text_holds(text, piece_) ? text.size() : not_kept;
+        }
+        // A text without a NUL fills its slot.
+        const std::uint64_t ends = nul_.in(slot, width) | std::uint64_t{1} << width;
+        const auto length = static_cast<std::size_t>(std::countr_zero(ends));
+        if (piece_.size() > length) return not_kept;
+        std::uint32_t starts =
+            first_.in(slot, width) & ((std::uint32_t{1} << (length - piece_.size() + 1)) - 1);
+        if (piece_.size() == 1) return starts != 0 ? length : not_kept;
+        for (; starts != 0; starts &= starts - 1) {
+            const char* at = slot + std::countr_zero(starts);
+            // Compared here: a call of memcmp costs more than the few bytes.
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, sizeof word);
+            if (((word ^ head_) & head_mask_) != 0) continue;
+            std::size_t i = 8;
+            while (i < piece_.size() && at[i] == piece_[i]) ++i;
+            if (i >= piece_.size()) return length;
+        }
+        return not_kept;
+    }
+
+private:
+    std::string_view piece_;
+    byte_finder nul_;
+    byte_finder first_;
+    std::uint64_t head_ = 0;
+    std::uint64_t head_mask_ = 0;
+};
+
+// Through a pipe or into a file, with the texts as stored: each row made in
+// place, by a loop of its own for each format and for a slot width that the
+// compiler knows (0: known only when it runs). The row's bytes go through a
+// local pointer: a store through one could alias anything kept in memory.
+template <format_kind kind, int known_width, typename Select>
+void rows_in_place(output& out, const char* slots, int count, int any_width,
+                   std::size_t number_width, bool plain, const Select& select, bool& first) {
+    const int width = known_width > 0 ? known_width : any_width;
+    const std::size_t room =
+        row_room(static_cast<std::size_t>(width), static_cast<std::size_t>(width));
+    constexpr std::size_t batch = 16384;
+    char* to = out.room(batch + room);
+    const char* flush_at = to + batch;
+    row_number number;
+    row_text t;
+    bool first_row = first;
+    const char* slot = slots;
+    for (int n = 1; n <= count; ++n, slot += width) {
+        number.next();
+        const std::size_t length = select.template length<known_width>(slot, width);
+        if (length == not_kept) continue;
+        const std::string_view stored(slot, length);
+        if (to >= flush_at) {
+            out.took(to);
+            to = out.room(batch + room);
+            flush_at = to + batch;
+        }
+        to = rows::row<kind>(to, {number, number_width, stored, stored, first_row, plain}, t);
+        first_row = false;
+    }
+    out.took(to);
+    first = first_row;
+}
+
+// The two programs' widths, 6 and 20, each with a loop of its own.
+template <format_kind kind, typename Select>
+void rows_for(output& out, const char* slots, int count, int width, std::size_t number_width,
+              bool plain, const Select& select, bool& first) {
+    if (width == 6) {
+        rows_in_place<kind, 6>(out, slots, count, width, number_width, plain, select, first);
+    } else if (width == 20) {
+        rows_in_place<kind, 20>(out, slots, count, width, number_width, plain, select, first);
+    } else {
+        rows_in_place<kind, 0>(out, slots, count, width, number_width, plain, select, first);
+    }
+}
+
+// Prints the entries that select keeps, numbered as in the file.
+template <typename Select>
+int print_entries(command& cmd, const output_format& format, const Select& select,
+                  bool bom = false) {
+    std::unique_ptr<char[]> slots;
+    const std::optional<std::int16_t> count = read_entries(cmd, slots);
     if (!count) return 1;
     const int width = cmd.width();
-    std::vector<char> slots(static_cast<std::size_t>(*count) * static_cast<std::size_t>(width));
-    cmd.file().read_slots(1, *count, slots.data());
-    if (!cmd.read_sound()) return 1;
-    cmd.file().close();
+    auto kept = [&](int n) {
+        return select.template length<0>(slots.get() + static_cast<std::ptrdiff_t>(n - 1) * width,
+                                         width) != not_kept;
+    };
     auto stored_text = [&](int n) {
-        return entry_text(slots.data() + static_cast<std::ptrdiff_t>(n - 1) * width, width);
+        return entry_text(slots.get() + static_cast<std::ptrdiff_t>(n - 1) * width, width);
     };
 
     // A character that cannot be shown would be lost: nothing goes out.
-    if (!format.escapes_all) {
+    if (!format.escapes_all && cmd.ctx().page != code_page::bytes && !cmd.ctx().utf8_locale) {
         for (int n = 1; n <= *count; ++n) {
-            std::string_view stored = stored_text(n);
-            if (keep(stored) && !cmd.can_show(stored)) {
+            if (kept(n) && !cmd.can_show(stored_text(n))) {
                 return cmd.fail("entry " + number_text(n) + ": holds a character that the " +
                                 "locale's encoding cannot show; nothing was printed (try " +
                                 "LANG=C.UTF-8 or --format=json)");
@@ -54,18 +203,85 @@ int print_entries(command& cmd, const output_format& format, Keep keep) {
 
     output out(cmd.ctx().out_fd);
     const std::size_t number_width = number_text(*count).size();
+    row_number number;
     bool first = true;
+    if (bom) out.put("\xEF\xBB\xBF");
     out.put(format.header);
-    for (int n = 1; n <= *count; ++n) {
-        std::string_view stored = stored_text(n);
-        if (!keep(stored)) continue;
-        const std::string text = cmd.shown(stored, format.escapes_all);
-        format.row(out, {n, number_width, text, stored, first});
-        first = false;
+    if (!out.at_terminal() && cmd.ctx().page == code_page::bytes) {
+        const std::string_view live(
+            slots.get(), static_cast<std::size_t>(*count) * static_cast<std::size_t>(width));
+        const bool plain = plain_in(format.kind, live);
+        switch (format.kind) {
+            case format_kind::text:
+                rows_for<format_kind::text>(out, slots.get(), *count, width, number_width, plain,
+                                            select, first);
+                break;
+            case format_kind::tsv:
+                rows_for<format_kind::tsv>(out, slots.get(), *count, width, number_width, plain,
+                                           select, first);
+                break;
+            case format_kind::csv:
+                rows_for<format_kind::csv>(out, slots.get(), *count, width, number_width, plain,
+                                           select, first);
+                break;
+            case format_kind::json:
+                rows_for<format_kind::json>(out, slots.get(), *count, width, number_width, plain,
+                                            select, first);
+                break;
+        }
+    } else {
+        std::string text;
+        std::vector<char> row;
+        for (int n = 1; n <= *count; ++n) {
+            number.next();
+            if (!kept(n)) continue;
+            const std::string_view stored = stored_text(n);
+            text = cmd.shown(stored, format.escapes_all);
+            const std::size_t size = text.size();
+            text.resize(size + text_slack);
+            row.resize(row_room(size, stored.size()));
+            row_text t;
+            const char* end =
+                format_row(format.kind, row.data(),
+                           {number, number_width, {text.data(), size}, stored, first}, t);
+            const char* r = row.data();
+            out.put({r, t.from});
+            out.put_text({r + t.from, t.to - t.from});
+            out.put({r + t.to, static_cast<std::size_t>(end - (r + t.to))});
+            first = false;
+        }
     }
-    format.end(out, first);
+    out.put(format.end(first));
     if (!out.finish()) return cmd.write_error();
     return 0;
+}
+
+// A text's characters as the locale reads them, each in lower case as the
+// C library folds it; a byte that is no character stays itself, apart from
+// every character.
+std::u32string folded(std::string_view text) {
+    std::u32string out;
+    std::mbstate_t state{};
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        wchar_t c = 0;
+        std::size_t n = std::mbrtowc(&c, text.data() + pos, text.size() - pos, &state);
+        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+            out += static_cast<char32_t>(0x110000 + static_cast<unsigned char>(text[pos]));
+            state = {};
+            ++pos;
+            continue;
+        }
+        out += static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+        pos += n == 0 ? 1 : n;
+    }
+    return out;
+}
+
+// A letter of the scripts that the old code pages were written for.
+constexpr bool reads_as_letter(char32_t c) {
+    return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x3FF) ||
+           c == 0xAA || c == 0xB5 || c == 0xBA;
 }
 
 constexpr char hex_digits[] = "0123456789abcdef";
@@ -76,7 +292,10 @@ int run_list(command& cmd, const command_args& args) {
     int status = 0;
     const output_format* format = take_format(cmd, args, status);
     if (format == nullptr) return status;
-    return print_entries(cmd, *format, [](std::string_view) { return true; });
+    if (args.bom && format != format_by_name("csv")) {
+        return cmd.usage("--bom is for --format=csv");
+    }
+    return print_entries(cmd, *format, every_entry{}, args.bom);
 }
 
 int run_find(command& cmd, const command_args& args) {
@@ -86,8 +305,17 @@ int run_find(command& cmd, const command_args& args) {
     std::string why;
     std::string piece = cmd.to_stored(args.operands[0], why);
     if (!why.empty()) return cmd.fail(quoted(args.operands[0]) + ": " + why);
-    return print_entries(cmd, *format,
-                         [&piece](std::string_view stored) { return text_holds(stored, piece); });
+    if (args.ignore_case) {
+        // The case of a character is the locale's to tell.
+        use_environment_locale();
+        const std::u32string folded_piece = folded(args.operands[0]);
+        auto test = [&](std::string_view stored) {
+            return !folded_piece.empty() &&
+                   folded(cmd.shown(stored, false)).find(folded_piece) != std::u32string::npos;
+        };
+        return print_entries(cmd, *format, entries_where<decltype(test)>{test});
+    }
+    return print_entries(cmd, *format, entries_holding(piece));
 }
 
 int run_check(command& cmd, const command_args&) {
@@ -138,6 +366,36 @@ int run_check(command& cmd, const command_args&) {
             if (field_can_store(b)) continue;
             finding(entry + "byte " + number_text(static_cast<long>(i + 1)) + " is 0x" +
                     hex_digits[b >> 4] + hex_digits[b & 15] + ", which no field can store");
+        }
+    }
+    // Texts that are no UTF-8 but letters in an old code page most likely
+    // are in it: said, as no fault of the file.
+    if (cmd.ctx().page == code_page::bytes) {
+        bool high = false;
+        bool utf8 = true;
+        bool letters[2] = {true, true};
+        const code_page pages[2] = {code_page::cp437, code_page::cp850};
+        for (int n = 1; n <= slots_to_check; ++n) {
+            const std::string_view text = entry_text(bytes.data() + slot_offset(n, width), width);
+            for (std::size_t at = 0; at < text.size();) {
+                const utf8_sequence seq = decode_utf8(text.substr(at));
+                utf8 = utf8 && seq.length > 0;
+                at += seq.length > 0 ? seq.length : 1;
+            }
+            for (char c : text) {
+                const auto b = static_cast<unsigned char>(c);
+                if (b < 0x80) continue;
+                high = true;
+                for (int p = 0; p < 2; ++p) {
+                    letters[p] = letters[p] && reads_as_letter(code_page_character(pages[p], b));
+                }
+            }
+        }
+        if (high && !utf8 && (letters[0] || letters[1])) {
+            const char* page = letters[0] ? "437" : "850";
+            out.put_text(prof.data_file);
+            out.put(std::string(": the texts are not UTF-8 but read as letters in code page ") +
+                    page + "; try --encoding=cp" + page + "\n");
         }
     }
     if (!out.finish()) return cmd.write_error();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/command_runs.h"
-#include "commands/line_reader.h"
+#include "commands/record_reader.h"
 #include "data/field_rules.h"
 #include "data/slot_layout.h"
 
@@ -39,20 +39,133 @@ std::string field_fault(const command& cmd, std::string_view stored) {
     return {};
 }
 
-// A text for a slot: converted, checked, NUL filled into slot. Reported as
-// "what: fault" when it cannot be stored.
-bool take_text(const command& cmd, std::string_view text, const std::string& what, char* slot) {
+// A text for a slot: converted (unless it is stored bytes already),
+// checked, NUL filled into slot. An empty why when it can be stored.
+std::string slot_fault(const command& cmd, std::string_view text, bool stored_bytes, char* slot) {
     std::string why;
-    std::string stored = cmd.to_stored(text, why);
+    std::string stored = stored_bytes ? std::string(text) : cmd.to_stored(text, why);
     if (why.empty()) why = field_fault(cmd, stored);
-    if (!why.empty()) {
-        cmd.fail(what + ": " + why);
-        return false;
-    }
+    if (!why.empty()) return why;
     // The NULs behind the text are the slot's own: it is no C string.
     std::fill_n(slot, cmd.width(), '\0');
     std::copy(stored.begin(), stored.end(), slot);
-    return true;
+    return why;
+}
+
+// A text for a slot, reported as "what: fault" when it cannot be stored.
+bool take_text(const command& cmd, std::string_view text, const std::string& what, char* slot) {
+    const std::string why = slot_fault(cmd, text, false, slot);
+    if (why.empty()) return true;
+    cmd.fail(what + ": " + why);
+    return false;
+}
+
+// Every text that cannot be stored, told as it is found: the first ones
+// by name, the rest by their number.
+class bad_texts {
+public:
+    explicit bad_texts(const command& cmd) : cmd_(cmd) {}
+    void add(std::string_view what, std::string_view why) {
+        if (named_ < most_named) {
+            std::string line(what);
+            line += ": ";
+            line += why;
+            cmd_.fail(line);
+            ++named_;
+        } else {
+            ++more_;
+        }
+    }
+    bool any() const { return named_ > 0; }
+    // Status 1.
+    int finish() const {
+        if (more_ == 0) return 1;
+        return cmd_.fail("and " + number_text(more_) +
+                         (more_ == 1 ? " more bad line" : " more bad lines"));
+    }
+
+private:
+    static constexpr long most_named = 20;
+    const command& cmd_;
+    long named_ = 0;
+    long more_ = 0;
+};
+
+// A text no longer than a field, in copies of fixed sizes that overlap: a
+// call of memcpy costs more than the few bytes.
+void copy_short(char* to, const char* from, std::size_t n) {
+    static_assert(max_slot_width <= 32);
+    if (n >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
+std::string line_label(long line) {
+    return "line " + number_text(line);
+}
+
+struct input_choice {
+    record_format format = record_format::lines;
+    column_choice column;
+};
+
+// The format and column of add -; nullopt, reported as a usage error in
+// status, when they are wrong.
+std::optional<input_choice> take_input_choice(const command& cmd, const command_args& args,
+                                              bool from_input, int& status) {
+    input_choice c;
+    if (!from_input && (args.format != nullptr || args.header || args.column != nullptr)) {
+        status = cmd.usage("--format, --header and --column are for 'add -'");
+        return std::nullopt;
+    }
+    if (args.format != nullptr) {
+        constexpr std::pair<const char*, record_format> names[] = {{"lines", record_format::lines},
+                                                                   {"tsv", record_format::tsv},
+                                                                   {"csv", record_format::csv},
+                                                                   {"json", record_format::json}};
+        const auto* f = std::find_if(std::begin(names), std::end(names), [&](const auto& n) {
+            return std::string_view(args.format) == n.first;
+        });
+        if (f == std::end(names)) {
+            status =
+                cmd.usage("unknown format " + quoted(args.format) + " (lines, tsv, csv or json)");
+            return std::nullopt;
+        }
+        c.format = f->second;
+    }
+    const bool columns = c.format == record_format::tsv || c.format == record_format::csv;
+    if (!columns && (args.header || args.column != nullptr)) {
+        status = cmd.usage("--header and --column are for --format=tsv and --format=csv");
+        return std::nullopt;
+    }
+    c.column.header = args.header;
+    if (args.column != nullptr) {
+        const std::string_view column(args.column);
+        if (!column.empty() && column.find_first_not_of("0123456789") == std::string_view::npos) {
+            int n = 0;
+            auto r = std::from_chars(column.data(), column.data() + column.size(), n);
+            if (r.ec != std::errc() || n < 1) {
+                status = cmd.usage("--column " + quoted(column) + ": columns count from 1");
+                return std::nullopt;
+            }
+            c.column.number = n;
+        } else if (column.empty()) {
+            status = cmd.usage("--column needs a name or a number");
+            return std::nullopt;
+        } else {
+            c.column.name = column;
+        }
+    }
+    return c;
 }
 
 // An entry number N: decimal digits only. nullopt, reported, otherwise.
@@ -120,33 +233,62 @@ int run_add(command& cmd, const command_args& args) {
         std::find(args.operands.begin(), args.operands.end(), "-") != args.operands.end()) {
         return cmd.usage("'-' stands for standard input, which takes no other text");
     }
+    int status = 0;
+    const std::optional<input_choice> choice = take_input_choice(cmd, args, from_input, status);
+    if (!choice) return status;
     const int most = capacity(cmd.prof());
     const auto width = static_cast<std::size_t>(cmd.width());
+    const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
+    const bool converts = cmd.ctx().page != code_page::bytes;
+    bad_texts bad(cmd);
     std::vector<char> slots;
     int texts = 0;
     // Lines beyond what any file can hold are not read: they could not fit.
     bool beyond_capacity = false;
-    auto take = [&](std::string_view text, const std::string& what) {
-        slots.resize(slots.size() + width);
-        ++texts;
-        return take_text(cmd, text, what, slots.data() + slots.size() - width);
-    };
+    // The first line of each record, for the one that does not fit.
+    std::vector<long> record_lines;
     if (from_input) {
-        line_reader lines(cmd.ctx().in_fd);
-        std::string line;
-        while (lines.next(line)) {
+        slots.resize(static_cast<std::size_t>(most) * width);
+        record_lines.resize(static_cast<std::size_t>(most) + 1);
+        record_reader reader(cmd.ctx().in_fd, choice->format, choice->column);
+        record r;
+        char* slot = slots.data();
+        for (;; slot += width) {
+            const record_reader::result got = reader.next(r);
+            if (got != record_reader::result::record) {
+                if (got == record_reader::result::end) break;
+                if (got == record_reader::result::usage) return cmd.usage(reader.usage_message());
+                return cmd.fail(std::string("standard input: ") + std::strerror(errno));
+            }
+            record_lines[static_cast<std::size_t>(texts)] = r.line;
             if (texts == most) {
                 beyond_capacity = true;
                 break;
             }
-            if (!take(line, "line " + number_text(lines.number()))) return 1;
+            ++texts;
+            // The slot is all NULs yet: the text alone goes in. An empty
+            // text wraps round to a size beyond the field.
+            if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
+                copy_short(slot, r.text.data(), r.text.size());
+                continue;
+            }
+            if (r.fault != nullptr) {
+                bad.add(line_label(r.line), r.fault);
+                continue;
+            }
+            const std::string why = slot_fault(cmd, r.text, r.stored, slot);
+            if (!why.empty()) bad.add(line_label(r.line), why);
         }
-        if (lines.failed()) return cmd.fail(std::string("standard input: ") + std::strerror(errno));
     } else {
+        slots.resize(args.operands.size() * width);
         for (std::string_view text : args.operands) {
-            if (!take(text, quoted(text))) return 1;
+            char* slot = slots.data() + static_cast<std::size_t>(texts) * width;
+            ++texts;
+            const std::string why = slot_fault(cmd, text, false, slot);
+            if (!why.empty()) bad.add(quoted(text), why);
         }
     }
+    if (bad.any()) return bad.finish();
     if (!cmd.open(open_mode::update)) return 1;
     std::optional<std::int16_t> count = cmd.sound_count();
     if (!count) return 1;
@@ -154,8 +296,10 @@ int run_add(command& cmd, const command_args& args) {
         const std::string holds = cmd.prof().data_file + std::string(" holds ") + number_text(now) +
                                   " of at most " + number_text(most) + " entries";
         // Each line is one text: the first that does not fit is named.
-        if (from_input)
-            return cmd.fail("line " + number_text(most - now + 1) + ": does not fit: " + holds);
+        if (from_input) {
+            const auto first = static_cast<std::size_t>(std::clamp(most - now, 0, texts));
+            return cmd.fail(line_label(record_lines[first]) + ": does not fit: " + holds);
+        }
         return cmd.fail(number_text(texts) + (texts == 1 ? " text does" : " texts do") +
                         " not fit: " + holds);
     };

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # bash completion for abbrtool and nametool: the program's options, the
-# commands, each command's options, the values of --format and --encoding,
+# commands, each command's options, the values of --format (add's own) and
+# --encoding,
 # and file names for --file.
 
 _league_tools() {
@@ -16,23 +17,6 @@ _league_tools() {
     else
         option=$prev
     fi
-    case $option in
-        -f | --file)
-            compopt -o filenames 2>/dev/null
-            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-            return
-            ;;
-        --encoding)
-            mapfile -t COMPREPLY < <(compgen -W "bytes cp437 cp850" -- "$cur")
-            return
-            ;;
-        --format)
-            mapfile -t COMPREPLY < <(compgen -W "text tsv csv json" -- "$cur")
-            return
-            ;;
-        --expect) return ;;
-    esac
-
     local i=1 command=
     while ((i < COMP_CWORD)); do
         case ${COMP_WORDS[i]} in
@@ -47,6 +31,26 @@ _league_tools() {
         esac
     done
 
+    case $option in
+        -f | --file)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
+        --encoding)
+            mapfile -t COMPREPLY < <(compgen -W "bytes cp437 cp850" -- "$cur")
+            return
+            ;;
+        --format)
+            # add reads lines where list and find write text.
+            local formats="text tsv csv json"
+            [[ $command == add ]] && formats="lines tsv csv json"
+            mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
+            return
+            ;;
+        --expect | --column) return ;;
+    esac
+
     local words
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
@@ -57,7 +61,9 @@ _league_tools() {
     else
         [[ $cur == -* ]] || return
         case $command in
-            list | find) words="--format= --help" ;;
+            list) words="--format= --bom --help" ;;
+            find) words="--format= -i --ignore-case --help" ;;
+            add) words="--format= --header --column= --help" ;;
             edit | delete) words="--expect= --help" ;;
             *) words="--help" ;;
         esac

@@ -2,6 +2,7 @@
 #include "programs/command_line.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ int print_out(int out_fd, error_sink& errors, std::string_view text) {
     return 1;
 }
 
+constexpr const char* encoding_variable = "LEAGUE_ENCODING";
+
 enum option_id : int { opt_help, opt_version, opt_file, opt_encoding };
 
 constexpr option_form program_options[] = {
@@ -35,8 +38,24 @@ constexpr option_form program_options[] = {
 program_choice parse_program_options(const profile& prof, int argc, char** argv, int out_fd,
                                      error_sink& errors) {
     program_choice choice{prof, code_page::bytes, 0, std::nullopt};
+    // The environment's default, which an --encoding overrides, and which
+    // is wrong only when nothing overrides it.
+    const char* variable = std::getenv(encoding_variable);
+    const bool variable_known =
+        variable == nullptr || *variable == '\0' || code_page_by_name(variable, choice.page);
+    auto usage_error = [&](const std::string& what) {
+        errors.tell(what);
+        errors.hint_at_help();
+        choice.done = usage_status;
+        return choice;
+    };
+    auto wrong_variable = [&] {
+        return usage_error(std::string("unknown encoding '") + variable + "' in " +
+                           encoding_variable + " (bytes, cp437 or cp850)");
+    };
     // The dialogue as it always was: no option parsing at all.
-    if (argc <= 1) return choice;
+    if (argc <= 1) return variable_known ? choice : wrong_variable();
+    bool encoding_given = false;
     option_scan scan(program_options, operand_order::options_first, argc, argv, errors);
     for (;;) {
         const option_scan::found f = scan.next();
@@ -55,16 +74,15 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
             case opt_file: choice.prof.data_file = scan.argument(); break;
             case opt_encoding:
                 if (!code_page_by_name(scan.argument(), choice.page)) {
-                    errors.tell(std::string("unknown encoding '") + scan.argument() +
-                                "' (bytes, cp437 or cp850)");
-                    errors.hint_at_help();
-                    choice.done = usage_status;
-                    return choice;
+                    return usage_error(std::string("unknown encoding '") + scan.argument() +
+                                       "' (bytes, cp437 or cp850)");
                 }
+                encoding_given = true;
                 break;
             default: break;
         }
     }
+    if (!variable_known && !encoding_given) return wrong_variable();
     if (scan.rest() < argc) choice.command = scan.rest();
     return choice;
 }

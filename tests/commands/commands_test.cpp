@@ -226,27 +226,35 @@ TEST(failed_read, of_the_slots_is_an_error_for_every_command_that_reads_them) {
 TEST(usage_text, reads_as_it_always_did) {
     EXPECT_EQ(usage_text(narrow_profile), R"(Usage: narrowtool [OPTION]...
        narrowtool [OPTION]... COMMAND [ARGUMENT]...
-Keeps texts of up to 5 characters in NARROW.DAT.
+Keeps texts of up to 5 bytes in NARROW.DAT.
 Without a command, starts the dialogue.
 
 Options:
   -f, --file=FILE      use FILE instead of NARROW.DAT in the current directory
       --encoding=NAME  the file's texts are in code page cp437 or cp850;
-                       bytes (the default) stores them as typed
+                       bytes stores them as typed; the default is
+                       LEAGUE_ENCODING's, else bytes
   -h, --help           show this help and exit
       --version        show the version and exit
 
 Commands:
-  list [--format=FORMAT]       every entry with its number; FORMAT is
-                               text (the default), tsv, csv or json
-  add TEXT...                  append each TEXT, in order
-  add -                        append each line of standard input
-  edit N TEXT [--expect OLD]   replace entry N, only if it holds OLD
-  delete N [--expect TEXT]     remove entry N (the last entry takes its
-                               place), only if it holds TEXT
-  find TEXT [--format=FORMAT]  the entries whose text holds TEXT
-  check                        report what is wrong with the file
-  create                       create an empty file if there is none
+  list [--format=FORMAT] [--bom]    every entry with its number; FORMAT is
+                                    text (the default), tsv, csv or json;
+                                    --bom puts a UTF-8 byte order mark
+                                    before csv, for spreadsheets
+  add TEXT...                       append each TEXT, in order
+  add [--format=IN] -               append each record of standard input;
+                                    IN is lines (the default), tsv, csv or
+                                    json; --header skips a first record,
+                                    --column=COL reads column COL (a name
+                                    or a number from 1) of tsv or csv
+  edit N TEXT [--expect OLD]        replace entry N, only if it holds OLD
+  delete N [--expect TEXT]          remove entry N (the last entry takes its
+                                    place), only if it holds TEXT
+  find TEXT [-i] [--format=FORMAT]  the entries whose text holds TEXT; -i,
+                                    --ignore-case: in either case
+  check                             report what is wrong with the file
+  create                            create an empty file if there is none
 
 A command's options may stand anywhere among its operands; -- ends them,
 so that a TEXT may start with '-'. Nothing is written unless all input

@@ -566,12 +566,18 @@ TEST(command_line_help, names_every_command_and_option) {
         EXPECT_EQ(add_help.output, top_help.output);
         EXPECT_EQ(add_help.status, 0);
         for (const char* word :
-             {"list [--format=FORMAT]", "add TEXT...", "add -", "edit N TEXT [--expect OLD]",
+             {"list [--format=FORMAT] [--bom]", "add TEXT...", "add [--format=IN] -", "--header",
+              "--column=COL", "--ignore-case", "LEAGUE_ENCODING", "edit N TEXT [--expect OLD]",
               "delete N [--expect TEXT]", "find TEXT", "check", "create", "--file=FILE",
               "--encoding=NAME", "--help", "--version", t->prof.data_file, "cp437", "cp850"}) {
             EXPECT_NE(top_help.output.find(word), std::string::npos) << t->path << ": " << word;
         }
         EXPECT_FALSE(std::filesystem::exists(dir.file(t->prof.data_file)));
+        // The limit as the file keeps it: bytes, not characters.
+        const std::size_t third = top_help.output.find('\n', top_help.output.find('\n') + 1) + 1;
+        EXPECT_EQ(top_help.output.substr(third, top_help.output.find('\n', third) - third),
+                  "Keeps texts of up to " + std::to_string(field_length(t->prof)) + " bytes in " +
+                      t->prof.data_file + ".");
     }
 }
 

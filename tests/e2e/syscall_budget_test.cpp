@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/slot_layout.h"
 #include "programs/abbrtool/profile.h"
@@ -173,6 +174,59 @@ TEST(locale_through_pipes, is_never_read) {
             << opened;
         EXPECT_EQ(opened.find("/locale"), std::string::npos) << opened;
         EXPECT_EQ(opened.find("gconv"), std::string::npos) << opened;
+    }
+}
+
+// A command starts with what it needs: the data file opened once, and each
+// standard descriptor asked at most once whether it is a terminal, also when
+// the command fails and says so on standard error.
+TEST(command_start_up, opens_the_file_once_and_asks_each_descriptor_once) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},       {"list", "--format=json"},
+        {"find", "A"},  {"find", "-i", "a"},
+        {"check"},      {"create"},
+        {"add", "B"},   {"add", "--format=csv", "-"},
+        {"add", ""},    {"edit", "1", "C"},
+        {"delete", "1"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : ""));
+        test::scratch_dir dir;
+        test::write_file(dir.file(names.prof.data_file),
+                         test::data_file(1, test::slot("A", names.prof.slot_width)));
+        const std::string log = dir.file("trace");
+        std::vector<std::string> argv{strace,
+                                      "-f",
+                                      "-qq",
+                                      "-o",
+                                      log,
+                                      "-E",
+                                      "ASAN_OPTIONS=detect_leaks=0",
+                                      "-e",
+                                      "trace=openat,ioctl",
+                                      names.path};
+        argv.insert(argv.end(), command.begin(), command.end());
+        const test::tool_result r = test::run_command(argv, dir.path(), "B\n");
+        EXPECT_NE(r.status, 2) << r.errors;
+        std::istringstream lines(test::read_file(log));
+        std::string line;
+        int opens = 0;
+        int asked[3] = {0, 0, 0};
+        while (std::getline(lines, line)) {
+            if (line.find("openat(") != std::string::npos &&
+                line.find('"' + std::string(names.prof.data_file) + '"') != std::string::npos) {
+                ++opens;
+            }
+            for (int fd = 0; fd < 3; ++fd) {
+                if (line.find("ioctl(" + std::to_string(fd) + ", TCGETS") != std::string::npos) {
+                    ++asked[fd];
+                }
+            }
+        }
+        // A text refused before the file is needed leaves it unopened.
+        EXPECT_EQ(opens, r.status == 0 ? 1 : std::min(opens, 1));
+        for (int fd = 0; fd < 3; ++fd) EXPECT_LE(asked[fd], 1) << "descriptor " << fd;
     }
 }
 

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// Bytes found many at a time, with SSE2 sixteen at a step, elsewhere one at
+// a time: where a byte stands in a slot of up to 32 bytes, and where a field
+// of standard input may end.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LEAGUE_SLOT_SCAN_SSE2 1
+#endif
+
+namespace league {
+
+inline constexpr int widest_scanned_slot = 32;
+
+class byte_finder {
+public:
+    explicit byte_finder(char byte)
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+        : pattern_(_mm_set1_epi8(byte))
+#else
+        : byte_(byte)
+#endif
+    {
+    }
+
+    // Bit i set where byte i of the slot's first width bytes (at most 32)
+    // is the byte. Reads 32 bytes from slot.
+    std::uint32_t in(const char* slot, int width) const {
+        std::uint32_t found = 0;
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+        found = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slot)), pattern_)));
+        if (width > 16) {
+            const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot + 16)), pattern_)));
+            found |= high << 16;
+        }
+#else
+        for (int i = 0; i < width; ++i) found |= static_cast<std::uint32_t>(slot[i] == byte_) << i;
+#endif
+        return width < 32 ? found & ((std::uint32_t{1} << width) - 1) : found;
+    }
+
+private:
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+    __m128i pattern_;
+#else
+    char byte_;
+#endif
+};
+
+// Where a field of standard input may end: at the first byte from q on that
+// is below 14 (every control byte that a field cannot store or that ends a
+// line is), the separator or the escape.
+class stop_finder {
+public:
+    stop_finder(char separator, char escape)
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+        : thirteen_(_mm_set1_epi8(13)),
+          separator_(_mm_set1_epi8(separator)),
+          escape_(_mm_set1_epi8(escape))
+#else
+        : separator_(separator),
+          escape_(escape)
+#endif
+    {
+    }
+
+    // Bit i set where q[i] is such a byte, for 32 bytes, all readable.
+    std::uint32_t in32(const char* q) const {
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+        auto block = [this](const char* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen_), v);
+            const __m128i hit = _mm_or_si128(
+                low, _mm_or_si128(_mm_cmpeq_epi8(v, separator_), _mm_cmpeq_epi8(v, escape_)));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+        };
+        return block(q) | block(q + 16) << 16;
+#else
+        std::uint32_t found = 0;
+        for (int i = 0; i < 32; ++i) {
+            const char c = q[i];
+            found |= static_cast<std::uint32_t>(static_cast<unsigned char>(c) <= 13 ||
+                                                c == separator_ || c == escape_)
+                     << i;
+        }
+        return found;
+#endif
+    }
+
+    // Such a byte must come, and 15 bytes after it must be readable.
+    const char* next(const char* q) const {
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+        for (;; q += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen_), v);
+            const __m128i hit = _mm_or_si128(
+                low, _mm_or_si128(_mm_cmpeq_epi8(v, separator_), _mm_cmpeq_epi8(v, escape_)));
+            const int mask = _mm_movemask_epi8(hit);
+            if (mask != 0) return q + std::countr_zero(static_cast<unsigned>(mask));
+        }
+#else
+        while (static_cast<unsigned char>(*q) > 13 && *q != separator_ && *q != escape_) ++q;
+        return q;
+#endif
+    }
+
+private:
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+    __m128i thirteen_;
+    __m128i separator_;
+    __m128i escape_;
+#else
+    char separator_;
+    char escape_;
+#endif
+};
+
+}  // namespace league

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// The records of standard input wherever the reads of it end: a record that
+// the end of one read cuts in two is read as a whole, in every format.
+#include "commands/record_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
+
+namespace league {
+namespace {
+
+using namespace test;
+
+struct read_record {
+    std::string text;
+    long line;
+    std::string fault;
+};
+
+std::vector<read_record> records_of(const std::string& bytes, record_format format) {
+    scratch_dir dir;
+    write_file(dir.file("input"), bytes);
+    const int fd = ::open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    record_reader reader(fd, format, {});
+    std::vector<read_record> got;
+    record r;
+    for (;;) {
+        const record_reader::result result = reader.next(r);
+        if (result != record_reader::result::record) {
+            EXPECT_EQ(result, record_reader::result::end);
+            break;
+        }
+        got.push_back({std::string(r.text), r.line, r.fault != nullptr ? r.fault : ""});
+    }
+    ::close(fd);
+    return got;
+}
+
+struct boundary_case {
+    const char* name;
+    record_format format;
+    std::string header;   // before the filler
+    std::string filler;   // a record of 21 bytes whose text is "f"
+    std::string special;  // the record that the end of a read cuts
+    std::string text;     // the special record's text
+    long lines;           // the physical lines that it spans
+};
+
+// Reads of standard input come 65,536 bytes at a time from a file: the
+// special record is moved over that border a byte at a time.
+TEST(record_reader, reads_a_record_whole_across_the_end_of_a_read) {
+    const std::vector<boundary_case> cases = {
+        {"lines_crlf", record_format::lines, "", "f                   \n", "a b\r\n", "a b", 1},
+        {"csv_quoted", record_format::csv, "number,text\n", "1,f                 \n",
+         "2,\"q,\"\"x\"\"\"\r\n", "q,\"x\"", 1},
+        {"csv_quoted_line_end", record_format::csv, "number,text\n", "1,f                 \n",
+         "2,\"a\r\nb\"\n", "a\r\nb", 2},
+        {"tsv_escapes", record_format::tsv, "number\ttext\n", "1\tf                 \n",
+         "2\ta\\tb\\\\\r\n", "a\tb\\", 1},
+        {"json", record_format::json, "[\n", "\"f                \",\n",
+         "{\"number\": 2, \"text\": \"\\u00e9\", \"hex\": \"c3a9\"},\n", "\xC3\xA9", 1},
+    };
+    constexpr std::size_t read_size = 65536;
+    for (const boundary_case& c : cases) {
+        const std::string last = c.format == record_format::json    ? "\"z\"]\n"
+                                 : c.format == record_format::lines ? "z\n"
+                                 : c.format == record_format::csv   ? "3,z\n"
+                                                                    : "3\tz\n";
+        for (std::size_t shift = 1; shift <= c.special.size(); ++shift) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(shift));
+            // The special record starts shift bytes before the border: the
+            // fillers reach there, the first one's text longer by blanks.
+            const std::size_t start = read_size - shift;
+            std::string bytes = c.header;
+            std::size_t fillers = 0;
+            while (bytes.size() + c.filler.size() <= start) {
+                bytes += c.filler;
+                ++fillers;
+            }
+            bytes.insert(c.header.size() + c.filler.find('f') + 1,
+                         std::string(start - bytes.size(), ' '));
+            ASSERT_EQ(bytes.size(), start);
+            bytes += c.special + last;
+            const std::vector<read_record> got = records_of(bytes, c.format);
+            ASSERT_EQ(got.size(), fillers + 2);
+            const read_record& special = got[fillers];
+            EXPECT_EQ(special.text, c.text);
+            EXPECT_EQ(special.fault, "");
+            const long first_line = c.header.empty() ? 1 : 2;
+            EXPECT_EQ(special.line, first_line + static_cast<long>(fillers));
+            EXPECT_EQ(got.back().text, "z");
+            EXPECT_EQ(got.back().line, special.line + c.lines);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace league

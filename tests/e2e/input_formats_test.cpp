@@ -1,0 +1,503 @@
+// SPDX-License-Identifier: MIT
+// What add - reads in each format, what a spreadsheet's export gives, the
+// round trip of every format through list and add -, and the settings that
+// go with them: find -i, check's hint at a code page, LEAGUE_ENCODING.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data/slot_layout.h"
+#include "tests/support/built_tools.h"
+#include "tests/support/run_tool.h"
+#include "tests/support/scratch_dir.h"
+
+namespace league {
+namespace {
+
+using namespace test;
+
+struct format_case {
+    std::string name;
+    const tool* t;
+    std::vector<std::string> args;
+    std::string before;  // the data file at the start
+    std::string input;
+    std::string output;
+    std::string errors;
+    int status;
+    std::string after;  // the data file at the end
+    std::vector<std::string> environment = {"LC_ALL=C.UTF-8"};
+};
+
+void PrintTo(const format_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class input_formats : public ::testing::TestWithParam<format_case> {};
+
+TEST_P(input_formats, give_the_file_or_name_each_bad_record) {
+    const format_case& c = GetParam();
+    scratch_dir dir;
+    const std::string path = dir.file(c.t->prof.data_file);
+    write_file(path, c.before);
+    std::vector<std::string> argv{c.t->path};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    tool_options options;
+    options.environment = c.environment;
+    tool_result r = run_command(argv, dir.path(), c.input, options);
+    EXPECT_EQ(r.output, c.output);
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(read_file(path), c.after);
+}
+
+template <typename... Args>
+std::vector<std::string> args(const Args&... a) {
+    return {std::string(a)...};
+}
+
+std::string said(const tool& t, const std::string& what) {
+    return std::string(t.prof.program_name) + ": " + what + "\n";
+}
+
+std::string try_help(const tool& t) {
+    return std::string("Try '") + t.prof.program_name + " --help' for more information.\n";
+}
+
+std::string file_of(const tool& t, std::initializer_list<std::string> texts) {
+    return data_file(static_cast<int>(texts.size()), slots(t, texts));
+}
+
+// What a spreadsheet saves as "CSV UTF-8": a byte order mark, CRLF, a
+// header row, a name quoted for its comma, one for its quotes.
+const std::string spreadsheet =
+    "\xEF\xBB\xBF"
+    "Team,Abbreviation\r\n"
+    "\"Lund, IF\",LIF\r\n"
+    "G\xC3\xB6teborg FC,GFC\r\n"
+    "\"Say \"\"Hi\"\"\",SH\r\n";
+
+// Twenty lines, the bad ones named by their numbers; each bad one is empty
+// or too long for either program.
+std::string twenty_lines(std::initializer_list<int> bad) {
+    std::string lines;
+    for (int n = 1; n <= 20; ++n) {
+        const bool is_bad = std::find(bad.begin(), bad.end(), n) != bad.end();
+        lines += is_bad ? (n % 2 == 0 ? "" : "much too long for a field") : "ok";
+        lines += "\n";
+    }
+    return lines;
+}
+
+std::vector<format_case> cases_for(const tool& t) {
+    const std::string p = std::string(t.prof.program_name) + "_";
+    const std::string f = t.prof.data_file;
+    const std::string empty = data_file(0, "");
+    const std::string length = std::to_string(field_length(t.prof));
+    const std::string too_long = "add: line 1: longer than " + length + " bytes";
+    auto bad_line = [&](int n) {
+        return said(t, "add: line " + std::to_string(n) + ": " +
+                           (n % 2 == 0 ? "empty text" : "longer than " + length + " bytes"));
+    };
+    std::vector<format_case> v = {
+        // Lines, as add - always read them.
+        {p + "lines_are_the_default", &t, args("add", "-"), empty, "A\r\nB\n", "", "", 0,
+         file_of(t, {"A", "B"})},
+        {p + "lines_by_name", &t, args("add", "--format=lines", "-"), empty, "A,B\n\"C\"\n", "", "",
+         0, file_of(t, {"A,B", "\"C\""})},
+        {p + "five_bad_lines_of_twenty_named_in_one_run", &t, args("add", "-"), empty,
+         twenty_lines({3, 4, 11, 12, 20}), "",
+         bad_line(3) + bad_line(4) + bad_line(11) + bad_line(12) + bad_line(20), 1, empty},
+        {p + "bad_lines_beyond_twenty_are_counted", &t, args("add", "-"), empty,
+         std::string(23, '\n'), "",
+         [&] {
+             std::string e;
+             for (int n = 1; n <= 20; ++n) {
+                 e += said(t, "add: line " + std::to_string(n) + ": empty text");
+             }
+             return e + said(t, "add: and 3 more bad lines");
+         }(),
+         1, empty},
+        {p + "one_more_bad_line", &t, args("add", "-"), empty, std::string(21, '\n'), "",
+         [&] {
+             std::string e;
+             for (int n = 1; n <= 20; ++n) {
+                 e += said(t, "add: line " + std::to_string(n) + ": empty text");
+             }
+             return e + said(t, "add: and 1 more bad line");
+         }(),
+         1, empty},
+        {p + "every_bad_argument_named", &t, args("add", "A", "", "B", "a\rb"), empty, "", "",
+         said(t, "add: '': empty text") +
+             said(t, "add: 'a\rb': holds a carriage return, which a field cannot store"),
+         1, empty},
+
+        // csv, as spreadsheets and list write it.
+        {p + "spreadsheet_by_the_column_name", &t,
+         args("add", "--format=csv", "--column=Team", "-"), empty, spreadsheet, "",
+         t.prof.slot_width == 6 ? said(t, "add: line 2: longer than 5 bytes") +
+                                      said(t, "add: line 3: longer than 5 bytes") +
+                                      said(t, "add: line 4: longer than 5 bytes")
+                                : "",
+         t.prof.slot_width == 6 ? 1 : 0,
+         t.prof.slot_width == 6 ? empty
+                                : file_of(t, {"Lund, IF", "G\xC3\xB6teborg FC", "Say \"Hi\""})},
+        {p + "spreadsheet_by_the_column_number_with_its_header", &t,
+         args("add", "--format=csv", "--header", "--column=2", "-"), empty, spreadsheet, "", "", 0,
+         file_of(t, {"LIF", "GFC", "SH"})},
+        {p + "spreadsheet_header_without_header_is_a_record", &t,
+         args("add", "--format=csv", "--column=2", "-"), empty, spreadsheet, "",
+         t.prof.slot_width == 6 ? said(t, "add: line 1: longer than 5 bytes") : "",
+         t.prof.slot_width == 6 ? 1 : 0,
+         t.prof.slot_width == 6 ? empty : file_of(t, {"Abbreviation", "LIF", "GFC", "SH"})},
+        {p + "two_columns_need_a_choice", &t, args("add", "--format=csv", "-"), empty, spreadsheet,
+         "", said(t, "add: found 2 columns; choose one with --column") + try_help(t), 2, empty},
+        {p + "a_column_the_header_lacks", &t, args("add", "--format=csv", "--column=Name", "-"),
+         empty, spreadsheet, "", said(t, "add: no column 'Name' in the header") + try_help(t), 2,
+         empty},
+        {p + "columns_count_from_one", &t, args("add", "--format=csv", "--column=0", "-"), empty,
+         spreadsheet, "", said(t, "add: --column '0': columns count from 1") + try_help(t), 2,
+         empty},
+        {p + "a_row_without_the_column", &t, args("add", "--format=csv", "--column=2", "-"), empty,
+         "a,b\nc\nd,e\n", "", said(t, "add: line 2: has too few columns"), 1, empty},
+        {p + "one_column_needs_no_choice", &t, args("add", "--format=csv", "-"), empty,
+         "A\n\"B,C\"\n\"\"\"D\"\"\"\n", "", "", 0, file_of(t, {"A", "B,C", "\"D\""})},
+        {p + "one_column_with_a_header", &t, args("add", "--format=csv", "--header", "-"), empty,
+         "Name\nA\n", "", "", 0, file_of(t, {"A"})},
+        {p + "lists_own_header_reads_its_text", &t, args("add", "--format=csv", "-"), empty,
+         "number,text\n7,A\n9,\"B,\"\n", "", "", 0, file_of(t, {"A", "B,"})},
+        {p + "lists_own_header_with_bom_and_crlf", &t, args("add", "--format=csv", "-"), empty,
+         "\xEF\xBB\xBFnumber,text\r\n1,A\r\n", "", "", 0, file_of(t, {"A"})},
+        {p + "csv_empty_field_is_an_empty_text", &t, args("add", "--format=csv", "-"), empty,
+         "A\n\n\"\"\n", "", said(t, "add: line 2: empty text") + said(t, "add: line 3: empty text"),
+         1, empty},
+        {p + "csv_line_end_in_a_quoted_field_and_the_lines_after_it", &t,
+         args("add", "--format=csv", "-"), empty, "A\n\"B\nC\"\nD\n\n", "",
+         said(t, "add: line 2: holds a line feed, which a field cannot store") +
+             said(t, "add: line 5: empty text"),
+         1, empty},
+        {p + "csv_quoted_field_not_closed", &t, args("add", "--format=csv", "-"), empty, "A\n\"B\n",
+         "", said(t, "add: line 2: its quoted field is not closed"), 1, empty},
+        {p + "csv_text_after_the_closing_quote", &t, args("add", "--format=csv", "-"), empty,
+         "\"A\"x\nB\n", "", said(t, "add: line 1: text follows its closing quote"), 1, empty},
+        {p + "csv_quote_inside_a_field_is_kept", &t, args("add", "--format=csv", "-"), empty,
+         "a\"b\n", "", "", 0, file_of(t, {"a\"b"})},
+        {p + "csv_with_a_code_page", &t, args("--encoding=cp437", "add", "--format=csv", "-"),
+         empty, "number,text\n1,M\xC3\xBCl\n", "", "", 0, file_of(t, {"M\x81l"})},
+
+        // tsv
+        {p + "tsv_escapes_undone", &t, args("add", "--format=tsv", "-"), empty,
+         "number\ttext\n1\ta\\tb\n2\t\\\\x\\q\n3\tend\\\n", "", "", 0,
+         file_of(t, {"a\tb", "\\x\\q", "end\\"})},
+        {p + "tsv_escaped_line_end_is_refused", &t, args("add", "--format=tsv", "-"), empty,
+         "number\ttext\n1\ta\\nb\n", "",
+         said(t, "add: line 2: holds a line feed, which a field cannot store"), 1, empty},
+        {p + "tsv_column_by_name", &t, args("add", "--format=tsv", "--column=Abbr", "-"), empty,
+         "Team\tAbbr\r\nLund\tLIF\r\n", "", "", 0, file_of(t, {"LIF"})},
+        {p + "tsv_two_columns_need_a_choice", &t, args("add", "--format=tsv", "-"), empty, "a\tb\n",
+         "", said(t, "add: found 2 columns; choose one with --column") + try_help(t), 2, empty},
+
+        // json
+        {p + "json_array_of_strings", &t, args("add", "--format=json", "-"), empty,
+         "[\"A\", \"B\\u00e9\", \"\\\"q\\\"\"]", "", "", 0,
+         file_of(t, {"A", "B\xC3\xA9", "\"q\""})},
+        {p + "json_hex_wins_over_text", &t, args("add", "--format=json", "-"), empty,
+         "[\n  {\"number\": 1, \"text\": \"\xEF\xBF\xBD\", \"hex\": \"ff41\"},\n"
+         "  {\"text\": \"B\"},\n  {\"hex\": \"43\", \"other\": [1, {\"x\": null}]}\n]\n",
+         "", "", 0, file_of(t, {"\xFF\x41", "B", "C"})},
+        {p + "json_hex_takes_no_code_page", &t,
+         args("--encoding=cp437", "add", "--format=json", "-"), empty,
+         "[{\"text\": \"\xC3\xBC\"}, {\"hex\": \"81\"}]", "", "", 0, file_of(t, {"\x81", "\x81"})},
+        {p + "json_empty_array", &t, args("add", "--format=json", "-"), empty, " [ ] \n", "", "", 0,
+         empty},
+        {p + "json_bad_items_named_by_line", &t, args("add", "--format=json", "-"), empty,
+         "[\n\"A\",\n3,\n{\"number\": 2},\n{\"hex\": \"4\"},\n\"\"\n]", "",
+         said(t, "add: line 3: neither a text nor an object") +
+             said(t, "add: line 4: an object without text or hex") +
+             said(t, "add: line 5: its hex is not pairs of hex digits") +
+             said(t, "add: line 6: empty text"),
+         1, empty},
+        {p + "json_not_an_array", &t, args("add", "--format=json", "-"), empty, "{\"text\": \"A\"}",
+         "", said(t, "add: line 1: not JSON: expected an array"), 1, empty},
+        {p + "json_broken_stops_the_reading", &t, args("add", "--format=json", "-"), empty,
+         "[\"A\",\n\"B\" \"C\"]", "", said(t, "add: line 2: not JSON: expected ',' or ']'"), 1,
+         empty},
+        {p + "json_not_closed", &t, args("add", "--format=json", "-"), empty, "[\"A\",", "",
+         said(t, "add: line 1: not JSON: the array is not closed"), 1, empty},
+        {p + "json_text_after_the_array", &t, args("add", "--format=json", "-"), empty,
+         "[\"A\"]\nx", "", said(t, "add: line 2: not JSON: text follows the array"), 1, empty},
+        {p + "json_lone_surrogate", &t, args("add", "--format=json", "-"), empty, "[\"\\ud800\"]",
+         "", said(t, "add: line 1: not JSON: a lone surrogate in a string"), 1, empty},
+        {p + "json_surrogate_pair", &t, args("add", "--format=json", "-"), empty,
+         "[\"\\ud83d\\ude00\"]", "", "", 0, file_of(t, {"\xF0\x9F\x98\x80"})},
+
+        // Usage.
+        {p + "add_reads_no_text_format", &t, args("add", "--format=text", "-"), empty, "A\n", "",
+         said(t, "add: unknown format 'text' (lines, tsv, csv or json)") + try_help(t), 2, empty},
+        {p + "header_is_for_columns", &t, args("add", "--format=json", "--header", "-"), empty,
+         "[]", "",
+         said(t, "add: --header and --column are for --format=tsv and --format=csv") + try_help(t),
+         2, empty},
+        {p + "format_is_for_standard_input", &t, args("add", "--format=csv", "A"), empty, "", "",
+         said(t, "add: --format, --header and --column are for 'add -'") + try_help(t), 2, empty},
+
+        // Capacity: the line of the first record that does not fit.
+        {
+            p + "the_record_that_does_not_fit_by_its_line", &t, args("add", "--format=csv", "-"),
+            [&] {
+                const int n = capacity(t.prof) - 1;
+                std::string s;
+                for (int i = 0; i < n; ++i) s += slot("x", t.prof.slot_width);
+                return data_file(n, s);
+            }(),
+            "number,text\n1,a\n2,c\n", "",
+            said(t, "add: line 3: does not fit: " + f + " holds " +
+                        std::to_string(capacity(t.prof) - 1) + " of at most " +
+                        std::to_string(capacity(t.prof)) + " entries"),
+            1, ""},
+
+        // list --bom.
+        {p + "list_csv_with_a_byte_order_mark", &t, args("list", "--format=csv", "--bom"),
+         file_of(t, {"A"}), "", "\xEF\xBB\xBFnumber,text\n1,A\n", "", 0, file_of(t, {"A"})},
+        {p + "bom_is_for_csv", &t, args("list", "--bom"), file_of(t, {"A"}), "", "",
+         said(t, "list: --bom is for --format=csv") + try_help(t), 2, file_of(t, {"A"})},
+
+        // find -i: the C library's case folding under the locale.
+        {p + "find_ignoring_case_in_utf8", &t, args("find", "-i", "G\xC3\x96T"),
+         file_of(t, {"G\xC3\xB6t", "GOT", "g\xC3\xB6T"}), "", "1 G\xC3\xB6t\n3 g\xC3\xB6T\n", "", 0,
+         file_of(t, {"G\xC3\xB6t", "GOT", "g\xC3\xB6T"})},
+        {p + "find_ignoring_case_in_c_folds_ascii_only",
+         &t,
+         args("find", "--ignore-case", "G\xC3\x96T"),
+         file_of(t, {"G\xC3\xB6t", "g\xC3\x96t"}),
+         "",
+         "2 g\xC3\x96t\n",
+         "",
+         0,
+         file_of(t, {"G\xC3\xB6t", "g\xC3\x96t"}),
+         {"LC_ALL=C"}},
+        {p + "find_without_i_matches_bytes", &t, args("find", "g\xC3\xB6t"),
+         file_of(t, {"G\xC3\xB6t", "g\xC3\xB6t"}), "", "2 g\xC3\xB6t\n", "", 0,
+         file_of(t, {"G\xC3\xB6t", "g\xC3\xB6t"})},
+        {p + "find_ignoring_case_with_a_code_page", &t,
+         args("--encoding=cp437", "find", "-i", "\xC3\x9C"), file_of(t, {"\x81", "\x9A", "u"}), "",
+         "1 \xC3\xBC\n2 \xC3\x9C\n", "", 0, file_of(t, {"\x81", "\x9A", "u"})},
+
+        // check's hint at a code page: on standard output, status kept.
+        {p + "check_names_cp437", &t, args("check"), file_of(t, {"M\x81l", "\x94l"}), "",
+         f + ": the texts are not UTF-8 but read as letters in code page 437; try "
+             "--encoding=cp437\n",
+         "", 0, file_of(t, {"M\x81l", "\x94l"})},
+        {p + "check_names_cp850_for_its_own_letters", &t, args("check"),
+         file_of(t, {"\xB5", "\x81"}), "",
+         f + ": the texts are not UTF-8 but read as letters in code page 850; try "
+             "--encoding=cp850\n",
+         "", 0, file_of(t, {"\xB5", "\x81"})},
+        {p + "check_keeps_its_status_with_the_hint", &t, args("check"),
+         data_file(1, slot("\x81\r", t.prof.slot_width)), "",
+         f + ": entry 1: byte 2 is 0x0d, which no field can store\n" + f +
+             ": the texts are not UTF-8 but read as letters in code page 437; try "
+             "--encoding=cp437\n",
+         "", 1, data_file(1, slot("\x81\r", t.prof.slot_width))},
+        {p + "check_no_hint_for_utf8", &t, args("check"), file_of(t, {"\xC3\xBC"}), "", "", "", 0,
+         file_of(t, {"\xC3\xBC"})},
+        {p + "check_no_hint_for_what_reads_as_no_letters", &t, args("check"),
+         file_of(t, {"\xB3\xC4"}), "", "", "", 0, file_of(t, {"\xB3\xC4"})},
+        {p + "check_no_hint_with_a_code_page", &t, args("--encoding=cp437", "check"),
+         file_of(t, {"\x81"}), "", "", "", 0, file_of(t, {"\x81"})},
+
+        // LEAGUE_ENCODING, the default of --encoding.
+        {p + "league_encoding_is_the_default",
+         &t,
+         args("list"),
+         file_of(t, {"\x81"}),
+         "",
+         "1 \xC3\xBC\n",
+         "",
+         0,
+         file_of(t, {"\x81"}),
+         {"LC_ALL=C.UTF-8", "LEAGUE_ENCODING=cp437"}},
+        {p + "league_encoding_for_add",
+         &t,
+         args("add", "\xC3\xB8"),
+         empty,
+         "",
+         "",
+         "",
+         0,
+         file_of(t, {"\x9B"}),
+         {"LC_ALL=C.UTF-8", "LEAGUE_ENCODING=cp850"}},
+        {p + "the_option_wins",
+         &t,
+         args("--encoding=bytes", "list"),
+         file_of(t, {"\x81"}),
+         "",
+         "1 \x81\n",
+         "",
+         0,
+         file_of(t, {"\x81"}),
+         {"LC_ALL=C.UTF-8", "LEAGUE_ENCODING=cp437"}},
+        {p + "the_option_wins_over_a_wrong_value",
+         &t,
+         args("--encoding=cp437", "list"),
+         file_of(t, {"\x81"}),
+         "",
+         "1 \xC3\xBC\n",
+         "",
+         0,
+         file_of(t, {"\x81"}),
+         {"LC_ALL=C.UTF-8", "LEAGUE_ENCODING=latin1"}},
+        {p + "a_wrong_value_is_a_usage_error",
+         &t,
+         args("list"),
+         file_of(t, {"A"}),
+         "",
+         "",
+         said(t, "unknown encoding 'latin1' in LEAGUE_ENCODING (bytes, cp437 or cp850)") +
+             try_help(t),
+         2,
+         file_of(t, {"A"}),
+         {"LC_ALL=C.UTF-8", "LEAGUE_ENCODING=latin1"}},
+        {p + "a_wrong_value_stops_the_dialogue_too",
+         &t,
+         {},
+         file_of(t, {"A"}),
+         "x",
+         "",
+         said(t, "unknown encoding 'latin1' in LEAGUE_ENCODING (bytes, cp437 or cp850)") +
+             try_help(t),
+         2,
+         file_of(t, {"A"}),
+         {"LC_ALL=C.UTF-8", "LEAGUE_ENCODING=latin1"}},
+        {p + "an_empty_value_is_no_setting",
+         &t,
+         args("list"),
+         file_of(t, {"\x81"}),
+         "",
+         "1 \x81\n",
+         "",
+         0,
+         file_of(t, {"\x81"}),
+         {"LC_ALL=C.UTF-8", "LEAGUE_ENCODING="}},
+    };
+    // The file that did not fit is left as it was.
+    for (format_case& c : v) {
+        if (c.after.empty()) c.after = c.before;
+    }
+    return v;
+}
+
+std::vector<format_case> all_cases() {
+    std::vector<format_case> v = cases_for(abbr);
+    std::vector<format_case> n = cases_for(names);
+    v.insert(v.end(), n.begin(), n.end());
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(both_programs, input_formats, ::testing::ValuesIn(all_cases()),
+                         [](const ::testing::TestParamInfo<format_case>& param_info) {
+                             return param_info.param.name;
+                         });
+
+// Texts holding every byte that a field can store, each beside the bytes
+// the formats treat apart, so that no escape or quote is missed.
+std::vector<std::string> every_storable_byte(const profile& prof) {
+    const auto length = static_cast<std::size_t>(field_length(prof));
+    std::vector<std::string> texts = {"a,b",  "\"q\"", "t\tb", "b\\s",          "\\t", " lead",
+                                      "trl ", "numbr", "text", "\xEF\xBB\xBFx", "[",   "{\"a\"}"};
+    std::string text;
+    for (int b = 1; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        if (c == '\b' || c == '\n' || c == '\r') continue;
+        text += static_cast<char>(c);
+        if (text.size() == length) {
+            texts.push_back(text);
+            text.clear();
+        }
+    }
+    if (!text.empty()) texts.push_back(text);
+    // One byte alone, for each, too: a text that is nothing but an escape.
+    for (int b = 1; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        if (c != '\b' && c != '\n' && c != '\r') texts.emplace_back(1, static_cast<char>(c));
+    }
+    return texts;
+}
+
+// For tsv, csv and json, list --format=F | add --format=F - into an empty
+// file gives the same data file back, byte for byte; csv also with --bom.
+TEST(round_trip, every_format_gives_back_every_storable_byte) {
+    struct trip {
+        std::vector<std::string> list;
+        std::vector<std::string> add;
+    };
+    const std::vector<trip> trips = {
+        {{"list", "--format=tsv"}, {"add", "--format=tsv", "-"}},
+        {{"list", "--format=csv"}, {"add", "--format=csv", "-"}},
+        {{"list", "--format=csv", "--bom"}, {"add", "--format=csv", "-"}},
+        {{"list", "--format=json"}, {"add", "--format=json", "-"}},
+    };
+    for (const tool* t : {&abbr, &names}) {
+        const std::vector<std::string> texts = every_storable_byte(t->prof);
+        std::string all_slots;
+        for (const std::string& text : texts) all_slots += slot(text, t->prof.slot_width);
+        const std::string original = data_file(static_cast<int>(texts.size()), all_slots);
+        for (const trip& tr : trips) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + tr.list.back());
+            for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=C"}) {
+                SCOPED_TRACE(locale);
+                scratch_dir from;
+                scratch_dir to;
+                write_file(from.file(t->prof.data_file), original);
+                write_file(to.file(t->prof.data_file), data_file(0, ""));
+                tool_options options;
+                options.environment = {locale};
+                std::vector<std::string> list{t->path};
+                list.insert(list.end(), tr.list.begin(), tr.list.end());
+                const tool_result listed = run_command(list, from.path(), "", options);
+                ASSERT_EQ(listed.status, 0) << listed.errors;
+                std::vector<std::string> add{t->path};
+                add.insert(add.end(), tr.add.begin(), tr.add.end());
+                const tool_result added = run_command(add, to.path(), listed.output, options);
+                EXPECT_EQ(added.status, 0) << added.errors;
+                EXPECT_EQ(added.errors, "");
+                // Not printed: a file of every byte.
+                EXPECT_TRUE(read_file(to.file(t->prof.data_file)) == original);
+            }
+        }
+    }
+}
+
+// What a file holds that no field can store comes out in every format and
+// is refused on the way back, by the line of its record.
+TEST(round_trip, bytes_no_field_stores_are_refused_on_the_way_back) {
+    const tool& t = names;
+    for (const char* format : {"tsv", "csv", "json"}) {
+        for (const char bad : {'\b', '\n', '\r'}) {
+            SCOPED_TRACE(std::string(format) + " " + std::to_string(bad));
+            scratch_dir from;
+            scratch_dir to;
+            const std::string text = std::string("a") + bad + "b";
+            write_file(from.file(t.prof.data_file), file_of(t, {"ok", text}));
+            write_file(to.file(t.prof.data_file), data_file(0, ""));
+            const std::string option = std::string("--format=") + format;
+            const tool_result listed = run_command({t.path, "list", option}, from.path(), "");
+            ASSERT_EQ(listed.status, 0) << listed.errors;
+            const tool_result added =
+                run_command({t.path, "add", option, "-"}, to.path(), listed.output);
+            const std::string name = bad == '\b'   ? "a backspace"
+                                     : bad == '\n' ? "a line feed"
+                                                   : "a carriage return";
+            // The header or the bracket, the first entry, then this one.
+            EXPECT_EQ(added.errors,
+                      "nametool: add: line 3: holds " + name + ", which a field cannot store\n");
+            EXPECT_EQ(added.status, 1);
+            EXPECT_EQ(read_file(to.file(t.prof.data_file)), data_file(0, ""));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace league
