@@ -29,12 +29,13 @@ const output_format* take_format(const command& cmd, const command_args& args, i
 template <typename Keep>
 int print_entries(command& cmd, const output_format& format, Keep keep) {
     if (!cmd.open(open_mode::read)) return 1;
-    std::optional<std::int16_t> count = cmd.sound_count();
-    if (!count) return 1;
     const int width = cmd.width();
-    std::vector<char> slots(static_cast<std::size_t>(*count) * static_cast<std::size_t>(width));
-    cmd.file().read_slots(1, *count, slots.data());
-    if (!cmd.read_sound()) return 1;
+    // The count and the slots under the shared lock: one state of the file.
+    std::vector<char> slots(static_cast<std::size_t>(capacity(cmd.prof())) *
+                            static_cast<std::size_t>(width));
+    std::int16_t count = 0;
+    const read_result read = cmd.file().read_entries(count, slots);
+    if (read != read_result::done) return cmd.cannot_read(read, count);
     cmd.file().close();
     auto stored_text = [&](int n) {
         return entry_text(slots.data() + static_cast<std::ptrdiff_t>(n - 1) * width, width);
@@ -42,7 +43,7 @@ int print_entries(command& cmd, const output_format& format, Keep keep) {
 
     // A character that cannot be shown would be lost: nothing goes out.
     if (!format.escapes_all) {
-        for (int n = 1; n <= *count; ++n) {
+        for (int n = 1; n <= count; ++n) {
             std::string_view stored = stored_text(n);
             if (keep(stored) && !cmd.can_show(stored)) {
                 return cmd.fail("entry " + number_text(n) + ": holds a character that the " +
@@ -53,10 +54,10 @@ int print_entries(command& cmd, const output_format& format, Keep keep) {
     }
 
     output out(cmd.ctx().out_fd);
-    const std::size_t number_width = number_text(*count).size();
+    const std::size_t number_width = number_text(count).size();
     bool first = true;
     out.put(format.header);
-    for (int n = 1; n <= *count; ++n) {
+    for (int n = 1; n <= count; ++n) {
         std::string_view stored = stored_text(n);
         if (!keep(stored)) continue;
         const std::string text = cmd.shown(stored, format.escapes_all);
@@ -97,8 +98,9 @@ int run_check(command& cmd, const command_args&) {
     const int most = capacity(prof);
     // Every byte a full file can have, and one more to tell a longer file.
     std::vector<char> bytes(static_cast<std::size_t>(slot_offset(most + 1, width)) + 1);
-    long size = cmd.file().read_bytes(bytes.data(), bytes.size());
-    if (size < 0) return cmd.file_error_from_errno("cannot read the data file");
+    long size = 0;
+    const read_result read = cmd.file().read_all_bytes(bytes.data(), bytes.size(), size);
+    if (read != read_result::done) return cmd.cannot_read(read, 0);
     cmd.file().close();
 
     output out(cmd.ctx().out_fd);
@@ -109,20 +111,23 @@ int run_check(command& cmd, const command_args&) {
         out.put(": " + what + "\n");
         sound = false;
     };
+    const std::string repair = std::string("; run '") + prof.program_name + " repair' to ";
+    const std::string count_slots = repair + "count the slots the file holds";
     if (size < 2) {
         finding("the file is " + number_text(size) + (size == 1 ? " byte" : " bytes") +
-                " long, too short for its count");
+                " long, too short for its count" + repair + "complete it");
     }
     const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
                                                  (static_cast<unsigned char>(bytes[1]) << 8));
     int slots_to_check = count;
     if (count < 0 || count > most) {
-        finding("the count " + number_text(count) + " is outside 0 to " + number_text(most));
+        finding("the count " + number_text(count) + " is outside 0 to " + number_text(most) +
+                count_slots);
         slots_to_check = 0;
     } else if (size >= 2 && slot_offset(count + 1, width) > size) {
         finding("the file is " + number_text(size) + " bytes long, shorter than the " +
                 number_text(static_cast<long>(slot_offset(count + 1, width))) +
-                " bytes its count of " + number_text(count) + " needs");
+                " bytes its count of " + number_text(count) + " needs" + count_slots);
         slots_to_check = static_cast<int>((size - 2) / width);
     }
     for (int n = 1; n <= slots_to_check; ++n) {

@@ -21,20 +21,31 @@ int print_out(int out_fd, error_sink& errors, std::string_view text) {
     return 1;
 }
 
-enum option_id : int { opt_help, opt_version, opt_file, opt_encoding };
+enum option_id : int { opt_help, opt_version, opt_file, opt_encoding, opt_wait };
+
+// A whole number of seconds, 0 to the longest wait, in decimal digits only.
+bool wait_seconds(std::string_view text, int& seconds) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos) {
+        return false;
+    }
+    int value = 0;
+    for (char c : text) value = value * 10 + (c - '0');
+    if (value > longest_wait_seconds) return false;
+    seconds = value;
+    return true;
+}
 
 constexpr option_form program_options[] = {
-    {"help", 'h', false, opt_help},
-    {"version", 0, false, opt_version},
-    {"file", 'f', true, opt_file},
-    {"encoding", 0, true, opt_encoding},
+    {"help", 'h', false, opt_help}, {"version", 0, false, opt_version},
+    {"file", 'f', true, opt_file},  {"encoding", 0, true, opt_encoding},
+    {"wait", 0, true, opt_wait},
 };
 
 }  // namespace
 
 program_choice parse_program_options(const profile& prof, int argc, char** argv, int out_fd,
                                      error_sink& errors) {
-    program_choice choice{prof, code_page::bytes, 0, std::nullopt};
+    program_choice choice{prof, code_page::bytes, default_wait_seconds, 0, std::nullopt};
     // The dialogue as it always was: no option parsing at all.
     if (argc <= 1) return choice;
     option_scan scan(program_options, operand_order::options_first, argc, argv, errors);
@@ -57,6 +68,16 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
                 if (!code_page_by_name(scan.argument(), choice.page)) {
                     errors.tell(std::string("unknown encoding '") + scan.argument() +
                                 "' (bytes, cp437 or cp850)");
+                    errors.hint_at_help();
+                    choice.done = usage_status;
+                    return choice;
+                }
+                break;
+            case opt_wait:
+                if (!wait_seconds(scan.argument(), choice.wait_seconds)) {
+                    errors.tell(std::string("invalid wait '") + scan.argument() +
+                                "' (whole seconds, 0 to " + std::to_string(longest_wait_seconds) +
+                                ")");
                     errors.hint_at_help();
                     choice.done = usage_status;
                     return choice;

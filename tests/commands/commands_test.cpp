@@ -192,9 +192,9 @@ public:
     long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
         if (offset < 2) return forwarding_file_system::read_at(handle, data, size, offset);
         ++failed;
-        errno = EIO;
         return -1;
     }
+    int last_error() const override { return EIO; }
     int failed = 0;
 };
 
@@ -233,6 +233,8 @@ Options:
   -f, --file=FILE      use FILE instead of NARROW.DAT in the current directory
       --encoding=NAME  the file's texts are in code page cp437 or cp850;
                        bytes (the default) stores them as typed
+      --wait=SECONDS   how long a command waits for another program
+                       that has the file (default 10)
   -h, --help           show this help and exit
       --version        show the version and exit
 
@@ -247,13 +249,16 @@ Commands:
   find TEXT [--format=FORMAT]  the entries whose text holds TEXT
   check                        report what is wrong with the file
   create                       create an empty file if there is none
+  repair                       make a damaged file's count fit the slots it
+                               holds, so that no byte is lost
 
 A command's options may stand anywhere among its operands; -- ends them,
 so that a TEXT may start with '-'. Nothing is written unless all input
 can be stored.
 
 Exit status: 0 done, 1 refused or failed, 2 a usage error; the dialogue
-ends with 255 when it leaves without a data file.
+ends with 1 when an update failed, 255 when it leaves without a data file
+or finds it damaged.
 )");
 }
 
