@@ -233,7 +233,9 @@ int run_repair(command& cmd, const command_args&) {
         said(number_text(m.completed) + " NUL " + (m.completed == 1 ? "byte" : "bytes") +
              " added at the end, so that nothing the file holds is lost");
     }
-    said("count " + number_text(m.old_count) + " changed to " + number_text(m.new_count));
+    if (m.old_count != m.new_count) {
+        said("count " + number_text(m.old_count) + " changed to " + number_text(m.new_count));
+    }
     if (m.out_of_range && m.new_count > 0) {
         said("entries deleted long ago may be among them again: see '" +
              std::string(cmd.prof().program_name) + " list'");
