@@ -225,16 +225,46 @@ TEST(lock_wait, at_a_terminal_the_wait_is_shown_and_ctrl_c_leaves) {
     }
 }
 
-// The texts of a listing in the text format, one per line after its number.
+// The texts of a listing in the text format, one per line after its number,
+// which is right-aligned.
 std::vector<std::string> listed_texts(const std::string& listing) {
     std::vector<std::string> texts;
     std::istringstream lines(listing);
     std::string line;
     while (std::getline(lines, line)) {
-        const std::size_t blank = line.find(' ');
+        const std::size_t number = line.find_first_not_of(' ');
+        const std::size_t blank = line.find(' ', number);
         if (blank != std::string::npos) texts.push_back(line.substr(blank + 1));
     }
     return texts;
+}
+
+// The texts of each List in a dialogue's transcript: nametool's entries,
+// each its number, a blank, the text filled to 20 columns and two blanks.
+std::vector<std::string> dialogue_listings(const std::string& transcript) {
+    std::vector<std::string> listings;
+    const std::string menu = std::string(names.prof.menu_text) + "\n";
+    std::size_t at = 0;
+    while ((at = transcript.find(menu, at)) != std::string::npos) {
+        at += menu.size();
+        const std::size_t end = transcript.find("\n\nThe number of entries", at);
+        if (end == std::string::npos) break;
+        const std::string rows = transcript.substr(at, end - at);
+        if (rows.rfind("This is", 0) == 0 || rows.find("\r") != std::string::npos) continue;
+        std::string listing;
+        for (std::size_t i = 0; i < rows.size();) {
+            const std::size_t digits = rows.find_first_not_of(" \n", i);
+            if (digits == std::string::npos) break;
+            const std::size_t blank = rows.find(' ', digits);
+            if (blank == std::string::npos || blank + 21 > rows.size()) break;
+            std::string text = rows.substr(blank + 1, 20);
+            text.erase(text.find_last_not_of(' ') + 1);
+            listing += rows.substr(digits, blank - digits) + " " + text + "\n";
+            i = blank + 23;
+        }
+        listings.push_back(listing);
+    }
+    return listings;
 }
 
 // The number of listings in which a text shows twice.
@@ -270,6 +300,9 @@ TEST(shared_readers, see_no_entry_twice_while_another_program_deletes) {
                           names.path},
                          dir.path(), slow);
     deleter.feed("");
+    // The dialogue's List, over and over, at the same time.
+    running_tool dialogue(names.path, dir.path());
+    dialogue.feed(std::string(60, 'l') + "x");
     std::vector<std::string> listings;
     for (;;) {
         tool_result r = test::run_command({names.path, "list"}, dir.path(), "");
@@ -280,14 +313,26 @@ TEST(shared_readers, see_no_entry_twice_while_another_program_deletes) {
     }
     tool_result done = deleter.wait();
     EXPECT_EQ(done.status, 0) << done.errors;
-    std::printf("listings taken during the deletes: %zu\n", listings.size());
+    tool_result listed = dialogue.wait();
+    EXPECT_EQ(listed.status, 0);
+    const std::vector<std::string> lists = dialogue_listings(listed.output);
+    EXPECT_EQ(lists.size(), 60U);
+    std::printf("listings taken during the deletes: %zu by list, %zu by List\n", listings.size(),
+                lists.size());
     EXPECT_GE(listings.size(), 20U);
     EXPECT_EQ(listings_with_a_text_twice(listings), 0);
+    EXPECT_EQ(listings_with_a_text_twice(lists), 0);
 }
 
 TEST(shared_readers, the_check_of_a_listing_finds_a_text_twice) {
-    EXPECT_EQ(listings_with_a_text_twice({"1 Lions\n2 Owls\n", "1 Owls\n2 Bears\n3 Owls\n"}), 1);
-    EXPECT_EQ(listed_texts("1 Team 1\n2 Team 2\n"), (std::vector<std::string>{"Team 1", "Team 2"}));
+    EXPECT_EQ(listings_with_a_text_twice({"1 Lions\n2 Owls\n", " 9 Owls\n10 Bears\n11 Owls\n"}), 1);
+    EXPECT_EQ(listed_texts(" 9 Team 9\n10 Team 10\n"),
+              (std::vector<std::string>{"Team 9", "Team 10"}));
+    const std::string menu = std::string(names.prof.menu_text) + "\n";
+    const std::string row = " 9 " + std::string("Owls") + std::string(16, ' ') + "  10 Owls" +
+                            std::string(16, ' ') + "  \n\n";
+    EXPECT_EQ(dialogue_listings(menu + row + "The number of entries is 2\n"),
+              std::vector<std::string>{"9 Owls\n10 Owls\n"});
 }
 
 }  // namespace
