@@ -30,13 +30,13 @@ _league_tools() {
             mapfile -t COMPREPLY < <(compgen -W "text tsv csv json" -- "$cur")
             return
             ;;
-        --expect) return ;;
+        --expect | --wait) return ;;
     esac
 
     local i=1 command=
     while ((i < COMP_CWORD)); do
         case ${COMP_WORDS[i]} in
-            -f | --file | --encoding)
+            -f | --file | --encoding | --wait)
                 if [[ ${COMP_WORDS[i + 1]} == = ]]; then ((i += 3)); else ((i += 2)); fi
                 ;;
             -*) ((i += 1)) ;;
@@ -50,9 +50,9 @@ _league_tools() {
     local words
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
-            words="-f --file= --encoding= -h --help --version"
+            words="-f --file= --encoding= --wait= -h --help --version"
         else
-            words="list add edit delete find check create"
+            words="list add edit delete find check create repair"
         fi
     else
         [[ $cur == -* ]] || return
