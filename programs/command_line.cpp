@@ -2,6 +2,7 @@
 #include "programs/command_line.h"
 
 #include <cerrno>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,7 @@ bool wait_seconds(std::string_view text, int& seconds) {
         return false;
     }
     int value = 0;
-    for (char c : text) value = value * 10 + (c - '0');
+    std::from_chars(text.data(), text.data() + text.size(), value);
     if (value > longest_wait_seconds) return false;
     seconds = value;
     return true;

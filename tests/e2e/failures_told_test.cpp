@@ -233,7 +233,12 @@ struct repair_case {
 
 std::string texts(const tool& t, int n) {
     std::string bytes;
-    for (int k = 1; k <= n; ++k) bytes += slot("T" + std::to_string(k), t.prof.slot_width);
+    for (int k = 1; k <= n; ++k) {
+        // Appended: GCC 12 at -O3 takes "T" + number for an overlapping copy.
+        std::string text = "T";
+        text += std::to_string(k);
+        bytes += slot(text, t.prof.slot_width);
+    }
     return bytes;
 }
 
@@ -347,11 +352,27 @@ bool setpriv_installed() {
     return ::access("/usr/bin/setpriv", X_OK) == 0;
 }
 
+// The program copied where any user may run it: the build may lie in a
+// directory that only its owner can enter.
+class program_for_all {
+public:
+    explicit program_for_all(const tool& t) : path_(dir_.file(t.prof.program_name)) {
+        ::chmod(dir_.path().c_str(), 0755);
+        std::filesystem::copy_file(t.path, path_);
+        ::chmod(path_.c_str(), 0755);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    scratch_dir dir_;
+    std::string path_;
+};
+
 // Run as nobody: the reasons that the permissions give.
-tool_result as_nobody(const tool& t, std::vector<std::string> args, const std::string& directory,
-                      const std::string& input) {
+tool_result as_nobody(const program_for_all& program, std::vector<std::string> args,
+                      const std::string& directory, const std::string& input) {
     std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                     "--clear-groups", t.path};
+                                     "--clear-groups", program.path()};
     argv.insert(argv.end(), args.begin(), args.end());
     return test::run_command(argv, directory, input);
 }
@@ -363,6 +384,7 @@ TEST(unprivileged_user, is_told_the_real_reason) {
     for (const tool* t : both) {
         SCOPED_TRACE(t->prof.program_name);
         const std::string f = t->prof.data_file;
+        const program_for_all program(*t);
         scratch_dir dir;
         // Others may enter the directory and read it, but not write in it.
         ::chmod(dir.path().c_str(), 0755);
@@ -371,21 +393,21 @@ TEST(unprivileged_user, is_told_the_real_reason) {
             const std::string path = dir.file(f);
             write_file(path, data_file(0, ""));
             ::chmod(path.c_str(), 0644);
-            tool_result r = as_nobody(*t, {}, dir.path(), "x");
+            tool_result r = as_nobody(program, {}, dir.path(), "x");
             EXPECT_EQ(r.status, 255);
             EXPECT_EQ(r.output, "File opened and checked out good\nCannot open data file.\n");
             EXPECT_EQ(r.errors, prefix(*t, f) + "Permission denied\n");
-            tool_result added = as_nobody(*t, {"add", "X"}, dir.path(), "");
+            tool_result added = as_nobody(program, {"add", "X"}, dir.path(), "");
             EXPECT_EQ(added.status, 1);
             EXPECT_EQ(added.errors, prefix(*t, f) + "Permission denied\n");
             std::filesystem::remove(path);
         }
         {
             // A directory it may not write: nothing can be made there.
-            tool_result created = as_nobody(*t, {"create"}, dir.path(), "");
+            tool_result created = as_nobody(program, {"create"}, dir.path(), "");
             EXPECT_EQ(created.status, 1);
             EXPECT_EQ(created.errors, prefix(*t, f) + "Permission denied\n");
-            tool_result r = as_nobody(*t, {}, dir.path(), "ck");
+            tool_result r = as_nobody(program, {}, dir.path(), "ck");
             EXPECT_EQ(r.status, 255);
             EXPECT_NE(r.output.find(t->prof.create_failure.text), std::string::npos) << r.output;
             EXPECT_EQ(r.errors, prefix(*t, f) + "Permission denied\n");
@@ -394,7 +416,7 @@ TEST(unprivileged_user, is_told_the_real_reason) {
         {
             // A folder that is not there.
             const std::string missing = "nowhere/" + f;
-            tool_result r = as_nobody(*t, {"-f", missing}, dir.path(), "ck");
+            tool_result r = as_nobody(program, {"-f", missing}, dir.path(), "ck");
             EXPECT_EQ(r.status, 255);
             EXPECT_EQ(r.errors, prefix(*t, missing) + "No such file or directory\n");
         }

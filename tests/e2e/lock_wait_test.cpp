@@ -288,7 +288,11 @@ TEST(shared_readers, see_no_entry_twice_while_another_program_deletes) {
     scratch_dir dir;
     const std::string path = dir.file(names.prof.data_file);
     std::string bytes;
-    for (int n = 1; n <= 300; ++n) bytes += slot("Team " + std::to_string(n), 20);
+    for (int n = 1; n <= 300; ++n) {
+        std::string text = "Team ";
+        text += std::to_string(n);
+        bytes += slot(text, 20);
+    }
     write_file(path, data_file(300, bytes));
     tool_options slow;
     slow.preload = WRITE_SHIM_PATH;

@@ -16,7 +16,7 @@ class lock_holder {
 public:
     // Holds path's lock (shared or exclusive) until release, and returns once
     // it is held: a program that tries for it must wait.
-    lock_holder(const std::string& path, bool shared = false);
+    explicit lock_holder(const std::string& path, bool shared = false);
     ~lock_holder();
     lock_holder(const lock_holder&) = delete;
     lock_holder& operator=(const lock_holder&) = delete;

@@ -50,13 +50,16 @@ bool recording_file_system::sync_directory(const char* name) {
 }
 
 lock_result recording_file_system::lock(int handle, lock_kind how, int wait_ms) {
-    if (how == lock_kind::shared) {
+    const bool shared = how == lock_kind::shared;
+    if (shared) {
         log.push_back({kind::read_lock, 0, {}});
-        return forwarding_file_system::lock(handle, how, wait_ms);
+    } else if (!counts({kind::lock, 0, {}})) {
+        return lock_result::failed;
     }
-    if (!counts({kind::lock, 0, {}})) return lock_result::failed;
+    // cppcheck-suppress returnDanglingLifetime ; a call of the base class, not an object
     const lock_result r = forwarding_file_system::lock(handle, how, wait_ms);
-    locked_ = r == lock_result::held;
+    if (!shared) locked_ = r == lock_result::held;
+    // cppcheck-suppress returnDanglingLifetime ; an enum, copied
     return r;
 }
 
