@@ -40,12 +40,9 @@ bool holds_no_count(file_system& files, int handle) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr const char* cut_short = "the file ends before the slots its count names";
 constexpr const char* name_lost = "the name no longer leads to a data file";
+constexpr const char* locked = "locked by another program";
 
 }  // namespace
 
@@ -69,20 +66,15 @@ lock_result entry_file::take_lock(lock_kind kind) {
     busy_ = false;
     error_ = 0;
     why_ = nullptr;
-    if (wait_.waiter == nullptr) {
-        const lock_result r = files_.lock(handle_, kind, wait_.first_ms);
-        if (r == lock_result::failed) note_failure();
-        busy_ = r == lock_result::busy;
-        return r;
-    }
     lock_result r = files_.lock(handle_, kind, wait_.first_ms);
-    if (r == lock_result::busy) {
+    if (r == lock_result::busy && wait_.waiter != nullptr) {
         wait_.waiter->waiting();
         r = files_.lock(handle_, kind, wait_forever);
         wait_.waiter->done_waiting();
     }
     if (r == lock_result::failed) note_failure();
     busy_ = r == lock_result::busy;
+    if (busy_) fail_with(locked);
     return r;
 }
 
