@@ -55,7 +55,7 @@ int command::damaged(std::int16_t count) const {
                       " names more entries than the file holds" + see);
 }
 
-int command::cannot_read(read_result result, std::int16_t count) {
+int command::cannot_read(read_result result, std::int16_t count) const {
     switch (result) {
         case read_result::done: return 0;
         case read_result::damaged: return damaged(count);

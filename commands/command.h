@@ -58,7 +58,7 @@ public:
     // damaged.
     std::optional<std::int16_t> sound_count();
     // A reading that gave nothing, reported; status 1.
-    int cannot_read(read_result result, std::int16_t count);
+    int cannot_read(read_result result, std::int16_t count) const;
     // The damaged file's count, reported; status 1.
     int damaged(std::int16_t count) const;
     // False, reported, once a read of the file failed.

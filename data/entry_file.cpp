@@ -42,7 +42,7 @@ bool holds_no_count(file_system& files, int handle) {
 
 constexpr const char* cut_short = "the file ends before the slots its count names";
 constexpr const char* name_lost = "the name no longer leads to a data file";
-constexpr const char* locked = "locked by another program";
+constexpr const char* held_elsewhere = "locked by another program";
 
 }  // namespace
 
@@ -74,7 +74,7 @@ lock_result entry_file::take_lock(lock_kind kind) {
     }
     if (r == lock_result::failed) note_failure();
     busy_ = r == lock_result::busy;
-    if (busy_) fail_with(locked);
+    if (busy_) fail_with(held_elsewhere);
     return r;
 }
 

@@ -26,7 +26,8 @@ enum option_id : int { opt_help, opt_version, opt_file, opt_encoding, opt_wait }
 
 // A whole number of seconds, 0 to the longest wait, in decimal digits only.
 bool wait_seconds(std::string_view text, int& seconds) {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos) {
         return false;
     }
     int value = 0;

@@ -170,7 +170,7 @@ TEST(lock_wait, the_piped_dialogue_waits_until_the_lock_comes_or_a_signal) {
             }
             holder.release();
             // A dialogue that a signal ended takes no more keys.
-            ::signal(SIGPIPE, SIG_IGN);
+            static_cast<void>(::signal(SIGPIPE, SIG_IGN));
             tool_result r = dialogue.finish("x");
             EXPECT_EQ(r.output.find("Waiting"), std::string::npos);
             if (sig != 0) {
@@ -250,7 +250,7 @@ std::vector<std::string> dialogue_listings(const std::string& transcript) {
         const std::size_t end = transcript.find("\n\nThe number of entries", at);
         if (end == std::string::npos) break;
         const std::string rows = transcript.substr(at, end - at);
-        if (rows.rfind("This is", 0) == 0 || rows.find("\r") != std::string::npos) continue;
+        if (rows.rfind("This is", 0) == 0 || rows.find('\r') != std::string::npos) continue;
         std::string listing;
         for (std::size_t i = 0; i < rows.size();) {
             const std::size_t digits = rows.find_first_not_of(" \n", i);

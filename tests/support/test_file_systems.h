@@ -65,7 +65,7 @@ public:
                          std::int64_t offset) override;
     bool sync(int handle, sync_kind how) override;
     bool sync_directory(const char* name) override;
-    lock_result lock(int handle, lock_kind kind, int wait_ms) override;
+    lock_result lock(int handle, lock_kind how, int wait_ms) override;
     void unlock(int handle) override;
     // The code that a call failed here gives.
     int last_error() const override;
