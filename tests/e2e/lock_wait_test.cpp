@@ -225,6 +225,25 @@ TEST(lock_wait, at_a_terminal_the_wait_is_shown_and_ctrl_c_leaves) {
     }
 }
 
+// Delete's question waits for a person: the reading before it has let go of
+// the lock, so another program can change the file meanwhile.
+TEST(shared_readers, let_go_of_the_lock_before_a_question) {
+    if (!flock_installed()) GTEST_SKIP() << no_flock;
+    for (const tool* t : both) {
+        SCOPED_TRACE(t->prof.program_name);
+        scratch_dir dir;
+        const std::string path = dir.file(t->prof.data_file);
+        write_file(path, three(*t));
+        stepped_tool dialogue(t->path, dir.path());
+        ASSERT_TRUE(dialogue.wait_for(t->prof.menu_text));
+        dialogue.type("dOwl\n");
+        ASSERT_TRUE(dialogue.wait_for("looking for?: "));
+        EXPECT_FALSE(lock_is_held(path));
+        tool_result r = dialogue.finish("nkx");
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
 // The texts of a listing in the text format, one per line after its number,
 // which is right-aligned.
 std::vector<std::string> listed_texts(const std::string& listing) {
