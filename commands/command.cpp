@@ -35,29 +35,44 @@ int command::usage(std::string_view what) const {
     return usage_status;
 }
 
+int command::file_failure() const {
+    return file_error(file_.reason());
+}
+
 bool command::open(open_mode mode) {
-    errno = 0;
     bool opened = mode == open_mode::read ? file_.open_for_reading() : file_.open_for_update();
-    if (!opened) file_error_from_errno("not a regular file");
+    if (!opened) file_failure();
     return opened;
 }
 
-std::optional<std::int16_t> command::sound_count() {
-    std::int16_t count = file_.read_count();
-    if (!read_sound()) return std::nullopt;
+int command::damaged(std::int16_t count) const {
+    const std::string see = std::string(" (see '") + ctx_.prof.program_name + " check')";
     if (count < 0 || count > capacity(ctx_.prof)) {
-        file_error("the data file is damaged: its count " + number_text(count) +
-                   " is outside 0 to " + number_text(capacity(ctx_.prof)) + " (see '" +
-                   ctx_.prof.program_name + " check')");
+        return file_error("the data file is damaged: its count " + number_text(count) +
+                          " is outside 0 to " + number_text(capacity(ctx_.prof)) + see);
+    }
+    return file_error("the data file is damaged: its count " + number_text(count) +
+                      " names more entries than the file holds" + see);
+}
+
+int command::cannot_read(read_result result, std::int16_t count) const {
+    switch (result) {
+        case read_result::done: return 0;
+        case read_result::damaged: return damaged(count);
+        case read_result::busy: return file_error("locked by another program");
+        case read_result::failed: break;
+    }
+    return file_failure();
+}
+
+std::optional<std::int16_t> command::sound_count() {
+    std::int16_t count = 0;
+    const read_result read = file_.read_sound_count(count);
+    if (read != read_result::done) {
+        cannot_read(read, count);
         return std::nullopt;
     }
     return count;
-}
-
-bool command::read_sound() const {
-    if (file_.read_error() == 0) return true;
-    file_error(std::strerror(file_.read_error()));
-    return false;
 }
 
 std::string command::to_stored(std::string_view text, std::string& why) const {

@@ -32,11 +32,12 @@ inline std::string quoted(std::string_view text) {
 class command {
 public:
     command(const command_context& ctx, const char* name)
-        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof) {}
+        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof, {ctx.wait_ms, nullptr}) {}
 
     const profile& prof() const { return ctx_.prof; }
     const command_context& ctx() const { return ctx_; }
     entry_file& file() { return file_; }
+    const entry_file& file() const { return file_; }
     int width() const { return ctx_.prof.slot_width; }
 
     // "PROGRAM: COMMAND: what"; status 1.
@@ -44,6 +45,8 @@ public:
     // "PROGRAM: FILE: what", as the file's own errors read; status 1.
     int file_error(std::string_view what) const;
     int file_error_from_errno(const char* fallback) const;
+    // "PROGRAM: FILE: " and why the file's last failure came.
+    int file_failure() const;
     // As the dialogue says it when standard output fails; status 1.
     int write_error() const;
     // fail(what), then the hint at --help; the usage status.
@@ -54,6 +57,10 @@ public:
     // The count of an open file; nullopt, reported, when the file is
     // damaged.
     std::optional<std::int16_t> sound_count();
+    // A reading that gave nothing, reported; status 1.
+    int cannot_read(read_result result, std::int16_t count) const;
+    // The damaged file's count, reported; status 1.
+    int damaged(std::int16_t count) const;
     // False, reported, once a read of the file failed.
     bool read_sound() const;
 

@@ -32,5 +32,6 @@ int run_add(command& cmd, const command_args& args);
 int run_edit(command& cmd, const command_args& args);
 int run_delete(command& cmd, const command_args& args);
 int run_create(command& cmd, const command_args& args);
+int run_repair(command& cmd, const command_args& args);
 
 }  // namespace league

@@ -92,6 +92,12 @@ constexpr command_row command_table[] = {
      .fewest = 0,
      .most = 0,
      .run = run_create},
+    {.name = "repair",
+     .usage = {{{"repair",
+                 "make a damaged file's count fit the slots it\nholds, so that no byte is lost"}}},
+     .fewest = 0,
+     .most = 0,
+     .run = run_repair},
 };
 
 enum option_id : int {
@@ -192,8 +198,16 @@ std::string usage_text(const profile& prof) {
            prof.data_file +
            " in the current directory\n"
            "      --encoding=NAME  the file's texts are in code page cp437 or cp850;\n"
-           "                       bytes stores them as typed; the default is\n"
-           "                       LEAGUE_ENCODING's, else bytes\n"
+           "                       bytes stores them as typed; the default is
+"
+           "                       LEAGUE_ENCODING's, else bytes
+"
+           "      --wait=SECONDS   how long a command waits for another program
+"
+           "                       that has the file (default " +
+           std::to_string(default_wait_seconds) +
+           ")
+"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"
@@ -205,7 +219,8 @@ std::string usage_text(const profile& prof) {
            "can be stored.\n"
            "\n"
            "Exit status: 0 done, 1 refused or failed, 2 a usage error; the dialogue\n"
-           "ends with 255 when it leaves without a data file.\n";
+           "ends with 1 when an update failed, 255 when it leaves without a data file\n"
+           "or finds it damaged.\n";
 }
 
 int run_command(const command_context& ctx, int argc, char** argv) {

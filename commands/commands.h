@@ -14,6 +14,10 @@
 
 namespace league {
 
+// What --wait is when not given, and the most it may be.
+inline constexpr int default_wait_seconds = 10;
+inline constexpr int longest_wait_seconds = 86400;
+
 struct command_context {
     // Its data_file is the file to work on.
     const profile& prof;
@@ -25,6 +29,8 @@ struct command_context {
     bool utf8_locale = true;
     int in_fd = 0;
     int out_fd = 1;
+    // How long a command waits for the lock on the data file.
+    int wait_ms = default_wait_seconds * 1000;
 };
 
 // The exit status of a command line that failed to parse.

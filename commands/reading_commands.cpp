@@ -35,23 +35,24 @@ const output_format* take_format(const command& cmd, const command_args& args, i
     return format;
 }
 
-// The count and every live slot, read whole before anything is printed,
-// into slots (with text_slack bytes behind the last); nullopt, reported,
-// when the file cannot be read.
+// The count and every live slot under the shared lock, one state of the
+// file read whole before anything is printed, into slots (with text_slack
+// bytes behind the last); nullopt, reported, when the file cannot be read.
 std::optional<std::int16_t> read_entries(command& cmd, std::unique_ptr<char[]>& slots) {
     if (!cmd.open(open_mode::read)) return std::nullopt;
-    std::optional<std::int16_t> count = cmd.sound_count();
-    if (!count) return std::nullopt;
     const auto width = static_cast<std::size_t>(cmd.width());
-    // read_slots fills what it is given, so only the slack is cleared here.
-    const std::size_t size = static_cast<std::size_t>(*count) * width;
-    // Left unset (older libc++ has no make_unique_for_overwrite): read_slots
-    // writes every byte before it is read.
-    slots.reset(new char[size + text_slack]);
-    std::memset(slots.get() + size, 0, text_slack);
-    cmd.file().read_slots(1, *count, slots.get());
-    if (!cmd.read_sound()) return std::nullopt;
+    const std::size_t room = static_cast<std::size_t>(capacity(cmd.prof())) * width;
+    // Left unset (older libc++ has no make_unique_for_overwrite): only the
+    // slack past the live slots is read without being written first.
+    slots.reset(new char[room + text_slack]);
+    std::int16_t count = 0;
+    const read_result read = cmd.file().read_entries(count, {slots.get(), room});
+    if (read != read_result::done) {
+        cmd.cannot_read(read, count);
+        return std::nullopt;
+    }
     cmd.file().close();
+    std::memset(slots.get() + static_cast<std::size_t>(count) * width, 0, text_slack);
     return count;
 }
 
@@ -325,8 +326,9 @@ int run_check(command& cmd, const command_args&) {
     const int most = capacity(prof);
     // Every byte a full file can have, and one more to tell a longer file.
     std::vector<char> bytes(static_cast<std::size_t>(slot_offset(most + 1, width)) + 1);
-    long size = cmd.file().read_bytes(bytes.data(), bytes.size());
-    if (size < 0) return cmd.file_error_from_errno("cannot read the data file");
+    long size = 0;
+    const read_result read = cmd.file().read_all_bytes(bytes.data(), bytes.size(), size);
+    if (read != read_result::done) return cmd.cannot_read(read, 0);
     cmd.file().close();
 
     output out(cmd.ctx().out_fd);
@@ -337,20 +339,23 @@ int run_check(command& cmd, const command_args&) {
         out.put(": " + what + "\n");
         sound = false;
     };
+    const std::string repair = std::string("; run '") + prof.program_name + " repair' to ";
+    const std::string count_slots = repair + "count the slots the file holds";
     if (size < 2) {
         finding("the file is " + number_text(size) + (size == 1 ? " byte" : " bytes") +
-                " long, too short for its count");
+                " long, too short for its count" + repair + "complete it");
     }
     const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
                                                  (static_cast<unsigned char>(bytes[1]) << 8));
     int slots_to_check = count;
     if (count < 0 || count > most) {
-        finding("the count " + number_text(count) + " is outside 0 to " + number_text(most));
+        finding("the count " + number_text(count) + " is outside 0 to " + number_text(most) +
+                count_slots);
         slots_to_check = 0;
     } else if (size >= 2 && slot_offset(count + 1, width) > size) {
         finding("the file is " + number_text(size) + " bytes long, shorter than the " +
                 number_text(static_cast<long>(slot_offset(count + 1, width))) +
-                " bytes its count of " + number_text(count) + " needs");
+                " bytes its count of " + number_text(count) + " needs" + count_slots);
         slots_to_check = static_cast<int>((size - 2) / width);
     }
     for (int n = 1; n <= slots_to_check; ++n) {

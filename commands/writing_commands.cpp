@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/command_runs.h"
+#include "commands/output.h"
 #include "commands/record_reader.h"
 #include "data/field_rules.h"
 #include "data/slot_layout.h"
@@ -194,7 +195,13 @@ int report(const command& cmd, update_result result, int n) {
         case update_result::refused:
         case update_result::changed:
             return cmd.fail(entry + " was changed or removed meanwhile; nothing was written");
-        case update_result::failed: return cmd.file_error_from_errno("cannot write the data file");
+        case update_result::damaged: return cmd.damaged(cmd.file().last_count());
+        case update_result::busy: return cmd.file_error("locked by another program");
+        case update_result::failed:
+            return cmd.file_error("the change was not made: " + cmd.file().reason());
+        case update_result::unsynced:
+            return cmd.file_error("the change was made but may not be on disk: " +
+                                  cmd.file().reason());
         case update_result::torn:
             return cmd.file_error(std::string("cannot write the data file, nor put back what ") +
                                   entry + " held; see '" + cmd.prof().program_name + " check'");
@@ -207,14 +214,13 @@ int report(const command& cmd, update_result result, int n) {
 // Reads the slot that entry n holds now into confirmed and checks it against
 // --expect when given: nullopt when it passes, else the status, reported.
 std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* confirmed) {
-    std::optional<std::int16_t> count = cmd.sound_count();
-    if (!count) return 1;
-    if (n < 1 || n > *count) {
+    std::int16_t count = 0;
+    const read_result read = cmd.file().read_entry(n, count, confirmed);
+    if (read != read_result::done) return cmd.cannot_read(read, count);
+    if (n < 1 || n > count) {
         return cmd.fail("no entry " + number_text(n) + ": " + cmd.prof().data_file + " holds " +
-                        number_text(*count) + (*count == 1 ? " entry" : " entries"));
+                        number_text(count) + (count == 1 ? " entry" : " entries"));
     }
-    cmd.file().read_slots(n, 1, confirmed);
-    if (!cmd.read_sound()) return 1;
     if (expect == nullptr) return std::nullopt;
     std::string why;
     std::string expected = cmd.to_stored(expect, why);
@@ -304,7 +310,6 @@ int run_add(command& cmd, const command_args& args) {
                         " not fit: " + holds);
     };
     if (beyond_capacity || texts > most - *count) return full(*count);
-    errno = 0;
     update_result result = cmd.file().append_all(slots.data(), texts);
     // Another program added entries meanwhile.
     if (result == update_result::refused) return full(cmd.file().read_count());
@@ -321,7 +326,6 @@ int run_edit(command& cmd, const command_args& args) {
     if (std::optional<int> status = confirm_entry(cmd, *n, args.expect, confirmed)) {
         return *status;
     }
-    errno = 0;
     return report(cmd, cmd.file().replace(*n, confirmed, slot), *n);
 }
 
@@ -333,7 +337,6 @@ int run_delete(command& cmd, const command_args& args) {
     if (std::optional<int> status = confirm_entry(cmd, *n, args.expect, confirmed)) {
         return *status;
     }
-    errno = 0;
     return report(cmd, cmd.file().remove(*n, confirmed), *n);
 }
 
@@ -341,8 +344,9 @@ int run_create(command& cmd, const command_args&) {
     // A file that is there is kept as it is; a damaged one is said to be.
     if (cmd.file().open_for_reading()) {
         char count[2];
-        long size = cmd.file().read_bytes(count, sizeof count);
-        if (size < 0) return cmd.file_error_from_errno("cannot read the data file");
+        long size = 0;
+        const read_result read = cmd.file().read_all_bytes(count, sizeof count, size);
+        if (read != read_result::done) return cmd.cannot_read(read, 0);
         if (size < 2) {
             return cmd.file_error("the data file is damaged: it is " + number_text(size) +
                                   (size == 1 ? " byte" : " bytes") +
@@ -351,9 +355,38 @@ int run_create(command& cmd, const command_args&) {
         }
         return cmd.sound_count() ? 0 : 1;
     }
-    errno = 0;
-    if (!cmd.file().create_empty()) return cmd.file_error_from_errno("cannot create the file");
+    if (!cmd.file().create_empty()) return cmd.file_failure();
     return 0;
+}
+
+int run_repair(command& cmd, const command_args&) {
+    if (!cmd.open(open_mode::update)) return 1;
+    entry_file::mend m;
+    const update_result result = cmd.file().repair(m);
+    if (result != update_result::done && result != update_result::unsynced) {
+        return report(cmd, result, 0);
+    }
+    if (!m.needed) return 0;
+    output out(cmd.ctx().out_fd);
+    auto said = [&](const std::string& what) {
+        // The name as typed: at a terminal it must not drive it.
+        out.put_text(cmd.prof().data_file);
+        out.put(": " + what + "\n");
+    };
+    if (m.completed > 0) {
+        said(number_text(m.completed) + " NUL " + (m.completed == 1 ? "byte" : "bytes") +
+             " added at the end, so that nothing the file holds is lost");
+    }
+    if (m.old_count != m.new_count) {
+        said("count " + number_text(m.old_count) + " changed to " + number_text(m.new_count));
+    }
+    if (m.out_of_range && m.new_count > 0) {
+        said("entries deleted long ago may be among them again: see '" +
+             std::string(cmd.prof().program_name) + " list'");
+    }
+    const bool shown = out.finish();
+    if (result == update_result::unsynced) return report(cmd, result, 0);
+    return shown ? 0 : cmd.write_error();
 }
 
 }  // namespace league

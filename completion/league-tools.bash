@@ -20,7 +20,7 @@ _league_tools() {
     local i=1 command=
     while ((i < COMP_CWORD)); do
         case ${COMP_WORDS[i]} in
-            -f | --file | --encoding)
+            -f | --file | --encoding | --wait)
                 if [[ ${COMP_WORDS[i + 1]} == = ]]; then ((i += 3)); else ((i += 2)); fi
                 ;;
             -*) ((i += 1)) ;;
@@ -48,15 +48,15 @@ _league_tools() {
             mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
             return
             ;;
-        --expect | --column) return ;;
+        --expect | --column | --wait) return ;;
     esac
 
     local words
     if [[ -z $command ]]; then
         if [[ $cur == -* ]]; then
-            words="-f --file= --encoding= -h --help --version"
+            words="-f --file= --encoding= --wait= -h --help --version"
         else
-            words="list add edit delete find check create"
+            words="list add edit delete find check create repair"
         fi
     else
         [[ $cur == -* ]] || return

@@ -10,14 +10,12 @@ namespace league {
 
 namespace {
 
-// Holds the file's lock for one combined update.
-// The handle is followed by reference: follow_name may replace it.
+// Holds the file's lock for one update or reading, taken before. The handle
+// is followed by reference: follow_name may replace it.
 class file_lock {
 public:
-    file_lock(file_system& files, int& handle)
-        : files_(files),
-          handle_(handle),
-          held_(files.lock(handle, lock_kind::exclusive, wait_forever) == lock_result::held) {}
+    file_lock(file_system& files, int& handle, lock_result taken)
+        : files_(files), handle_(handle), held_(taken == lock_result::held) {}
     ~file_lock() {
         if (held_) files_.unlock(handle_);
     }
@@ -42,12 +40,48 @@ bool holds_no_count(file_system& files, int handle) {
     return true;
 }
 
+constexpr const char* cut_short = "the file ends before the slots its count names";
+constexpr const char* name_lost = "the name no longer leads to a data file";
+constexpr const char* held_elsewhere = "locked by another program";
+
 }  // namespace
+
+bool entry_file::note_failure() {
+    error_ = files_.last_error();
+    why_ = nullptr;
+    return false;
+}
+
+void entry_file::fail_with(const char* why) {
+    error_ = 0;
+    why_ = why;
+}
+
+std::string entry_file::reason() const {
+    if (why_ != nullptr) return why_;
+    return error_ != 0 ? files_.reason(error_) : name_lost;
+}
+
+lock_result entry_file::take_lock(lock_kind kind) {
+    busy_ = false;
+    error_ = 0;
+    why_ = nullptr;
+    lock_result r = files_.lock(handle_, kind, wait_.first_ms);
+    if (r == lock_result::busy && wait_.waiter != nullptr) {
+        wait_.waiter->waiting();
+        r = files_.lock(handle_, kind, wait_forever);
+        wait_.waiter->done_waiting();
+    }
+    if (r == lock_result::failed) note_failure();
+    busy_ = r == lock_result::busy;
+    if (busy_) fail_with(held_elsewhere);
+    return r;
+}
 
 bool entry_file::open_for_reading() {
     close();
     handle_ = files_.open(prof_.data_file, open_mode::read);
-    return handle_ >= 0;
+    return handle_ >= 0 || note_failure();
 }
 
 bool entry_file::create_empty() {
@@ -55,11 +89,20 @@ bool entry_file::create_empty() {
     handle_ = files_.open(prof_.data_file, open_mode::create);
     const bool ours = handle_ >= 0;
     // Another program made the file meanwhile: it gets a count if it has none.
-    if (!ours) handle_ = files_.open(prof_.data_file, open_mode::update);
-    if (handle_ < 0) return false;
+    if (!ours) {
+        const int create_error = files_.last_error();
+        handle_ = files_.open(prof_.data_file, open_mode::update);
+        if (handle_ < 0) {
+            note_failure();
+            // Nothing at the name: why the creation failed is the reason.
+            file_identity named;
+            if (!files_.identify(prof_.data_file, named)) error_ = create_error;
+            return false;
+        }
+    }
     bool made = false;
     {
-        file_lock lock(files_, handle_);
+        file_lock lock(files_, handle_, take_lock(lock_kind::exclusive));
         char count[2];
         long present = lock.held() ? files_.read_at(handle_, count, sizeof count, 0) : -1;
         made = present >= 0;
@@ -67,6 +110,7 @@ bool entry_file::create_empty() {
             made = write_count(0) && files_.sync(handle_, sync_kind::all);
         }
         made = made && files_.sync_directory(prof_.data_file);
+        if (!made && lock.held()) note_failure();
         // An empty file left behind would pass the next start-up check.
         if (!made && ours && lock.held() && holds_no_count(files_, handle_)) {
             files_.remove_if_same(prof_.data_file, handle_);
@@ -79,17 +123,18 @@ bool entry_file::create_empty() {
 bool entry_file::open_for_update() {
     close();
     handle_ = files_.open(prof_.data_file, open_mode::update);
-    return handle_ >= 0;
+    return handle_ >= 0 || note_failure();
 }
 
 void entry_file::close() {
     if (handle_ >= 0) files_.close(handle_);
     handle_ = -1;
-    read_errno_ = 0;
+    read_error_ = 0;
 }
 
 void entry_file::note_read_error() {
-    if (read_errno_ == 0) read_errno_ = errno != 0 ? errno : EIO;
+    note_failure();
+    if (read_error_ == 0) read_error_ = error_ != 0 ? error_ : EIO;
 }
 
 bool entry_file::follow_name(bool locked) {
@@ -97,20 +142,22 @@ bool entry_file::follow_name(bool locked) {
     for (int reopens = 0;; ++reopens) {
         file_identity held;
         file_identity named;
+        // A look-up that fails is a failure, told as such: never taken for
+        // a file that is gone.
         if (!files_.identify(handle_, held) || !files_.identify(prof_.data_file, named)) {
-            return false;
+            return note_failure();
         }
         if (held.links > 0 && held.same_file(named)) return true;
-        if (!named.regular || reopens == max_reopens) return false;
-        if (locked) files_.unlock(handle_);
-        int next = files_.open(prof_.data_file, open_mode::update);
-        if (next < 0) return false;
-        files_.close(handle_);
-        handle_ = next;
-        if (locked &&
-            files_.lock(handle_, lock_kind::exclusive, wait_forever) != lock_result::held) {
+        if (!named.regular || reopens == max_reopens) {
+            fail_with(name_lost);
             return false;
         }
+        if (locked) files_.unlock(handle_);
+        int next = files_.open(prof_.data_file, open_mode::update);
+        if (next < 0) return note_failure();
+        files_.close(handle_);
+        handle_ = next;
+        if (locked && take_lock(lock_kind::exclusive) != lock_result::held) return false;
     }
 }
 
@@ -118,6 +165,65 @@ std::int16_t entry_file::read_count() {
     std::int16_t count = 0;
     if (!read_count_whole(count)) note_read_error();
     return count;
+}
+
+bool entry_file::damaged(std::int16_t count, std::int64_t size) const {
+    if (count < 0 || count > capacity(prof_)) return true;
+    return count > 0 && size < slot_offset(count + 1, prof_.slot_width);
+}
+
+read_result entry_file::read_sound_count(std::int16_t& count) {
+    count = 0;
+    file_identity held;
+    if (!read_count_whole(count) || !files_.identify(handle_, held)) {
+        note_failure();
+        return read_result::failed;
+    }
+    last_count_ = count;
+    return damaged(count, held.size) ? read_result::damaged : read_result::done;
+}
+
+template <typename Body>
+read_result entry_file::locked_read(Body body) {
+    const lock_result taken = take_lock(lock_kind::shared);
+    if (taken == lock_result::busy) return read_result::busy;
+    file_lock lock(files_, handle_, taken);
+    if (!lock.held()) return read_result::failed;
+    return body();
+}
+
+read_result entry_file::read_entries(std::int16_t& count, std::span<char> slots) {
+    return locked_read([&] {
+        const read_result sound = read_sound_count(count);
+        if (sound != read_result::done) return sound;
+        const auto size =
+            static_cast<std::size_t>(count) * static_cast<std::size_t>(prof_.slot_width);
+        if (size > slots.size()) return read_result::damaged;
+        if (size == 0) return read_result::done;
+        const long got =
+            files_.read_at(handle_, slots.data(), size, slot_offset(1, prof_.slot_width));
+        if (got < 0) note_failure();
+        if (got >= 0 && got != static_cast<long>(size)) fail_with(cut_short);
+        return got == static_cast<long>(size) ? read_result::done : read_result::failed;
+    });
+}
+
+read_result entry_file::read_entry(int n, std::int16_t& count, char* slot) {
+    return locked_read([&] {
+        const read_result sound = read_sound_count(count);
+        if (sound != read_result::done) return sound;
+        if (n < 1 || n > count) return read_result::done;
+        return read_slot_whole(n, slot) ? read_result::done : read_result::failed;
+    });
+}
+
+read_result entry_file::read_all_bytes(char* out, std::size_t size, long& got) {
+    return locked_read([&] {
+        got = files_.read_at(handle_, out, size, 0);
+        if (got >= 0) return read_result::done;
+        note_failure();
+        return read_result::failed;
+    });
 }
 
 void entry_file::read_slots(int first, int n, char* out) {
@@ -161,8 +267,11 @@ bool entry_file::read_count_whole(std::int16_t& count) {
 // meanwhile: nothing of it may be moved or compared as empty.
 bool entry_file::read_slot_whole(int n, char* out) {
     const auto width = static_cast<long>(prof_.slot_width);
-    return files_.read_at(handle_, out, static_cast<std::size_t>(width),
-                          slot_offset(n, prof_.slot_width)) == width;
+    const long got = files_.read_at(handle_, out, static_cast<std::size_t>(width),
+                                    slot_offset(n, prof_.slot_width));
+    if (got < 0) return note_failure();
+    if (got != width) fail_with(cut_short);
+    return got == width;
 }
 
 long entry_file::read_bytes(char* out, std::size_t size) {
@@ -172,11 +281,20 @@ long entry_file::read_bytes(char* out, std::size_t size) {
 // The slot must be on the disk before a count that includes it, or a crash
 // could leave the count pointing at bytes that were never written.
 bool entry_file::write_slot_durably(int n, const char* slot) {
-    return write_slot(n, slot) && files_.sync(handle_, sync_kind::data);
+    return (write_slot(n, slot) && files_.sync(handle_, sync_kind::data)) || note_failure();
 }
 
-bool entry_file::write_count_durably(std::int16_t count) {
-    return write_count(count) && files_.sync(handle_, sync_kind::data);
+// The count is the last write: once it is in, the change is made.
+update_result entry_file::write_count_durably(std::int16_t count) {
+    if (!write_count(count)) {
+        note_failure();
+        return update_result::failed;
+    }
+    if (!files_.sync(handle_, sync_kind::data)) {
+        note_failure();
+        return update_result::unsynced;
+    }
+    return update_result::done;
 }
 
 // A write cut short leaves half the new entry and half the old one: the old
@@ -187,35 +305,48 @@ update_result entry_file::overwrite_slot(int n, const char* old, const char* slo
     const std::int64_t offset = slot_offset(n, prof_.slot_width);
     const std::size_t written = files_.write_at(handle_, slot, width, offset);
     if (written == width) {
-        return files_.sync(handle_, sync_kind::data) ? update_result::done : update_result::failed;
+        if (files_.sync(handle_, sync_kind::data)) return update_result::done;
+        note_failure();
+        return update_result::unsynced;
     }
+    note_failure();
+    const int write_error = error_;
     // Only the bytes that the failed write reached need to be back.
     const bool restored = files_.write_at(handle_, old, width, offset) >= written &&
                           files_.sync(handle_, sync_kind::data);
+    error_ = write_error;
     return restored ? update_result::failed : update_result::torn;
 }
 
 template <typename Body>
 update_result entry_file::locked_update(Body body) {
-    file_lock lock(files_, handle_);
+    const lock_result taken = take_lock(lock_kind::exclusive);
+    if (taken == lock_result::busy) return update_result::busy;
+    file_lock lock(files_, handle_, taken);
     if (!lock.held()) return update_result::failed;
-    if (!follow_name(true)) return update_result::lost;
+    if (!follow_name(true)) {
+        if (busy_) return update_result::busy;
+        return why_ == name_lost ? update_result::lost : update_result::failed;
+    }
     std::int16_t num_of_entries = 0;
-    if (!read_count_whole(num_of_entries)) return update_result::failed;
-    // No count these programs write is negative or beyond capacity: nothing
-    // in such a file can be told apart from damage.
-    if (num_of_entries < 0 || num_of_entries > capacity(prof_)) return update_result::refused;
+    // No count these programs write is negative or beyond capacity, nor one
+    // that names slots the file lacks: nothing in such a file can be told
+    // apart from damage.
+    switch (read_sound_count(num_of_entries)) {
+        case read_result::done: break;
+        case read_result::damaged: return update_result::damaged;
+        default: return update_result::failed;
+    }
     return body(num_of_entries);
 }
 
 update_result entry_file::append(const char* slot) {
     return locked_update([&](std::int16_t num_of_entries) {
         if (num_of_entries == capacity(prof_)) return update_result::refused;
+        // Beyond the count a slot shows nowhere: a failure there changes
+        // nothing.
         if (!write_slot_durably(num_of_entries + 1, slot)) return update_result::failed;
-        if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + 1))) {
-            return update_result::failed;
-        }
-        return update_result::done;
+        return write_count_durably(static_cast<std::int16_t>(num_of_entries + 1));
     });
 }
 
@@ -230,12 +361,10 @@ update_result entry_file::append_all(const char* slots, int texts) {
         if (files_.write_at(handle_, slots, size,
                             slot_offset(num_of_entries + 1, prof_.slot_width)) != size ||
             !files_.sync(handle_, sync_kind::data)) {
+            note_failure();
             return update_result::failed;
         }
-        if (!write_count_durably(static_cast<std::int16_t>(num_of_entries + texts))) {
-            return update_result::failed;
-        }
-        return update_result::done;
+        return write_count_durably(static_cast<std::int16_t>(num_of_entries + texts));
     });
 }
 
@@ -264,19 +393,71 @@ update_result entry_file::remove(int k, const char* confirmed) {
         if (std::memcmp(lstring, confirmed, width) != 0) return update_result::changed;
         char lstring2[max_slot_width];
         if (!read_slot_whole(num_of_entries, lstring2)) return update_result::failed;
-        update_result moved = overwrite_slot(k, lstring, lstring2);
-        if (moved != update_result::done) return moved;
+        const update_result moved = overwrite_slot(k, lstring, lstring2);
+        if (moved != update_result::done && moved != update_result::unsynced) return moved;
+        // The last entry is in slot k now, whatever its sync said: with the
+        // old count it would show twice, so the new count follows.
+        const int sync_error = error_;
         const std::size_t written = put_count(static_cast<std::int16_t>(num_of_entries - 1));
-        if (written == 2 && files_.sync(handle_, sync_kind::data)) {
-            return update_result::done;
+        if (written == 2) {
+            if (!files_.sync(handle_, sync_kind::data)) {
+                note_failure();
+                return update_result::unsynced;
+            }
+            error_ = sync_error;
+            return moved;
         }
+        note_failure();
+        const int write_error = error_;
         // With the old count the last entry shows twice and the removed one
         // is gone: both go back, once. The count first, if any of it was
         // written, so that no state on the way drops the last entry.
         const bool restored = (written == 0 || write_count(num_of_entries)) &&
                               write_slot(k, lstring) && files_.sync(handle_, sync_kind::data);
+        error_ = write_error;
         return restored ? update_result::failed : update_result::torn;
     });
+}
+
+update_result entry_file::repair(mend& done) {
+    done = {};
+    const lock_result taken = take_lock(lock_kind::exclusive);
+    if (taken == lock_result::busy) return update_result::busy;
+    file_lock lock(files_, handle_, taken);
+    if (!lock.held()) return update_result::failed;
+    std::int16_t count = 0;
+    file_identity held;
+    if (!read_count_whole(count) || !files_.identify(handle_, held)) {
+        note_failure();
+        return update_result::failed;
+    }
+    done.old_count = count;
+    done.new_count = count;
+    const std::int64_t size = held.size;
+    const int width = prof_.slot_width;
+    // A file of 0 or 1 bytes is an empty one whose count is not all there.
+    if (!damaged(count, size) && size >= 2) return update_result::done;
+    done.needed = true;
+    done.out_of_range = count < 0 || count > capacity(prof_);
+    // Every slot the file holds a byte of, the last one completed.
+    const std::int64_t slot_bytes = std::max<std::int64_t>(size - 2, 0);
+    std::int64_t holds = (slot_bytes + width - 1) / width;
+    holds = std::min<std::int64_t>(holds, capacity(prof_));
+    if (!done.out_of_range) holds = std::min<std::int64_t>(holds, count);
+    done.new_count = static_cast<std::int16_t>(holds);
+    const std::int64_t end = std::max<std::int64_t>(slot_offset(done.new_count + 1, width), 2);
+    if (size < end) {
+        // NULs to the end of the last slot (or of the count): no byte of
+        // the file is lost, and the file can hold its new count.
+        done.completed = static_cast<long>(end - size);
+        const std::string nuls(static_cast<std::size_t>(done.completed), '\0');
+        if (files_.write_at(handle_, nuls.data(), nuls.size(), size) != nuls.size() ||
+            !files_.sync(handle_, sync_kind::data)) {
+            note_failure();
+            return update_result::failed;
+        }
+    }
+    return write_count_durably(done.new_count);
 }
 
 }  // namespace league

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "data/file_system.h"
 #include "data/profile.h"
@@ -14,15 +16,42 @@
 namespace league {
 
 // refused: the file, read again under the lock, no longer allows the change;
-// changed: the entry no longer holds what the user saw. Nothing was written. failed: a write or
-// sync failed; the file holds what it held before. torn: a write failed and so did putting the old
-// bytes back. lost: the name no longer leads to a data file; nothing was written.
-enum class update_result { done, refused, changed, failed, torn, lost };
+// changed: the entry no longer holds what the user saw; damaged: the file's
+// count is outside 0 to the capacity or names slots that the file is too short
+// to hold; busy: another program held the lock for the whole wait. Nothing was
+// written in any of these. failed: a check, read or write failed and the file
+// holds what it held before. unsynced: every write went through, but the
+// system could not say that it is on the disk. torn: a write failed and so did
+// putting the old bytes back. lost: the name no longer leads to a data file;
+// nothing was written. error() tells why for failed, unsynced and torn.
+enum class update_result { done, refused, changed, damaged, busy, failed, unsynced, torn, lost };
+
+// A reading under the shared lock: done, or why it gave nothing.
+enum class read_result { done, damaged, busy, failed };
+
+// Told when the first wait for the lock has run out and the wait goes on,
+// and when it ends: what a person sees meanwhile.
+class lock_waiter {
+public:
+    virtual void waiting() = 0;
+    virtual void done_waiting() = 0;
+
+protected:
+    ~lock_waiter() = default;
+};
+
+// How long the lock is waited for: first_ms, then, with a waiter, for ever;
+// without one the file is busy.
+struct lock_wait {
+    int first_ms = wait_forever;
+    lock_waiter* waiter = nullptr;
+};
 
 // One handle on the data file, closed at the latest when it goes away.
 class entry_file {
 public:
-    entry_file(file_system& files, const profile& prof) : files_(files), prof_(prof) {}
+    entry_file(file_system& files, const profile& prof, lock_wait wait = {})
+        : files_(files), prof_(prof), wait_(wait) {}
     ~entry_file() { close(); }
     entry_file(const entry_file&) = delete;
     entry_file& operator=(const entry_file&) = delete;
@@ -43,12 +72,31 @@ public:
     // Bytes missing at the end of the file read as NUL, so a file shorter
     // than 2 bytes has the count 0.
     std::int16_t read_count();
+    // The count, without the lock, and whether the file can hold the slots
+    // it names: damaged when it is outside 0 to the capacity, or above 0 with
+    // the file too short for its slots.
+    read_result read_sound_count(std::int16_t& count);
+    // The count that the last of those found, as in a damaged file.
+    std::int16_t last_count() const { return last_count_; }
+    // Under the shared lock, let go again before it returns: the count, read
+    // again, and every live slot into slots (room for the capacity), as one
+    // state of the file.
+    read_result read_entries(std::int16_t& count, std::span<char> slots);
+    // The same for entry n alone (one slot): count tells whether it is there.
+    read_result read_entry(int n, std::int16_t& count, char* slot);
+    // Under the shared lock: the file's first size bytes into out, got
+    // telling how many it has.
+    read_result read_all_bytes(char* out, std::size_t size, long& got);
     // Slots first .. first + n - 1 into out (n * slot_width bytes), in one read.
     void read_slots(int first, int n, char* out);
-    // The errno of the first read_count or read_slots that failed since the
+    // The code of the first read_count or read_slots that failed since the
     // file was opened, or 0: a failed read gives zeros, which look like an
     // empty file.
-    int read_error() const { return read_errno_; }
+    int read_error() const { return read_error_; }
+    // Why the last call that failed did, as the file system words it; for a
+    // name that no longer leads to a data file, that.
+    int error() const { return error_; }
+    std::string reason() const;
     // The file's first size bytes into out: how many it has, or -1.
     long read_bytes(char* out, std::size_t size);
 
@@ -65,8 +113,24 @@ public:
     update_result replace(int n, const char* old, const char* slot);
     // The last live entry takes slot k's place; the file keeps its length.
     // Refused when k is beyond the count, changed unless slot k still holds
-    // confirmed.
+    // confirmed. Once the last entry is in slot k, the new count is written
+    // whatever the sync said: the file must never show an entry twice.
     update_result remove(int k, const char* confirmed);
+
+    // What repair makes of a damaged file: the count that the slots the file
+    // holds make, at most the capacity, a cut last slot completed with NULs
+    // and counted. Sound files are left alone.
+    struct mend {
+        std::int16_t old_count = 0;
+        std::int16_t new_count = 0;
+        // Bytes of NUL put at the end: a cut slot or the count's own.
+        long completed = 0;
+        // The count was outside 0 to the capacity: entries removed long ago
+        // may be counted again.
+        bool out_of_range = false;
+        bool needed = false;
+    };
+    update_result repair(mend& done);
 
 private:
     // The frame of every combined update: the lock, the file that the name
@@ -75,6 +139,19 @@ private:
     // writes, and its result is the update's.
     template <typename Body>
     update_result locked_update(Body body);
+    // Takes the lock as wait_ says; the waiter is told.
+    lock_result take_lock(lock_kind kind);
+    // The frame of every reading: the shared lock, the count read whole and
+    // sound, then body(count).
+    template <typename Body>
+    read_result locked_read(Body body);
+    // Damaged: the count outside 0 to the capacity, or above 0 with size too
+    // short for its slots.
+    bool damaged(std::int16_t count, std::int64_t size) const;
+    // Keeps the file system's code of the call that just failed: false.
+    bool note_failure();
+    // A failure that no call reported: why is its reason.
+    void fail_with(const char* why);
     // Only inside locked_update, or on a file made here that nobody else can
     // see yet: a write elsewhere could interleave with another program's
     // update, or leave a count covering a slot not yet on the disk.
@@ -89,13 +166,18 @@ private:
     bool write_slot_durably(int n, const char* slot);
     // Slot n from old to slot; on failure the old bytes go back once.
     update_result overwrite_slot(int n, const char* old, const char* slot);
-    bool write_count_durably(std::int16_t count);
+    update_result write_count_durably(std::int16_t count);
     void note_read_error();
 
     file_system& files_;
     const profile& prof_;
+    lock_wait wait_;
     int handle_ = -1;
-    int read_errno_ = 0;
+    int read_error_ = 0;
+    int error_ = 0;
+    const char* why_ = nullptr;
+    std::int16_t last_count_ = 0;
+    bool busy_ = false;
 };
 
 }  // namespace league

@@ -18,39 +18,46 @@ constexpr const char* changed_edit_message =
 
 }  // namespace
 
-void add(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
+step add(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     ctx.con.print("This is the Add an entry function\n");
     if (num_of_entries >= capacity(ctx.prof)) {
         ctx.con.print(full_message);
-        return;
+        return step::went_on;
     }
     ctx.con.print("Input the league team name \n");
     char name[max_slot_width];
-    if (!field_entry(ctx, name)) return;
-    if (!output_holds(ctx.con)) return;
+    if (!field_entry(ctx, name)) return step::went_on;
+    if (!output_holds(ctx.con)) return step::went_on;
     // Another program may have filled the file while the user typed.
-    report_update(ctx, fp.append(name), full_message);
+    return report_update(ctx, fp.append(name), fp, full_message);
 }
 
-void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
+step edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     console& con = ctx.con;
     con.print("Enter the number of the entry to change, 0 to quit\n");
     std::int16_t num_to_edit = 0;
     // A line without a number means 0, never a number from an earlier Edit.
-    if (con.read_number(num_to_edit) == read_status::ended) return;
+    if (con.read_number(num_to_edit) == read_status::ended) return step::went_on;
     con.print("\n");
     if (num_to_edit > num_of_entries) {
         con.print(refuse_edit_message);
-        return;
+        return step::went_on;
     }
     if (num_to_edit <= 0) {
         con.print("Exiting\n");
-        return;
+        return step::went_on;
     }
-    // What the user chose to replace: another program may change or move it
-    // while the user types.
+    // What the user chose to replace, read whole under the shared lock:
+    // another program may change or move it while the user types.
     char old[max_slot_width];
-    fp.read_slots(num_to_edit, 1, old);
+    std::int16_t now = 0;
+    const read_result read = fp.read_entry(num_to_edit, now, old);
+    if (read != read_result::done) return cannot_read(ctx, read, fp);
+    // Removed by another program since the count was shown.
+    if (num_to_edit > now) {
+        con.print(refuse_edit_message);
+        return step::went_on;
+    }
     if (ctx.window != nullptr) {
         // So that the user sees which entry the number named, as List would
         // show it, before typing over it.
@@ -60,10 +67,10 @@ void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     }
     con.print(ctx.prof.edit_prompt);
     char name[max_slot_width];
-    if (!field_entry(ctx, name)) return;
-    if (!output_holds(ctx.con)) return;
-    report_update(ctx, fp.replace(num_to_edit, old, name), refuse_edit_message,
-                  changed_edit_message);
+    if (!field_entry(ctx, name)) return step::went_on;
+    if (!output_holds(ctx.con)) return step::went_on;
+    return report_update(ctx, fp.replace(num_to_edit, old, name), fp, refuse_edit_message,
+                         changed_edit_message);
 }
 
 }  // namespace league

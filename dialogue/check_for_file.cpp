@@ -11,7 +11,8 @@ void wait_for_any_key(console& con) {
 
 int check_for_file(const context& ctx) {
     console& con = ctx.con;
-    entry_file fp(ctx.files, ctx.prof);
+    waiting_line waiting(ctx);
+    entry_file fp(ctx.files, ctx.prof, waiting.wait());
     if (fp.open_for_reading()) {
         fp.close();
         con.print("File opened and checked out good\n");
@@ -28,6 +29,7 @@ int check_for_file(const context& ctx) {
         if (ch == 'C') {
             if (!fp.create_empty()) {
                 con.print(ctx.prof.create_failure.text);
+                tell_file_error(ctx, fp.reason());
                 if (ctx.prof.create_failure.awaits_key) wait_for_any_key(con);
                 return -1;
             }
@@ -40,8 +42,9 @@ int check_for_file(const context& ctx) {
 int run_program(const context& ctx) {
     int test = check_for_file(ctx);
     if (test == -1) return -1;
-    // A command loop that could not use the file must not report success.
-    return add_entry(ctx) == -1 ? -1 : 0;
+    // A command loop that could not use the file, or an update that failed,
+    // must not report success.
+    return add_entry(ctx);
 }
 
 }  // namespace league

@@ -10,23 +10,28 @@ namespace league {
 
 int add_entry(const context& ctx) {
     console& con = ctx.con;
-    entry_file fp(ctx.files, ctx.prof);
+    waiting_line waiting(ctx);
+    entry_file fp(ctx.files, ctx.prof, waiting.wait());
     if (!fp.open_for_update()) {
-        con.print("Cannot open data file.\n");
+        cannot_read(ctx, read_result::failed, fp);
         return -1;
     }
     bool exit = false;
+    bool update_failed = false;
     while (!exit) {
         // Renamed over or removed and made again by another program: the data
         // file is the one at the name.
         if (!fp.follow_name(false)) {
-            con.print("Cannot open data file.\n");
+            cannot_read(ctx, read_result::failed, fp);
             return -1;
         }
-        std::int16_t num_of_entries = fp.read_count();
-        // No count these programs write is negative or beyond capacity.
-        if (num_of_entries < 0 || num_of_entries > capacity(ctx.prof)) {
-            con.print("The data file is damaged.\n");
+        std::int16_t num_of_entries = 0;
+        // No count these programs write is negative or beyond capacity, nor
+        // one that names slots the file lacks; a count that cannot be read is
+        // no empty file.
+        const read_result counted = fp.read_sound_count(num_of_entries);
+        if (counted != read_result::done) {
+            cannot_read(ctx, counted, fp);
             return -1;
         }
         char digits[decimal_digits];
@@ -51,19 +56,22 @@ int add_entry(const context& ctx) {
         // Nothing to discard, here or after any read: a key takes only
         // itself, and a number or a word takes its whole line, so no rest of
         // a line is ever left to be read as keys.
+        step done = step::went_on;
         switch (upper_case(choice)) {
             case key_esc:
             case 'X': exit = true; break;
-            case 'A': add(ctx, fp, num_of_entries); break;
-            case 'E': edit(ctx, fp, num_of_entries); break;
-            case 'L': list(ctx, fp, num_of_entries); break;
-            case 'D': delete_team(ctx); break;
+            case 'A': done = add(ctx, fp, num_of_entries); break;
+            case 'E': done = edit(ctx, fp, num_of_entries); break;
+            case 'L': done = list(ctx, fp); break;
+            case 'D': done = delete_team(ctx); break;
             default: break;
         }
+        if (done == step::file_unusable) return -1;
+        update_failed = update_failed || done == step::update_failed;
         if (con.ended()) break;
     }
     fp.close();
-    return 0;
+    return update_failed ? 1 : 0;
 }
 
 }  // namespace league

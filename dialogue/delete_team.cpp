@@ -10,24 +10,28 @@
 
 namespace league {
 
-int delete_team(const context& ctx) {
+step delete_team(const context& ctx) {
     console& con = ctx.con;
     const int width = ctx.prof.slot_width;
     bool player_found = false;
-    entry_file fp(ctx.files, ctx.prof);
+    waiting_line waiting(ctx);
+    entry_file fp(ctx.files, ctx.prof, waiting.wait());
     if (!fp.open_for_update()) {
         con.print("Cannot open data file. Check for file existance\n");
-        return -1;
+        tell_file_error(ctx, fp.reason());
+        return step::went_on;
     }
     con.print("\r\nType in a string of characters for the system to search the database for\r\n");
     char string[10];
-    if (con.read_word(string) == read_status::ended) return 0;
-    std::int16_t num_of_entries = fp.read_count();
-    if (num_of_entries <= 0 || num_of_entries > capacity(ctx.prof)) return -1;
-
-    std::vector<char> slots(static_cast<std::size_t>(num_of_entries) *
+    if (con.read_word(string) == read_status::ended) return step::went_on;
+    // One state of the file, read under the shared lock and let go before
+    // the first question: nobody's answer holds up another program.
+    std::vector<char> slots(static_cast<std::size_t>(capacity(ctx.prof)) *
                             static_cast<std::size_t>(width));
-    fp.read_slots(1, num_of_entries, slots.data());
+    std::int16_t num_of_entries = 0;
+    const read_result read = fp.read_entries(num_of_entries, slots);
+    if (read != read_result::done) return cannot_read(ctx, read, fp);
+    if (num_of_entries == 0) return step::went_on;
     // A text that starts with a NUL is empty, and an empty text finds nothing.
     int file_entry = string[0] == '\0' ? num_of_entries : 0;
     while (file_entry < num_of_entries) {
@@ -42,12 +46,12 @@ int delete_team(const context& ctx) {
         };
         ask();
         const int answer = read_answer(con, ask);
-        if (answer == key_end) return 0;
+        if (answer == key_end) return step::went_on;
         // At a terminal Esc ends the search: no more questions, nothing
         // removed, no key to wait for.
         if (answer == key_esc && con.at_terminal()) {
             con.print("\n");
-            return 0;
+            return step::went_on;
         }
         if (answer >= 0) {
             char bytes[4];
@@ -60,21 +64,19 @@ int delete_team(const context& ctx) {
         }
     }
     // Output that could not be written ends the dialogue before any change.
-    if (con.ended() || (player_found && !output_holds(con))) return 0;
+    if (con.ended() || (player_found && !output_holds(con))) return step::went_on;
     if (player_found) {
         const char* confirmed = slots.data() + static_cast<std::ptrdiff_t>(file_entry - 1) * width;
         update_result result = fp.remove(file_entry, confirmed);
-        if (result == update_result::lost) return -1;
         if (result != update_result::refused && result != update_result::changed) {
-            report_update(ctx, result, "");
-            return 0;
+            return report_update(ctx, result, fp, "");
         }
     }
     // Also when another program changed or moved the confirmed entry before
     // it could be removed: it is no longer where the user saw it.
     con.print("Your entry wasn't found\n");
     wait_for_any_key(con);
-    return 0;
+    return step::went_on;
 }
 
 }  // namespace league

@@ -4,12 +4,24 @@
 // what is in the data file.
 #pragma once
 
+#include <string_view>
+
 #include "data/entry_file.h"
 #include "data/profile.h"
 #include "terminal/console.h"
 #include "terminal/terminal_window.h"
 
 namespace league {
+
+// Where the dialogue's lines for standard error go, "PROGRAM: what": the
+// program writes them.
+class error_lines {
+public:
+    virtual void tell(std::string_view what) = 0;
+
+protected:
+    ~error_lines() = default;
+};
 
 struct context {
     const profile& prof;
@@ -19,18 +31,44 @@ struct context {
     // null, and the dialogue is the one of a pipe: Edit shows no old text,
     // and List neither pauses nor ends a row early.
     const terminal_window* window = nullptr;
+    // Null: the lines go nowhere.
+    error_lines* errors = nullptr;
 };
+
+// "FILE: what" on standard error.
+void tell_file_error(const context& ctx, std::string_view what);
+
+// How a command of the loop ended: the loop goes on, whatever the user was
+// told; an update failed, and the run ends with 1; or the file can no longer
+// be used, and the loop ends with -1.
+enum class step { went_on, update_failed, file_unusable };
+
+// The dialogue's wait for the lock: as long as it takes; at a terminal, after
+// a second, a line that says so, erased once the lock comes.
+class waiting_line final : public lock_waiter {
+public:
+    explicit waiting_line(const context& ctx) : ctx_(ctx) {}
+    lock_wait wait();
+    void waiting() override;
+    void done_waiting() override;
+
+private:
+    const context& ctx_;
+};
+
+// A reading that gave nothing: what the dialogue says, and file_unusable.
+step cannot_read(const context& ctx, read_result result, const entry_file& fp);
 
 // 0 when the data file exists or was just created, -1 when the user left or
 // it could not be created.
 int check_for_file(const context& ctx);
 
 // The command loop. -1 when the data file cannot be used (also when the name
-// no longer leads to a data file), otherwise 0.
+// no longer leads to a data file), 1 when an update failed, otherwise 0.
 int add_entry(const context& ctx);
 
-// 0 when the search ran, -1 when the file cannot be opened or is empty.
-int delete_team(const context& ctx);
+// Finds an entry by a piece of its text and removes the one confirmed.
+step delete_team(const context& ctx);
 
 // Reads up to field_length(prof) bytes of keys into name (slot_width bytes,
 // NUL filled). False when input ended before the field was finished, or at a
@@ -44,10 +82,11 @@ bool output_holds(console& con);
 
 // Tells the user when a combined update did not happen: refusal when the file
 // no longer allowed it, changed when the entry was no longer what the user
-// saw, "Cannot write data file." when it failed; a file that may hold a torn
-// entry also stops the console. True when it was done.
-bool report_update(const context& ctx, update_result result, const char* refusal,
-                   const char* changed = "");
+// saw, "Cannot write data file." and the reason on standard error when it
+// failed or may not be on the disk; a file that may hold a torn entry also
+// stops the console. A damaged or lost file is the command loop's to tell.
+step report_update(const context& ctx, update_result result, const entry_file& fp,
+                   const char* refusal, const char* changed = "");
 
 // The next key that answers a question: a paste answers nothing and rings
 // the bell, and after fg ask() puts the question again. Every other key,
@@ -68,7 +107,8 @@ int read_answer(console& con, Ask ask) {
 // Waits for a key, any key; a paste is no key and rings the bell.
 void wait_for_any_key(console& con);
 
-// What main does; its result is the exit status.
+// What main does; its result is the exit status: -1 when the start-up check
+// gave up or the file could not be used, 1 when an update failed, else 0.
 int run_program(const context& ctx);
 
 }  // namespace league

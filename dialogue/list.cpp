@@ -94,21 +94,26 @@ void list_bytes(console& con, const list_layout& l) {
 
 }  // namespace
 
-void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
+step list(const context& ctx, entry_file& fp) {
     const profile& prof = ctx.prof;
     console& con = ctx.con;
+    // All live slots in one read under the shared lock, with the count read
+    // again: one state of the file, let go before any pause. Past them,
+    // blanks to read for fixed-size copies.
+    const auto width = static_cast<std::size_t>(prof.slot_width);
+    const std::size_t room = static_cast<std::size_t>(capacity(prof)) * width;
+    // Not cleared (new char[], as older libc++ has no
+    // make_unique_for_overwrite): the read fills what the count covers.
+    std::unique_ptr<char[]> slots(new char[room + slot_slack]);
+    std::int16_t num_of_entries = 0;
+    const read_result read = fp.read_entries(num_of_entries, {slots.get(), room});
+    if (read != read_result::done) return cannot_read(ctx, read, fp);
     if (num_of_entries <= 0) {
         con.print("\n\n");
-        return;
+        return step::went_on;
     }
-    // All live slots in one read, which fills them all; a file shorter than
-    // its count lists the missing entries as empty. Past them, blanks to
-    // read for fixed-size copies.
     const auto n = static_cast<std::size_t>(num_of_entries);
-    const auto width = static_cast<std::size_t>(prof.slot_width);
-    std::unique_ptr<char[]> slots(new char[n * width + slot_slack]);
     std::memset(slots.get() + n * width, ' ', slot_slack);
-    fp.read_slots(1, num_of_entries, slots.get());
 
     const list_layout layout{slots.get(), n, width, prof.per_line, prof.list_format};
     if (con.prints_bytes()) {
@@ -120,6 +125,7 @@ void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     } else {
         list_shown(con, layout, ctx.window);
     }
+    return step::went_on;
 }
 
 }  // namespace league

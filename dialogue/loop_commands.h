@@ -9,13 +9,13 @@
 
 namespace league {
 
-// Every entry: its number, its text in the profile's list_format and two
-// blanks, per_line to a line; then an empty line. In a terminal window a
-// line ends early rather than wrap, and a screenful at a time.
-void list(const context& ctx, entry_file& fp, std::int16_t num_of_entries);
+// Every entry, as the file holds them under the shared lock: its number, its text in the profile's
+// list_format and two blanks, per_line to a line; then an empty line. In a terminal window a line
+// ends early rather than wrap, and a screenful at a time.
+step list(const context& ctx, entry_file& fp);
 // A new entry after the last one.
-void add(const context& ctx, entry_file& fp, std::int16_t num_of_entries);
+step add(const context& ctx, entry_file& fp, std::int16_t num_of_entries);
 // Entry n, chosen by its number, typed anew.
-void edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries);
+step edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries);
 
 }  // namespace league

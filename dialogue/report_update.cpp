@@ -1,32 +1,83 @@
 // SPDX-License-Identifier: MIT
-// Reporting an update's result: what the user is told when a combined update
-// did not happen, and whether output still holds before one is tried.
+// What the user is told when the data file lets the dialogue down: an update
+// that did not happen, a reading that failed, a wait for the lock; and
+// whether output still holds before an update is tried.
 #include <string>
 
 #include "dialogue/dialogue.h"
 
 namespace league {
 
+namespace {
+
+// Long enough that an update of another program, milliseconds long, never
+// shows it.
+constexpr int quiet_wait_ms = 1000;
+
+}  // namespace
+
+void tell_file_error(const context& ctx, std::string_view what) {
+    if (ctx.errors == nullptr) return;
+    std::string line(ctx.prof.data_file);
+    line += ": ";
+    line += what;
+    ctx.errors->tell(line);
+}
+
+lock_wait waiting_line::wait() {
+    // Through a pipe nobody reads a line: the wait is a plain one.
+    if (!ctx_.con.shows_screen()) return {wait_forever, nullptr};
+    return {quiet_wait_ms, this};
+}
+
+void waiting_line::waiting() {
+    ctx_.con.show_passing_line("Waiting for another program to finish with ", ctx_.prof.data_file,
+                               " (Ctrl-C leaves)");
+}
+
+void waiting_line::done_waiting() {
+    ctx_.con.erase_passing_line();
+}
+
+step cannot_read(const context& ctx, read_result result, const entry_file& fp) {
+    if (result == read_result::damaged) {
+        ctx.con.print("The data file is damaged.\n");
+    } else {
+        ctx.con.print("Cannot open data file.\n");
+        tell_file_error(ctx, fp.reason());
+    }
+    return step::file_unusable;
+}
+
 bool output_holds(console& con) {
     con.flush();
     return !con.stopped();
 }
 
-bool report_update(const context& ctx, update_result result, const char* refusal,
-                   const char* changed) {
+step report_update(const context& ctx, update_result result, const entry_file& fp,
+                   const char* refusal, const char* changed) {
     switch (result) {
-        case update_result::done: return true;
-        case update_result::refused: ctx.con.print(refusal); break;
-        case update_result::changed: ctx.con.print(changed); break;
-        case update_result::failed: ctx.con.print("Cannot write data file.\n"); break;
+        case update_result::done: return step::went_on;
+        case update_result::refused: ctx.con.print(refusal); return step::went_on;
+        case update_result::changed: ctx.con.print(changed); return step::went_on;
+        case update_result::busy:
+        case update_result::failed:
+            ctx.con.print("Cannot write data file.\n");
+            tell_file_error(ctx, "the change was not made: " + fp.reason());
+            return step::update_failed;
+        case update_result::unsynced:
+            ctx.con.print("Cannot write data file.\n");
+            tell_file_error(ctx, "the change was made but may not be on disk: " + fp.reason());
+            return step::update_failed;
         case update_result::torn:
             ctx.con.print("Cannot write data file.\n");
             ctx.con.stop(std::string(ctx.prof.data_file) + " may hold a half-written entry");
-            break;
+            return step::update_failed;
         // The command loop finds it at once and says so.
+        case update_result::damaged:
         case update_result::lost: break;
     }
-    return false;
+    return step::went_on;
 }
 
 }  // namespace league

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "commands/commands.h"
 #include "commands/error_sink.h"
 #include "data/code_page.h"
 #include "data/profile.h"
@@ -16,6 +17,8 @@ struct program_choice {
     // The program's profile, with --file's name as its data file.
     profile prof;
     code_page page = code_page::bytes;
+    // --wait: how long a command waits for the lock.
+    int wait_seconds = default_wait_seconds;
     // Where the command starts in argv; 0 for the dialogue.
     int command = 0;
     // The exit status when nothing is left to run: after --help or

@@ -10,11 +10,13 @@
 #include <string_view>
 
 #include "commands/error_sink.h"
+#include "dialogue/dialogue.h"
 #include "terminal/screen_text.h"
 
 namespace league {
 
-class diagnostics : public error_sink {
+// The commands' errors and the dialogue's alike.
+class diagnostics final : public error_sink, public error_lines {
 public:
     diagnostics(const char* program_name, int fd) : program_(program_name), fd_(fd) {}
 

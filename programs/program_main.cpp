@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
 #include "commands/commands.h"
 #include "data/entry_file.h"
 #include "data/native_file_system.h"
@@ -26,8 +29,8 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
     if (choice.done) return start_up::exit_status(*choice.done);
     native_file_system files;
     if (choice.command > 0) {
-        command_context ctx{choice.prof, files,        errors,       choice.page,
-                            true,        STDIN_FILENO, STDOUT_FILENO};
+        command_context ctx{choice.prof, files,        errors,        choice.page,
+                            true,        STDIN_FILENO, STDOUT_FILENO, choice.wait_seconds * 1000};
         // Only a code page's texts are converted to and from the locale's
         // charset; without one the locale is not read.
         if (choice.page != code_page::bytes) {
@@ -44,12 +47,18 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
     if (choice.page != code_page::bytes) con.use_code_page(choice.page);
     const terminal_window window(STDOUT_FILENO);
     const bool both_terminals = is_terminal(STDIN_FILENO) && is_terminal(STDOUT_FILENO);
-    int status = run_program({choice.prof, files, con, both_terminals ? &window : nullptr});
+    int status =
+        run_program({choice.prof, files, con, both_terminals ? &window : nullptr, &errors});
     con.flush();  // the last output may fail too
     if (con.stopped()) {
         // It may name the file: at a terminal, shown so that it cannot drive it.
         errors.tell(con.stop_reason());
         return 1;
+    }
+    // Input that could not be read is no end the user chose.
+    if (con.input_error() != 0) {
+        errors.tell(std::string("standard input: ") + std::strerror(con.input_error()));
+        if (status == 0) status = 1;
     }
     return start_up::exit_status(status);
 }

@@ -162,6 +162,30 @@ void console::flush() {
     write_now({out_buf_.get(), pending});
 }
 
+void console::show_passing_line(std::string_view own, std::string_view entry,
+                                std::string_view after) {
+    if (!show_controls_ || stopped_ || output_gone_) return;
+    erase_passing_line();
+    open_line_before_passing_ = open_line_size_;
+    print(own);
+    print_entry(entry);
+    print(after);
+    flush();
+    passing_columns_ = screen_.columns(own) + screen_.columns(entry) + screen_.columns(after);
+}
+
+void console::erase_passing_line() {
+    if (passing_columns_ == 0) return;
+    // A line wider than the window took more than one row: each goes.
+    const int width = terminal_window_size(out_fd_).columns;
+    std::size_t rows = width > 0 ? (passing_columns_ - 1) / static_cast<std::size_t>(width) : 0;
+    print("\r\x1b[K");
+    for (; rows > 0; --rows) print("\x1b[A\x1b[K");
+    flush();
+    passing_columns_ = 0;
+    open_line_size_ = open_line_before_passing_;
+}
+
 void console::use_code_page(code_page page) {
     if (!term_.is_terminal() || !show_controls_) return;
     code_page_ = page;
@@ -216,6 +240,8 @@ int console::peek_byte(purpose why) {
         }
         const long n = read_some(in_fd_, in_buf_.data(), in_buf_.size());
         if (n <= 0) {
+            // EIO at a terminal: it has hung up, the user has gone.
+            if (n < 0 && !(errno == EIO && term_.is_terminal())) in_errno_ = errno;
             input_closed_ = true;
             return key_end;
         }

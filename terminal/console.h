@@ -107,6 +107,10 @@ public:
     // True once a read has found that input has ended, or the console has
     // stopped.
     bool ended() const { return ended_; }
+    // The errno of the read of standard input that failed, or 0: input that
+    // ended so is no end the user chose. A terminal that has hung up is an
+    // end.
+    int input_error() const { return in_errno_; }
     void flush();
 
     // Writes out what is pending, then stops reading and writing for good;
@@ -123,6 +127,13 @@ public:
     // True when an entry's text goes out as its bytes, a byte a column: not
     // at a terminal. List then makes its rows itself.
     bool prints_bytes() const { return !show_controls_; }
+    // Output is a terminal: a person watches the screen.
+    bool shows_screen() const { return show_controls_; }
+    // On the screen only, written out at once: a line that stands while the
+    // program waits, own then entry (as print_entry shows it) then after,
+    // until erase_passing_line takes it away again.
+    void show_passing_line(std::string_view own, std::string_view entry, std::string_view after);
+    void erase_passing_line();
     // The columns an entry's text takes once printed.
     std::size_t shown_size(std::string_view entry) const;
     // The columns the echo of a stored text took.
@@ -180,6 +191,10 @@ private:
     bool input_closed_ = false;
     bool output_gone_ = false;  // a terminal that has hung up
     int out_errno_ = 0;
+    int in_errno_ = 0;
+    // The columns of the passing line on the screen; 0 for none.
+    std::size_t passing_columns_ = 0;
+    std::size_t open_line_before_passing_ = 0;
     bool stopped_ = false;
     char reason_[160] = {};
     std::size_t reason_size_ = 0;

@@ -34,11 +34,14 @@ expect() {
 }
 
 for p in abbrtool nametool; do
-    expect "$p " "add check create delete edit find list"
+    expect "$p " "add check create delete edit find list repair"
     expect "$p l" "list"
     expect "$p -f x.dat d" "delete"
     expect "$p --file=x.dat --encoding=cp437 c" "check create"
-    expect "$p --" "--encoding= --file= --help --version"
+    expect "$p --wait=5 r" "repair"
+    expect "$p --wait 5 c" "check create"
+    expect "$p --wait=" ""
+    expect "$p --" "--encoding= --file= --help --version --wait="
     expect "$p --enc" "--encoding="
     expect "$p --encoding=" "bytes cp437 cp850"
     expect "$p --encoding=cp4" "cp437"

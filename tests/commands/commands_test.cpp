@@ -18,6 +18,7 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_file_systems.h"
 #include "tests/support/test_profiles.h"
+#include "tests/support/update_cases.h"
 
 namespace league {
 namespace {
@@ -172,6 +173,71 @@ TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
     }
 }
 
+// Each write, sync or lock, each read and each look-up of the file under the
+// lock fails in turn: the command ends with 1 and one line that says whether
+// the change was made, as the file then shows it, and why.
+TEST(command_updates, every_failure_under_the_lock_is_told_with_its_reason) {
+    const profile& prof = narrow_profile;
+    const int w = prof.slot_width;
+    const std::string before = data_file(3, slots_of(prof, {"AAA", "BBB", "CCC"}));
+    struct update {
+        std::vector<std::string> args;
+        std::string after;
+    };
+    const update updates[] = {
+        {{"add", "NEW"}, data_file(4, slots_of(prof, {"AAA", "BBB", "CCC", "NEW"}))},
+        {{"add", "-"}, data_file(4, slots_of(prof, {"AAA", "BBB", "CCC", "NEW"}))},
+        {{"edit", "2", "NEW"}, data_file(3, slots_of(prof, {"AAA", "NEW", "CCC"}))},
+        {{"delete", "1"}, data_file(2, slots_of(prof, {"CCC", "BBB"}))},
+    };
+    enum class fault { call, read, look };
+    int told = 0;
+    for (const update& u : updates) {
+        for (fault f : {fault::call, fault::read, fault::look}) {
+            for (int n = 1;; ++n) {
+                SCOPED_TRACE(u.args[0] + " " + u.args[1] + " fault " +
+                             std::to_string(static_cast<int>(f)) + " at " + std::to_string(n));
+                ASSERT_LE(n, 8);
+                memory_file_system memory;
+                memory.put(prof.data_file, before);
+                recording_file_system files(memory);
+                if (f == fault::call) files.fail_at = n;
+                if (f == fault::read) files.fail_locked_read_at = n;
+                if (f == fault::look) files.fail_locked_look_at = n;
+                input_file in("NEW\n");
+                kept_errors errors;
+                command_context ctx{prof, files,   errors,       code_page::bytes,
+                                    true, in.fd(), STDOUT_FILENO};
+                const int status = run(ctx, u.args);
+                const std::string seen = live_view(memory.bytes(prof.data_file), w);
+                const auto calls = static_cast<int>(
+                    std::count_if(files.log.begin(), files.log.end(), [](const auto& call) {
+                        return call.what != recording_file_system::kind::unlock &&
+                               call.what != recording_file_system::kind::read_lock;
+                    }));
+                const int made_calls = f == fault::call   ? calls
+                                       : f == fault::read ? files.locked_reads
+                                                          : files.locked_looks;
+                if (made_calls < n) {
+                    EXPECT_EQ(status, 0);
+                    EXPECT_EQ(seen, live_view(u.after, w));
+                    break;
+                }
+                ++told;
+                const bool made = seen == live_view(u.after, w);
+                EXPECT_TRUE(made || seen == live_view(before, w)) << "neither old nor new";
+                EXPECT_EQ(status, 1);
+                EXPECT_EQ(errors.lines, std::vector<std::string>{
+                                            std::string("NARROW.DAT: ") +
+                                            (made ? "the change was made but may not be on disk: "
+                                                  : "the change was not made: ") +
+                                            "Input/output error"});
+            }
+        }
+    }
+    EXPECT_GT(told, 0);
+}
+
 TEST(list_output, a_failed_write_to_standard_output_is_an_error) {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     if (full < 0) GTEST_SKIP() << "no /dev/full here";
@@ -192,9 +258,9 @@ public:
     long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override {
         if (offset < 2) return forwarding_file_system::read_at(handle, data, size, offset);
         ++failed;
-        errno = EIO;
         return -1;
     }
+    int last_error() const override { return EIO; }
     int failed = 0;
 };
 
@@ -234,6 +300,8 @@ Options:
       --encoding=NAME  the file's texts are in code page cp437 or cp850;
                        bytes stores them as typed; the default is
                        LEAGUE_ENCODING's, else bytes
+      --wait=SECONDS   how long a command waits for another program
+                       that has the file (default 10)
   -h, --help           show this help and exit
       --version        show the version and exit
 
@@ -255,13 +323,16 @@ Commands:
                                     --ignore-case: in either case
   check                             report what is wrong with the file
   create                            create an empty file if there is none
+  repair                            make a damaged file's count fit the slots it
+                                    holds, so that no byte is lost
 
 A command's options may stand anywhere among its operands; -- ends them,
 so that a TEXT may start with '-'. Nothing is written unless all input
 can be stored.
 
 Exit status: 0 done, 1 refused or failed, 2 a usage error; the dialogue
-ends with 255 when it leaves without a data file.
+ends with 1 when an update failed, 255 when it leaves without a data file
+or finds it damaged.
 )");
 }
 

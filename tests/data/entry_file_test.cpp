@@ -185,7 +185,7 @@ TEST_F(entry_file_test, short_files_read_as_nul) {
 TEST_F(entry_file_test, count_is_little_endian_and_signed) {
     profile p = in_scratch(test::narrow_profile);
     entry_file fp(files_, p);
-    write_file(path_, "\1\1");
+    write_file(path_, "\1\1" + std::string(std::size_t{0x0101} * 6, '\0'));
     ASSERT_TRUE(fp.open_for_update());
     EXPECT_EQ(fp.read_count(), 0x0101);
     ASSERT_EQ(fp.append(slot("P", 6).c_str()), update_result::done);

@@ -16,14 +16,16 @@ namespace league {
 namespace {
 
 // Another instance changes the file while the user types; it is done by the
-// time this one gets the lock.
+// time this one gets the lock for the update.
 class other_instance : public test::forwarding_file_system {
 public:
     other_instance(test::memory_file_system& disk, std::string meanwhile)
         : forwarding_file_system(disk), disk_(disk), meanwhile_(std::move(meanwhile)) {}
     lock_result lock(int handle, lock_kind kind, int wait_ms) override {
-        if (!meanwhile_.empty()) disk_.put(test::narrow_profile.data_file, meanwhile_);
-        meanwhile_.clear();
+        if (kind == lock_kind::exclusive && !meanwhile_.empty()) {
+            disk_.put(test::narrow_profile.data_file, meanwhile_);
+            meanwhile_.clear();
+        }
         return forwarding_file_system::lock(handle, kind, wait_ms);
     }
 

@@ -48,7 +48,7 @@ TEST(open_failure, command_loop_and_delete_report_and_fail) {
     }
     {
         test::scripted_console s("P\ny");
-        EXPECT_EQ(delete_team({p, files, s.con()}), -1);
+        EXPECT_EQ(delete_team({p, files, s.con()}), step::went_on);
         EXPECT_EQ(s.output(), "Cannot open data file. Check for file existance\n");
     }
     EXPECT_EQ(test::read_file(path), pqr);

@@ -167,25 +167,30 @@ TEST(file_replaced_underneath, delete_checks_the_file_at_the_name_under_the_lock
     }
 }
 
-// What the name may hold instead of a data file: the instance says so once
-// and ends with 255, at the menu and at an update alike.
+// What the name may hold instead of a data file: the instance says so once,
+// with the reason on standard error, and ends with 255, at the menu and at an
+// update alike.
 struct no_data_file {
     const char* name;
     void (*make)(const std::string& path);
+    const char* reason;  // told on standard error's last line
 };
 
 const no_data_file no_data_files[] = {
-    {"nothing", [](const std::string& path) { std::filesystem::remove(path); }},
+    {"nothing", [](const std::string& path) { std::filesystem::remove(path); },
+     "No such file or directory"},
     {"a_directory",
      [](const std::string& path) {
          std::filesystem::remove(path);
          std::filesystem::create_directory(path);
-     }},
+     },
+     "the name no longer leads to a data file"},
     {"a_fifo",
      [](const std::string& path) {
          std::filesystem::remove(path);
          ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-     }},
+     },
+     "the name no longer leads to a data file"},
 };
 
 TEST(file_replaced_underneath, by_no_data_file_ends_the_program) {
@@ -216,7 +221,10 @@ TEST(file_replaced_underneath, by_no_data_file_ends_the_program) {
                 ASSERT_NE(at, std::string::npos) << r.output;
                 EXPECT_EQ(r.output.substr(at), lost);
                 EXPECT_EQ(r.output.find(lost), at) << "said more than once";
-                EXPECT_EQ(r.errors, "");
+                const std::string last_line = std::string(t->prof.program_name) + ": " +
+                                              t->prof.data_file + ": " + c.reason + "\n";
+                ASSERT_GE(r.errors.size(), last_line.size()) << r.errors;
+                EXPECT_EQ(r.errors.substr(r.errors.size() - last_line.size()), last_line);
             }
         }
     }

@@ -105,6 +105,8 @@ std::vector<cli_case> cases_for(const tool& t) {
     const std::string full_length = std::to_string(field_length(t.prof));
     const std::string abc = file_of(t, {"A", "B", "C"});
     const std::string cap = std::to_string(capacity(t.prof));
+    const std::string e = std::string(t.prof.program_name) + ": ";
+    const std::string mend = std::string("; run '") + t.prof.program_name + " repair' to ";
     std::vector<cli_case> v = {
         // Options of the program.
         cli_case{p + "version", &t, args("--version"), std::nullopt, "",
@@ -122,6 +124,24 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "unknown_encoding", &t, args("--encoding=utf8", "create"), std::nullopt, "",
                  "", said(t, "unknown encoding 'utf8' (bytes, cp437 or cp850)") + try_help(t), 2,
                  std::nullopt},
+        // --wait: whole seconds from 0 to a day, before the command.
+        cli_case{p + "wait_not_a_number", &t, args("--wait=ten", "list"), abc, "", "",
+                 said(t, "invalid wait 'ten' (whole seconds, 0 to 86400)") + try_help(t), 2, abc},
+        cli_case{p + "wait_negative", &t, args("--wait=-1", "add", "X"), abc, "", "",
+                 said(t, "invalid wait '-1' (whole seconds, 0 to 86400)") + try_help(t), 2, abc},
+        cli_case{p + "wait_beyond_a_day", &t, args("--wait=86401", "add", "X"), abc, "", "",
+                 said(t, "invalid wait '86401' (whole seconds, 0 to 86400)") + try_help(t), 2,
+                 abc},
+        cli_case{p + "wait_empty", &t, args("--wait=", "list"), abc, "", "",
+                 said(t, "invalid wait '' (whole seconds, 0 to 86400)") + try_help(t), 2, abc},
+        cli_case{p + "wait_fraction", &t, args("--wait=1.5", "list"), abc, "", "",
+                 said(t, "invalid wait '1.5' (whole seconds, 0 to 86400)") + try_help(t), 2, abc},
+        cli_case{p + "wait_of_a_day", &t, args("--wait=86400", "add", "X"), abc, "", "", "", 0,
+                 file_of(t, {"A", "B", "C", "X"})},
+        cli_case{p + "wait_after_the_command_is_the_commands", &t, args("list", "--wait=1"), abc,
+                 "", "", said(t, "unrecognized option '--wait=1'") + try_help(t), 2, abc},
+        cli_case{p + "wait_without_a_command_starts_the_dialogue", &t, args("--wait=3"), abc, "x",
+                 "File opened and checked out good\n" + top(t, 3) + "\n", "", 0, abc},
         cli_case{p + "unknown_command", &t, args("frob"), abc, "", "",
                  said(t, "unknown command 'frob'") + try_help(t), 2, abc},
         cli_case{p + "program_options_end_at_the_command", &t, args("create", "-f", "x"),
@@ -213,9 +233,11 @@ std::vector<cli_case> cases_for(const tool& t) {
                  file_of(t, {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})},
         cli_case{p + "list_empty_file", &t, args("list"), data_file(0, ""), "", "", "", 0,
                  data_file(0, "")},
-        cli_case{p + "list_short_file_reads_missing_entries_empty", &t, args("list"),
-                 data_file(2, slot("A", t.prof.slot_width)), "", "1 A\n2 \n", "", 0,
-                 data_file(2, slot("A", t.prof.slot_width))},
+        cli_case{p + "list_short_file_is_damaged", &t, args("list"),
+                 data_file(2, slot("A", t.prof.slot_width)), "", "",
+                 e + f + ": the data file is damaged: its count 2 names more entries than the " +
+                     "file holds (see '" + t.prof.program_name + " check')\n",
+                 1, data_file(2, slot("A", t.prof.slot_width))},
         cli_case{p + "list_tsv_escapes", &t, args("list", "--format=tsv"),
                  file_of(t, {"a\tb\\", "\x1b"}), "", "number\ttext\n1\ta\\tb\\\\\n2\t\x1b\n", "", 0,
                  file_of(t, {"a\tb\\", "\x1b"})},
@@ -390,15 +412,17 @@ std::vector<cli_case> cases_for(const tool& t) {
                  data_file(1, slots(t, {"A", "B"})), "", "", "", 0,
                  data_file(1, slots(t, {"A", "B"}))},
         cli_case{p + "check_count_out_of_range", &t, args("check"), data_file(-1, ""), "",
-                 f + ": the count -1 is outside 0 to " + cap + "\n", "", 1, data_file(-1, "")},
+                 f + ": the count -1 is outside 0 to " + cap + mend + "count the slots the file holds\n",
+                 "", 1, data_file(-1, "")},
         cli_case{p + "check_too_short_for_a_count", &t, args("check"), std::string("\x01", 1), "",
-                 f + ": the file is 1 byte long, too short for its count\n", "", 1,
+                 f + ": the file is 1 byte long, too short for its count" + mend + "complete it\n", "",
+                 1,
                  std::string("\x01", 1)},
         cli_case{p + "check_shorter_than_its_count", &t, args("check"),
                  data_file(3, slots(t, {"A", "B"})), "",
                  f + ": the file is " + std::to_string(2 + 2 * t.prof.slot_width) +
                      " bytes long, shorter than the " + std::to_string(2 + 3 * t.prof.slot_width) +
-                     " bytes its count of 3 needs\n",
+                     " bytes its count of 3 needs" + mend + "count the slots the file holds\n",
                  "", 1, data_file(3, slots(t, {"A", "B"}))},
         cli_case{p + "check_slot_without_nul_and_bytes_no_field_stores", &t, args("check"),
                  data_file(2, std::string(static_cast<std::size_t>(t.prof.slot_width), 'N') +

@@ -103,7 +103,7 @@ TEST(signals, wait_until_the_update_is_whole) {
 }
 
 // A file-size limit that the next Add would cross: the write fails for root
-// too, and the user can go on.
+// too, the user can go on, and the run ends with 1, the reason told.
 TEST(failed_writes, file_size_limit_fails_the_add_and_the_loop_goes_on) {
     for (const profile* prof : {&abbrtool::profile(), &nametool::profile()}) {
         const char* program = test::tool_for(*prof).path;
@@ -116,7 +116,9 @@ TEST(failed_writes, file_size_limit_fails_the_add_and_the_loop_goes_on) {
         test::tool_options options;
         options.file_size_limit = static_cast<long>(before.size());
         test::tool_result r = test::run_tool(program, dir.path(), "aNEW\re1\nONE\rx", options);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors, std::string(prof->program_name) + ": " + prof->data_file +
+                                ": the change was not made: File too large\n");
         const std::string top =
             "The number of entries is 300\n" + std::string(prof->menu_text) + "\n";
         const auto length = static_cast<std::size_t>(field_length(*prof));
@@ -168,8 +170,8 @@ TEST(failed_writes, slot_write_cut_short_puts_the_old_entry_back) {
         test::tool_options options;
         options.file_size_limit = static_cast<long>(slot_offset(1639, prof.slot_width)) + 7;
         test::tool_result r = test::run_tool(NAMETOOL_PATH, dir.path(), c.keys, options);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors, "nametool: LEAGUE.DAT: the change was not made: File too large\n");
         const std::size_t reported = r.output.find(write_failed);
         ASSERT_NE(reported, std::string::npos) << r.output;
         EXPECT_NE(r.output.find("The number of entries is 2000", reported), std::string::npos);
@@ -232,9 +234,10 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
                 // The slot holds new bytes: the shim did cut or fail writes.
                 EXPECT_NE(slot_of(after, t->prof, c.slot), slot_of(before, t->prof, c.slot));
             } else {
-                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(r.status, 1);
                 EXPECT_NE(r.output.find("The number of entries is 3", reported), std::string::npos);
-                EXPECT_EQ(r.errors, "");
+                EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
+                                        ": the change was not made: No space left on device\n");
                 EXPECT_EQ(live_view(after, w), live_view(before, w));
             }
         }

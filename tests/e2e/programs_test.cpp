@@ -116,9 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                 good + top(abbr, 7) + "\n" + " 1 A   2 BB   3    4 DDDDD   5 E   6 F   7 G  \n" +
                     "\n\n" + top(abbr, 7) + "\n",
                 data_file(7, slots(abbr, {"A", "BB", "", "DDDDD", "E", "F", "G"})), 0},
-        session{"list_short_file_shows_missing_entries_empty", abbr, data_file(2, slot("P", 6)),
-                "lx", good + top(abbr, 2) + "\n" + " 1 P   2   \n\n" + top(abbr, 2) + "\n",
-                data_file(2, slot("P", 6)), 0},
+        session{"short_file_is_damage", abbr, data_file(2, slot("P", 6)), "lx",
+                good + "The data file is damaged.\n", data_file(2, slot("P", 6)), 255},
         session{"negative_count_is_damage", abbr, std::string("\xff\xff", 2), "lx",
                 good + "The data file is damaged.\n", std::string("\xff\xff", 2), 255},
         session{"count_beyond_capacity_is_damage", names, data_file(3278, ""), "x",

@@ -137,12 +137,16 @@ tool_result run_command(const std::vector<std::string>& argv, const std::string&
 
 running_tool::running_tool(const std::string& program, const std::string& directory,
                            const tool_options& options)
+    : running_tool(std::vector<std::string>{program}, directory, options) {}
+
+running_tool::running_tool(const std::vector<std::string>& argv, const std::string& directory,
+                           const tool_options& options)
     : timeout_seconds_(options.timeout_seconds) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) start({program}, directory, options, ::dup(fds[0]), io_.path());
+    if (pid_ == 0) start(argv, directory, options, ::dup(fds[0]), io_.path());
     ::close(fds[0]);
     input_ = fds[1];
 }

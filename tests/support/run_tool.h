@@ -60,6 +60,9 @@ class running_tool {
 public:
     running_tool(const std::string& program, const std::string& directory,
                  const tool_options& options = {});
+    // Any command line; argv[0] is the program's path.
+    running_tool(const std::vector<std::string>& argv, const std::string& directory,
+                 const tool_options& options = {});
     ~running_tool();
     running_tool(const running_tool&) = delete;
     running_tool& operator=(const running_tool&) = delete;
@@ -93,6 +96,7 @@ public:
     // Types the last keys, ends the input and waits for the end; output is
     // the whole transcript.
     tool_result finish(const std::string& keys);
+    pid_t pid() const { return pid_; }
 
 private:
     bool read_some(int timeout_ms);

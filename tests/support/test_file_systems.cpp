@@ -50,11 +50,33 @@ bool recording_file_system::sync_directory(const char* name) {
 }
 
 lock_result recording_file_system::lock(int handle, lock_kind how, int wait_ms) {
-    if (!counts({kind::lock, 0, {}})) return lock_result::failed;
+    const bool shared = how == lock_kind::shared;
+    if (shared) {
+        log.push_back({kind::read_lock, 0, {}});
+    } else if (!counts({kind::lock, 0, {}})) {
+        return lock_result::failed;
+    }
+    // cppcheck-suppress returnDanglingLifetime ; a call of the base class, not an object
     const lock_result r = forwarding_file_system::lock(handle, how, wait_ms);
-    locked_ = r == lock_result::held;
-    // cppcheck-suppress returnDanglingLifetime ; r is an enum the base class returned
+    if (!shared) locked_ = r == lock_result::held;
+    // cppcheck-suppress returnDanglingLifetime ; an enum, copied
     return r;
+}
+
+bool recording_file_system::identify(int handle, file_identity& id) {
+    if (locked_ && ++locked_looks == fail_locked_look_at) {
+        failed_here_ = true;
+        return false;
+    }
+    return forwarding_file_system::identify(handle, id);
+}
+
+bool recording_file_system::identify(const char* name, file_identity& id) {
+    if (locked_ && ++locked_looks == fail_locked_look_at) {
+        failed_here_ = true;
+        return false;
+    }
+    return forwarding_file_system::identify(name, id);
 }
 
 void recording_file_system::unlock(int handle) {

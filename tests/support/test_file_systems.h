@@ -47,10 +47,11 @@ private:
 };
 
 // Logs every write, sync and lock. fail_at = N makes the Nth of those calls
-// fail without reaching the inner file system.
+// fail without reaching the inner file system; a shared lock is logged as
+// read_lock and never counted, so that the Nth call is one of an update.
 class recording_file_system : public forwarding_file_system {
 public:
-    enum class kind { write, sync, sync_directory, lock, unlock };
+    enum class kind { write, sync, sync_directory, lock, unlock, read_lock };
     struct call {
         kind what;
         std::int64_t offset = 0;
@@ -75,12 +76,18 @@ public:
     // logged, as if the code had left it out.
     bool omit_middle_sync = false;
 
-    // The Nth read made while the lock is held fails, or with
+    // The Nth read made while the exclusive lock is held fails, or with
     // cut_locked_read, when it reads slots, gets one byte less than asked, as
     // from a file that ends there. Reads are not logged.
     int fail_locked_read_at = 0;
     bool cut_locked_read = false;
     int locked_reads = 0;
+    // The Nth look-up of a file (identify, by handle or by name) while the
+    // exclusive lock is held fails, as a stat that meets an I/O error.
+    int fail_locked_look_at = 0;
+    int locked_looks = 0;
+    bool identify(int handle, file_identity& id) override;
+    bool identify(const char* name, file_identity& id) override;
 
     std::vector<call> writes() const;
 

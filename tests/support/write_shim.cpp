@@ -9,14 +9,24 @@
 //   LEAGUE_SHIM_FAIL_COUNT=K    and so do the K - 1 after it (all of them when K is 0)
 //   LEAGUE_SHIM_SIGNAL_AT=N     the process sends itself LEAGUE_SHIM_SIGNAL just before
 //                               its Nth pwrite (no core file for SIGQUIT)
+//   LEAGUE_SHIM_FAIL_SYNC_AT=N  the Nth fdatasync fails with EIO
+//   LEAGUE_SHIM_FAIL_LOCKED_STAT_AT=N  the Nth stat or fstat made while an exclusive
+//                               flock is held fails with EIO
+//   LEAGUE_SHIM_FAIL_LOCKED_READ_AT=N  the same for the Nth pread
+//   LEAGUE_SHIM_REPORT=PATH     a line is appended to PATH for every call made to fail,
+//                               so that a test can tell that the shim did act
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -29,6 +39,34 @@ long setting(const char* name) {
 template <typename F>
 F next(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// Appends what to the report file, if one is named.
+void report(const char* what) {
+    const char* path = std::getenv("LEAGUE_SHIM_REPORT");
+    if (path == nullptr) return;
+    const int saved = errno;
+    static auto real_open = next<int (*)(const char*, int, ...)>("open");
+    int fd = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        static_cast<void>(::write(fd, what, std::strlen(what)));
+        static_cast<void>(::write(fd, "\n", 1));
+        ::close(fd);
+    }
+    errno = saved;
+}
+
+// Whether an exclusive flock is held now: the calls of an update.
+bool& exclusive_held() {
+    static bool held = false;
+    return held;
+}
+
+// True when this call under the lock is the one setting names to fail.
+bool locked_call_fails(const char* setting_name, long& calls) {
+    if (!exclusive_held()) return false;
+    const long fail_at = setting(setting_name);
+    return fail_at > 0 && ++calls == fail_at;
 }
 
 enum class fate { write, cut, fail };
@@ -88,9 +126,12 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
 }
 
 int flock(int fd, int operation) {
+    if ((operation & LOCK_UN) != 0) exclusive_held() = false;
     if (setting("LEAGUE_SHIM_NO_LOCK") != 0) return 0;
     static auto real = next<int (*)(int, int)>("flock");
-    return real(fd, operation);
+    const int r = real(fd, operation);
+    if (r == 0 && (operation & LOCK_EX) != 0) exclusive_held() = true;
+    return r;
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
@@ -100,8 +141,79 @@ int fdatasync(int fd) {
         timespec pause{delay / 1000000, (delay % 1000000) * 1000};
         ::nanosleep(&pause, nullptr);
     }
+    static long syncs = 0;
+    static const long fail_at = setting("LEAGUE_SHIM_FAIL_SYNC_AT");
+    if (fail_at > 0 && ++syncs == fail_at) {
+        report("fdatasync");
+        errno = EIO;
+        return -1;
+    }
     static auto real = next<int (*)(int)>("fdatasync");
     return real(fd);
+}
+
+namespace {
+
+long locked_stats = 0;
+long locked_reads = 0;
+
+// -1 with EIO when this stat under the lock is to fail.
+bool stat_fails() {
+    if (!locked_call_fails("LEAGUE_SHIM_FAIL_LOCKED_STAT_AT", locked_stats)) return false;
+    report("stat");
+    errno = EIO;
+    return true;
+}
+
+bool pread_fails() {
+    if (!locked_call_fails("LEAGUE_SHIM_FAIL_LOCKED_READ_AT", locked_reads)) return false;
+    report("pread");
+    errno = EIO;
+    return true;
+}
+
+}  // namespace
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+int fstat(int fd, struct stat* st) {
+    if (stat_fails()) return -1;
+    static auto real = next<int (*)(int, struct stat*)>("fstat");
+    return real(fd, st);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+int fstat64(int fd, struct stat64* st) {
+    if (stat_fails()) return -1;
+    static auto real = next<int (*)(int, struct stat64*)>("fstat64");
+    return real(fd, st);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+int stat(const char* path, struct stat* st) {
+    if (stat_fails()) return -1;
+    static auto real = next<int (*)(const char*, struct stat*)>("stat");
+    return real(path, st);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+int stat64(const char* path, struct stat64* st) {
+    if (stat_fails()) return -1;
+    static auto real = next<int (*)(const char*, struct stat64*)>("stat64");
+    return real(path, st);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+ssize_t pread(int fd, void* data, size_t size, off_t offset) {
+    if (pread_fails()) return -1;
+    static auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+    return real(fd, data, size, offset);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+ssize_t pread64(int fd, void* data, size_t size, off64_t offset) {
+    if (pread_fails()) return -1;
+    static auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+    return real(fd, data, size, offset);
 }
 
 }  // extern "C"
