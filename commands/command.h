@@ -61,8 +61,6 @@ public:
     int cannot_read(read_result result, std::int16_t count) const;
     // The damaged file's count, reported; status 1.
     int damaged(std::int16_t count) const;
-    // False, reported, once a read of the file failed.
-    bool read_sound() const;
 
     // An incoming text as the file stores it: through the code page, if
     // any. An empty why when it can be stored; else what is wrong with it.

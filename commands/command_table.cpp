@@ -198,16 +198,12 @@ std::string usage_text(const profile& prof) {
            prof.data_file +
            " in the current directory\n"
            "      --encoding=NAME  the file's texts are in code page cp437 or cp850;\n"
-           "                       bytes stores them as typed; the default is
-"
-           "                       LEAGUE_ENCODING's, else bytes
-"
-           "      --wait=SECONDS   how long a command waits for another program
-"
+           "                       bytes stores them as typed; the default is\n"
+           "                       LEAGUE_ENCODING's, else bytes\n"
+           "      --wait=SECONDS   how long a command waits for another program\n"
            "                       that has the file (default " +
            std::to_string(default_wait_seconds) +
-           ")
-"
+           ")\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"
