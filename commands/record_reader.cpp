@@ -32,7 +32,7 @@ bool all_storable(std::string_view text) {
 }
 
 long line_ends(const char* from, const char* to) {
-    return std::count(from, to, '\n');
+    return static_cast<long>(std::count(from, to, '\n'));
 }
 
 int hex_value(char c) {
