@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace league {
 
@@ -69,6 +70,9 @@ int errno_for(DWORD code) {
         case ERROR_ALREADY_EXISTS: return EEXIST;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA: return EPIPE;
         default: return EIO;
     }
 }
@@ -78,11 +82,42 @@ bool is_directory(const std::wstring& name) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// CON, NUL, COM1 and their like, in any folder and with any extension on
+// older systems: the system's own name for them is in its device space.
+bool is_device(const std::wstring& name) {
+    wchar_t full[16];
+    const DWORD n = ::GetFullPathNameW(name.c_str(), 16, full, nullptr);
+    return n > 4 && n < 16 && std::wstring_view(full, 4) == L"\\\\.\\";
+}
+
+// No folder's entry holds more than 255 UTF-16 units; some systems (wine
+// among them) call a longer one missing, which it is not.
+bool has_overlong_part(const std::wstring& name) {
+    std::size_t part = 0;
+    for (const wchar_t c : name) {
+        part = c == L'\\' || c == L'/' ? 0 : part + 1;
+        if (part > 255) return true;
+    }
+    return false;
+}
+
+// A device's name is taken: it can be made no file, as O_EXCL tells on
+// POSIX systems.
+int device_failure(open_mode mode) {
+    return mode == open_mode::create ? ERROR_FILE_EXISTS : windows_file_system::not_regular;
+}
+
 }  // namespace
 
 void windows_file_system::fail_with(int code) {
     error_ = code;
-    errno = code == not_regular ? EISDIR : errno_for(static_cast<DWORD>(code));
+    // errno as the POSIX file system leaves it: untouched for what is no
+    // regular file, whose words are the caller's own.
+    if (code == is_folder) {
+        errno = EISDIR;
+    } else if (code != not_regular) {
+        errno = errno_for(static_cast<DWORD>(code));
+    }
 }
 
 template <typename T>
@@ -93,6 +128,10 @@ T windows_file_system::failed(T result) {
 
 int windows_file_system::open(const char* name, open_mode mode) {
     const std::wstring wide = wide_name(name);
+    if (has_overlong_part(wide)) {
+        fail_with(ERROR_FILENAME_EXCED_RANGE);
+        return -1;
+    }
     DWORD access = GENERIC_READ;
     DWORD disposition = OPEN_EXISTING;
     switch (mode) {
@@ -110,18 +149,27 @@ int windows_file_system::open(const char* name, open_mode mode) {
         ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        // A folder of that name cannot be opened as a file at all.
-        if (::GetLastError() == ERROR_ACCESS_DENIED && is_directory(wide)) {
-            fail_with(not_regular);
+        const DWORD code = ::GetLastError();
+        // A folder of that name cannot be opened as a file at all: read, it
+        // is no regular file; written or made, it is a folder, as POSIX
+        // systems tell.
+        if ((code == ERROR_ACCESS_DENIED || code == ERROR_FILE_EXISTS) && is_directory(wide)) {
+            fail_with(mode == open_mode::read ? not_regular : is_folder);
             return -1;
         }
-        return failed(-1);
+        // CON fails to open with both accesses; it is a device all the same.
+        if (is_device(wide)) {
+            fail_with(device_failure(mode));
+            return -1;
+        }
+        fail_with(static_cast<int>(code));
+        return -1;
     }
     // Only a disk file can be a data file: NUL, CON or a pipe of that name
     // is treated as missing.
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
-        fail_with(not_regular);
+        fail_with(device_failure(mode));
         return -1;
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), 0);
@@ -254,9 +302,14 @@ bool windows_file_system::identify(int handle, file_identity& id) {
 bool windows_file_system::identify(const char* name, file_identity& id) {
     // No access asked for: only the attributes are read, and a folder opens
     // too.
-    HANDLE h = ::CreateFileW(wide_name(name).c_str(), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const std::wstring wide = wide_name(name);
+    if (has_overlong_part(wide)) {
+        fail_with(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    HANDLE h =
+        ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return failed(false);
     const bool known = identity_of(h, id);
     if (!known) failed(false);
@@ -275,6 +328,7 @@ bool windows_file_system::remove_if_same(const char* name, int handle) {
 
 std::string windows_file_system::reason(int code) const {
     if (code == not_regular) return "not a regular file";
+    if (code == is_folder) return "Is a directory";
     wchar_t* text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -288,11 +342,16 @@ std::string windows_file_system::reason(int code) const {
                               nullptr);
     }
     ::LocalFree(text);
-    // "Access is denied.\r\n": one line, no full stop, as strerror words it.
-    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
-                              words.back() == '.')) {
-        words.pop_back();
+    // "Access is denied.\r\n": one line, no full stop, as strerror words it;
+    // a message of several lines has them joined by spaces.
+    std::string line;
+    for (const char c : words) {
+        const bool space = c == '\r' || c == '\n' || c == ' ' || c == '\t';
+        if (space && (line.empty() || line.back() == ' ')) continue;
+        line += space ? ' ' : c;
     }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '.')) line.pop_back();
+    words = std::move(line);
     if (words.empty()) {
         words = "error ";
         words += std::to_string(code);

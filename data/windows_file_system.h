@@ -31,6 +31,8 @@ public:
 
     // A name that stands for something other than a disk file.
     static constexpr int not_regular = -2;
+    // A folder, where a file was to be written or made.
+    static constexpr int is_folder = -3;
 
 private:
     // Keeps the code of the call that just failed, and errno to match it

@@ -25,6 +25,14 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
     const int argc = process.argc();
     char** argv = process.argv();
     diagnostics errors(prof.program_name, STDERR_FILENO);
+    if (const int broken = process.broken_argument(); broken > 0) {
+        std::string what = "argument ";
+        what += std::to_string(broken);
+        what += " is not valid UTF-16: it holds half of a surrogate pair";
+        errors.tell(what);
+        errors.hint_at_help();
+        return start_up::exit_status(usage_status);
+    }
     program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, errors);
     if (choice.done) return start_up::exit_status(*choice.done);
     native_file_system files;

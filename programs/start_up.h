@@ -20,8 +20,13 @@ public:
     // main's result as the exit status that a shell sees: -1 is 255, as on
     // POSIX systems, on Windows too.
     static int exit_status(int status);
+    // The first argument (1 and up) that the system handed over as no text
+    // at all (half of a UTF-16 surrogate pair), or 0: it is refused, never
+    // taken with a replacement character in its place.
+    int broken_argument() const { return broken_argument_; }
 
 private:
+    int broken_argument_ = 0;
     std::vector<std::string> arguments_;
     // Into arguments_, then a null one.
     std::vector<char*> pointers_;

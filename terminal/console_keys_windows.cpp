@@ -2,6 +2,7 @@
 #include "terminal/console_keys_windows.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "data/utf8.h"
 
@@ -49,6 +50,42 @@ std::size_t terminal_bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high,
     const std::size_t size = utf8_bytes(c, bytes);
     std::copy(bytes, bytes + size, out + n);
     return n + size;
+}
+
+key_batch::key_batch(char* out, std::size_t size)
+    : out_(out), room_(size > 2 * marker_size ? size - 2 * marker_size : 0) {}
+
+void key_batch::add(const INPUT_RECORD& r) {
+    if (r.EventType != KEY_EVENT) return;
+    const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+    char bytes[key_record_room];
+    const std::size_t n = terminal_bytes_of(k, high_, bytes);
+    if (n == 0) return;
+    // Esc, Backspace and Alt's keys are no text; Enter is, as in a pasted
+    // block of lines.
+    const bool enter = n == 1 && bytes[0] == '\r';
+    const bool character = bytes[0] != '\x1b' && bytes[0] != '\x7f';
+    // A key held down repeats.
+    for (WORD i = 0; i < std::max<WORD>(k.wRepeatCount, 1); ++i) {
+        if (character) {
+            ++characters_;
+            if (after_enter_ && !enter) character_after_enter_ = true;
+            if (enter) after_enter_ = true;
+        }
+        if (used_ + n > room_) continue;
+        std::memcpy(out_ + marker_size + used_, bytes, n);
+        used_ += n;
+    }
+}
+
+std::size_t key_batch::finish() {
+    if (!is_paste()) {
+        std::memmove(out_, out_ + marker_size, used_);
+        return used_;
+    }
+    std::memcpy(out_, "\x1b[200~", marker_size);
+    std::memcpy(out_ + marker_size + used_, "\x1b[201~", marker_size);
+    return used_ + 2 * marker_size;
 }
 
 }  // namespace league

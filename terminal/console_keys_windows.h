@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // How a key record of Windows' console is spelled in the bytes a terminal
-// sends for the key, so that the key decoder reads both alike.
+// sends for the key, so that the key decoder reads both alike; and how keys
+// that came in at once are told to be a paste.
 #pragma once
 
 #include <windows.h>
@@ -19,5 +20,38 @@ inline constexpr std::size_t key_record_room = 5;
 // the second comes.
 std::size_t terminal_bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high,
                               char (&out)[key_record_room]);
+
+// The bytes of the key records that one read of the console finds, into a
+// buffer of the caller's. A person gets a key or two in before a read takes
+// them; three characters or more, or a character after Enter, came from the
+// clipboard. Such a batch is spelled as a terminal marks a bracketed paste,
+// so that above the console a paste is one event, as on Linux.
+class key_batch {
+public:
+    // out: room for size bytes, of which the paste's markers take 12.
+    key_batch(char* out, std::size_t size);
+    // The record's bytes after those before; a key that finds no room is
+    // dropped, as a terminal's full queue drops it.
+    void add(const INPUT_RECORD& r);
+    // No key so far, or half of a character still to come.
+    bool wants_more() const { return used_ == 0 || high_ != 0; }
+    // How many more records surely find room.
+    std::size_t record_room() const { return (room_ - used_) / key_record_room; }
+    bool is_paste() const { return characters_ >= 3 || character_after_enter_; }
+    // The batch's bytes at the start of out, in markers when it is a paste:
+    // how many.
+    std::size_t finish();
+
+private:
+    static constexpr std::size_t marker_size = 6;
+
+    char* out_;
+    std::size_t room_;  // for the keys, between the markers
+    std::size_t used_ = 0;
+    wchar_t high_ = 0;
+    int characters_ = 0;
+    bool after_enter_ = false;
+    bool character_after_enter_ = false;
+};
 
 }  // namespace league

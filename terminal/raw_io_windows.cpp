@@ -29,39 +29,52 @@ bool is_console(HANDLE h, DWORD& mode) {
     return h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
 }
 
+// More of a paste may still be coming: what comes this soon after it is
+// its rest, as no person types that fast after a paste.
+constexpr DWORD paste_rest_wait_ms = 30;
+
+// Reads the records waiting into the batch, at least one, waiting for it
+// when none is. False when the console failed.
+bool read_records(HANDLE h, key_batch& batch) {
+    DWORD waiting = 0;
+    if (::GetNumberOfConsoleInputEvents(h, &waiting) == 0) return false;
+    INPUT_RECORD records[64];
+    // Once the batch is full, what is read is only dropped.
+    const std::size_t fits = batch.record_room() > 0 ? batch.record_room() : std::size(records);
+    const DWORD want =
+        static_cast<DWORD>(std::clamp<std::size_t>(waiting, 1, std::min(fits, std::size(records))));
+    DWORD got = 0;
+    if (::ReadConsoleInputW(h, records, want, &got) == 0) return false;
+    for (DWORD i = 0; i < got; ++i) batch.add(records[i]);
+    return true;
+}
+
 // Keys from the console, as many as are there already; waits for the first.
 long read_console_keys(HANDLE h, char* data, std::size_t size) {
-    std::size_t n = 0;
-    wchar_t high = 0;
-    INPUT_RECORD records[64];
+    key_batch batch(data, size);
     for (;;) {
-        DWORD waiting = 1;
-        if (n > 0 && high == 0) {
-            if (::GetNumberOfConsoleInputEvents(h, &waiting) == 0 || waiting == 0) break;
-        }
-        const std::size_t room = (size - n) / key_record_room;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>({waiting, room, 64}));
-        if (want == 0) break;
-        DWORD got = 0;
-        if (::ReadConsoleInputW(h, records, want, &got) == 0) {
-            if (n > 0) break;
+        if (!read_records(h, batch)) {
+            if (!batch.wants_more()) break;
             errno = EIO;
             return -1;
         }
-        for (DWORD i = 0; i < got; ++i) {
-            if (records[i].EventType != KEY_EVENT) continue;
-            const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
-            char bytes[key_record_room];
-            const std::size_t b = terminal_bytes_of(k, high, bytes);
-            // A key held down repeats; what finds no room is dropped, as a
-            // terminal's full queue drops it.
-            for (WORD r = 0; b > 0 && r < std::max<WORD>(k.wRepeatCount, 1) && n + b <= size; ++r) {
-                std::copy(bytes, bytes + b, data + n);
-                n += b;
-            }
+        if (batch.wants_more()) continue;
+        DWORD waiting = 0;
+        if (batch.record_room() == 0 || ::GetNumberOfConsoleInputEvents(h, &waiting) == 0 ||
+            waiting == 0) {
+            break;
         }
     }
-    return static_cast<long>(n);
+    if (batch.is_paste()) {
+        // The rest of a long paste arrives while the first of it is read;
+        // what finds no room is dropped with it.
+        DWORD waiting = 0;
+        while (::WaitForSingleObject(h, paste_rest_wait_ms) == WAIT_OBJECT_0 &&
+               ::GetNumberOfConsoleInputEvents(h, &waiting) != 0 && waiting > 0 &&
+               read_records(h, batch)) {
+        }
+    }
+    return static_cast<long>(batch.finish());
 }
 
 std::size_t utf8_from(const wchar_t* wide, int units, char* data, std::size_t size) {
@@ -92,10 +105,16 @@ long read_console_line(HANDLE h, char* data, std::size_t size) {
 }
 
 int errno_for_write() {
-    const DWORD e = ::GetLastError();
-    return e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE          ? EPIPE
-           : e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? ENOSPC
-                                                                 : EIO;
+    switch (::GetLastError()) {
+        // A pipe whose reader has gone: Windows says it is being closed,
+        // wine that it is not connected.
+        case ERROR_NO_DATA:
+        case ERROR_BROKEN_PIPE:
+        case ERROR_PIPE_NOT_CONNECTED: return EPIPE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        default: return EIO;
+    }
 }
 
 bool write_console(HANDLE h, std::string_view bytes) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -100,13 +101,66 @@ TEST_F(windows_file_system_test, opens_only_a_disk_file) {
     path_ = dir_.file("D.DAT");
     EXPECT_LT(files_.open(path_.c_str(), open_mode::read), 0);
     EXPECT_EQ(files_.last_error(), ERROR_FILE_NOT_FOUND);
-    std::filesystem::create_directory(path_);
-    EXPECT_LT(files_.open(path_.c_str(), open_mode::update), 0);
-    EXPECT_EQ(files_.reason(files_.last_error()), "not a regular file");
-    // Every folder has a NUL, which is a device.
-    EXPECT_LT(files_.open("NUL", open_mode::read), 0);
-    EXPECT_EQ(files_.last_error(), windows_file_system::not_regular);
+    EXPECT_EQ(errno, ENOENT);
 }
+
+// What is no disk file fails as the POSIX file system fails for its like:
+// a device is no regular file (errno left to the caller, as there), and
+// can be made no file either; a folder is no regular file to read, and a
+// folder to write or make; a name too long is too long, not missing.
+struct refused_name_case {
+    const char* label;
+    const char* name;  // as given, when file is ""
+    std::string file;  // in the scratch folder
+    open_mode mode;
+    int error;
+    int errno_after;  // errno is 0 before the call
+    const char* reason;
+};
+
+class refused_name_test : public windows_file_system_test,
+                          public ::testing::WithParamInterface<refused_name_case> {};
+
+TEST_P(refused_name_test, fails_as_a_posix_system_fails_for_its_like) {
+    const refused_name_case& c = GetParam();
+    std::filesystem::create_directory(dir_.file("FOLDER"));
+    const std::string name = c.file.empty() ? std::string(c.name) : dir_.file(c.file);
+    errno = 0;
+    EXPECT_LT(files_.open(name.c_str(), c.mode), 0);
+    EXPECT_EQ(files_.last_error(), c.error);
+    EXPECT_EQ(errno, c.errno_after);
+    if (c.reason != nullptr) {
+        EXPECT_EQ(files_.reason(files_.last_error()), c.reason);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    names, refused_name_test,
+    ::testing::Values(refused_name_case{"nul_read", "NUL", "", open_mode::read,
+                                        windows_file_system::not_regular, 0, "not a regular file"},
+                      refused_name_case{"nul_update", "NUL", "", open_mode::update,
+                                        windows_file_system::not_regular, 0, "not a regular file"},
+                      refused_name_case{"com1", "COM1", "", open_mode::read,
+                                        windows_file_system::not_regular, 0, nullptr},
+                      refused_name_case{"nul_with_an_extension", "nul.dat", "", open_mode::read,
+                                        windows_file_system::not_regular, 0, nullptr},
+                      // Opens with neither access given both: a device all the same.
+                      refused_name_case{"con", "CON", "", open_mode::update,
+                                        windows_file_system::not_regular, 0, nullptr},
+                      refused_name_case{"nul_create", "NUL", "", open_mode::create,
+                                        ERROR_FILE_EXISTS, EEXIST, nullptr},
+                      refused_name_case{"folder_read", "", "FOLDER", open_mode::read,
+                                        windows_file_system::not_regular, 0, "not a regular file"},
+                      refused_name_case{"folder_update", "", "FOLDER", open_mode::update,
+                                        windows_file_system::is_folder, EISDIR, "Is a directory"},
+                      refused_name_case{"folder_create", "", "FOLDER", open_mode::create,
+                                        windows_file_system::is_folder, EISDIR, "Is a directory"},
+                      refused_name_case{"name_too_long", "", std::string(300, 'L'), open_mode::read,
+                                        ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, nullptr},
+                      refused_name_case{"part_too_long", "", "FOLDER\\" + std::string(256, 'L'),
+                                        open_mode::create, ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG,
+                                        nullptr}),
+    [](const auto& named) { return std::string(named.param.label); });
 
 TEST_F(windows_file_system_test, knows_a_file_after_rename_and_delete) {
     write_file(path_ = dir_.file("A.DAT"), data_file(0, ""));
@@ -232,10 +286,17 @@ TEST_F(windows_file_system_test, at_a_console_ctrl_c_waits_for_the_end_of_an_upd
 }
 
 TEST_F(windows_file_system_test, words_a_failure_on_one_line_as_strerror_does) {
-    const std::string words = files_.reason(ERROR_ACCESS_DENIED);
-    EXPECT_FALSE(words.empty());
-    EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos);
-    EXPECT_NE(words.back(), '.');
+    for (const DWORD code : {ERROR_ACCESS_DENIED, ERROR_FILENAME_EXCED_RANGE, ERROR_BROKEN_PIPE}) {
+        const std::string words = files_.reason(static_cast<int>(code));
+        ASSERT_FALSE(words.empty()) << code;
+        EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << code;
+        EXPECT_EQ(words.find("  "), std::string::npos) << code;
+        EXPECT_NE(words.back(), '.') << code;
+        EXPECT_NE(words.back(), ' ') << code;
+        EXPECT_NE(words.front(), ' ') << code;
+    }
+    // The system's words, not a number standing in for them.
+    EXPECT_EQ(files_.reason(ERROR_FILE_NOT_FOUND).find("error "), std::string::npos);
 }
 
 }  // namespace

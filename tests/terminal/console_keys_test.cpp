@@ -3,9 +3,12 @@
 // decoder, give the keys a Linux terminal gives: Esc, Backspace and Enter by
 // their virtual keys, characters as one key each, Alt as Alt, AltGr's
 // characters as characters, and nothing for cursor and function keys or for
-// a key let go.
+// a key let go. Records that one read finds together are typing when a
+// person could have typed them, and a paste, marked as a terminal marks it,
+// when not.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,93 @@ INSTANTIATE_TEST_SUITE_P(
             "beyond_the_first_plane", {key(0, 0xD83D), key(0, 0xDE00)}, {character(U'\U0001F600')}},
         records_case{"low_half_alone", {key(0, 0xDE00)}, {}},
         records_case{"ctrl_a_as_its_control_code", {key('A', 0x01, LEFT_CTRL_PRESSED)}, {1}}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+INPUT_RECORD record(const KEY_EVENT_RECORD& k) {
+    INPUT_RECORD r = {};
+    r.EventType = KEY_EVENT;
+    r.Event.KeyEvent = k;
+    return r;
+}
+
+std::vector<KEY_EVENT_RECORD> typed(std::wstring_view text) {
+    std::vector<KEY_EVENT_RECORD> records;
+    for (wchar_t c : text) {
+        records.push_back(c == L'\r' ? key(VK_RETURN, c) : key(0, c));
+        records.push_back(key(0, c, 0, false));
+    }
+    return records;
+}
+
+struct batch_case {
+    const char* name;
+    std::vector<KEY_EVENT_RECORD> records;  // found by one read
+    std::vector<int> keys;
+    std::size_t room = 4096;
+};
+
+class key_batch_test : public ::testing::TestWithParam<batch_case> {};
+
+TEST_P(key_batch_test, tells_a_paste_from_typing) {
+    const batch_case& c = GetParam();
+    std::vector<char> out(c.room);
+    key_batch batch(out.data(), out.size());
+    for (const KEY_EVENT_RECORD& k : c.records) batch.add(record(k));
+    INPUT_RECORD mouse = {};
+    mouse.EventType = MOUSE_EVENT;
+    batch.add(mouse);
+    const std::size_t n = batch.finish();
+    ASSERT_LE(n, out.size());
+    key_decoder decoder(-1, true, true);
+    std::vector<int> keys;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (;;) {
+            decoded d = decoder.feed(static_cast<unsigned char>(out[i]));
+            if (d.key != no_key) keys.push_back(d.key);
+            if (d.byte_used) break;
+        }
+    }
+    EXPECT_FALSE(decoder.in_sequence());
+    EXPECT_EQ(keys, c.keys);
+}
+
+constexpr int start = key_paste_start;
+constexpr int end = key_paste_end;
+
+INSTANTIATE_TEST_SUITE_P(
+    batches, key_batch_test,
+    ::testing::Values(
+        batch_case{"one_key", typed(L"a"), {'a'}},
+        batch_case{"two_keys_typed_fast", typed(L"lx"), {'l', 'x'}},
+        batch_case{"a_key_and_enter", typed(L"Q\r"), {'Q', key_enter}},
+        batch_case{"enter_twice", typed(L"\r\r"), {key_enter, key_enter}},
+        // Keys that are no text never make a paste.
+        batch_case{"backspaces_and_arrows",
+                   {key(VK_BACK, 8), key(VK_BACK, 8), key(VK_UP, 0), key('A', L'a'),
+                    key(VK_DOWN, 0), key(VK_BACK, 8)},
+                   {key_backspace, key_backspace, 'a', key_backspace}},
+        batch_case{"alt_keys",
+                   {key('A', L'a', LEFT_ALT_PRESSED), key('B', L'b', LEFT_ALT_PRESSED),
+                    key('C', L'c', LEFT_ALT_PRESSED)},
+                   {key_alt, key_alt, key_alt}},
+        batch_case{"three_characters", typed(L"PQR"), {start, 'P', 'Q', 'R', end}},
+        batch_case{"a_character_after_enter", typed(L"\rl"), {start, key_enter, 'l', end}},
+        // Within a paste Backspace is text, and a character beyond the
+        // first plane one key.
+        batch_case{"paste_holding_backspace_and_a_pair",
+                   {key(0, L'a'), key(VK_BACK, 8), key(0, 0xD83D), key(0, 0xDE00), key(0, L'b')},
+                   {start, 'a', 0x7f, character(U'\U0001F600'), 'b', end}},
+        batch_case{"the_trial_s_paste", typed(L"aPASTEDLONGTEXT\rlaSECOND\rl"),
+                   [] {
+                       std::vector<int> k{start};
+                       for (char c : std::string("aPASTEDLONGTEXT\rlaSECOND\rl")) k.push_back(c);
+                       k.push_back(end);
+                       return k;
+                   }()},
+        // A paste larger than the room keeps its first part and both
+        // markers.
+        batch_case{
+            "paste_beyond_the_room", typed(L"ABCDEFGH"), {start, 'A', 'B', 'C', end}, 12 + 3}),
     [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace
