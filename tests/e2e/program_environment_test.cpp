@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,7 +59,7 @@ using runner = std::function<std::string(const std::string& script, const std::s
                                          const std::vector<std::string>& settings)>;
 
 struct runner_case {
-    std::string name;
+    const char* name;
     runner run;
     bool needs_tmux = false;
 };
@@ -107,6 +108,20 @@ std::string through_tmux_screen(const std::string& script, const std::string& di
     return screen.screen();
 }
 
+// What a test sets, and the settings the program then shows.
+struct settings_case {
+    std::vector<std::string> settings;
+    std::string shown;
+};
+
+void PrintTo(const runner_case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string runner_name(const ::testing::TestParamInfo<runner_case>& info) {
+    return std::string(info.param.name);
+}
+
 // The builder's settings in this process's environment for one test, and
 // what was there before given back after it.
 class program_environment : public ::testing::TestWithParam<runner_case> {
@@ -141,17 +156,14 @@ TEST_P(program_environment, holds_no_locale_but_the_tests_own) {
     test::write_file(script, show_settings);
     ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
 
-    struct {
-        std::vector<std::string> settings;
-        std::string shown;
-    } const cases[] = {
+    const settings_case cases[] = {
         {{}, ""},
         {{"LC_ALL=C"}, "LC_ALL=C\n"},
         {{"LEAGUE_ENCODING=cp850", "LANG=C.UTF-8"}, "LANG=C.UTF-8\nLEAGUE_ENCODING=cp850\n"},
     };
-    for (const auto& [settings, shown] : cases) {
-        const std::string printed = c.run(script, dir.path(), settings);
-        EXPECT_EQ(settings_shown(printed), shown) << "printed:\n" << printed;
+    for (const settings_case& given : cases) {
+        const std::string printed = c.run(script, dir.path(), given.settings);
+        EXPECT_EQ(settings_shown(printed), given.shown) << "printed:\n" << printed;
     }
 }
 
@@ -161,9 +173,7 @@ INSTANTIATE_TEST_SUITE_P(every_runner, program_environment,
                                            runner_case{"stepped_tool", through_stepped_tool},
                                            runner_case{"pty_session", through_pty_session},
                                            runner_case{"tmux_screen", through_tmux_screen, true}),
-                         [](const ::testing::TestParamInfo<runner_case>& param) {
-                             return param.param.name;
-                         });
+                         runner_name);
 
 }  // namespace
 }  // namespace league
