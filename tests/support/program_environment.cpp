@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/program_environment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -29,10 +30,8 @@ bool forget_locale_environment() {
         const std::string_view name = setting.substr(0, setting.find('='));
         if (chooses_locale(name)) names.emplace_back(name);
     }
-    for (const std::string& name : names) {
-        if (::unsetenv(name.c_str()) != 0) return false;
-    }
-    return true;
+    return std::ranges::all_of(
+        names, [](const std::string& name) { return ::unsetenv(name.c_str()) == 0; });
 }
 
 }  // namespace league::test
