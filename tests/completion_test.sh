@@ -25,7 +25,8 @@ expect() {
     COMPREPLY=()
     _league_tools
     local got
-    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+    # In the order of bytes, whatever order the builder's locale gives.
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ')
     got=${got% }
     if [[ $got != "$want" ]]; then
         echo "completing '$line': got '$got', want '$want'" >&2

@@ -15,6 +15,7 @@
 
 #include "data/slot_layout.h"
 #include "tests/support/built_tools.h"
+#include "tests/support/program_environment.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -561,6 +562,7 @@ TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
             ::dup2(null, 0);
             ::dup2(null, 1);
             ::dup2(tty.terminal_fd(), 2);
+            if (!test::forget_locale_environment()) ::_exit(126);
             ::setenv("LC_ALL", "C.UTF-8", 1);
             std::vector<char*> argv{const_cast<char*>(abbr.path)};
             std::transform(c.args.begin(), c.args.end(), std::back_inserter(argv),

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What listing and searching a full data file cost in read and write system
 // calls, counted by strace on the built programs, and that through pipes the
-// locale is not read at all. Skipped where strace is not installed.
+// locale is not read at all. Skipped where strace is not installed or may
+// not trace, as in a build sandbox that refuses ptrace.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,15 +24,29 @@ namespace {
 
 constexpr int budget = 10;
 
-std::string find_strace() {
+// The strace to count with; when there is none that can trace here, an
+// empty path and why not.
+struct tracer {
+    std::string path;
+    std::string why_not;
+};
+
+tracer find_strace() {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
         std::string candidate = dir + "/strace";
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (::access(candidate.c_str(), X_OK) != 0) continue;
+        // A sandbox may refuse ptrace (seccomp, Yama, a tracer already
+        // attached): a trial run shows it.
+        const test::tool_result trial =
+            test::run_command({candidate, "-o", "/dev/null", "/bin/true"}, "/", "");
+        if (trial.status == 0) return {candidate, ""};
+        return {"", candidate + " cannot trace here (status " + std::to_string(trial.status) +
+                        "): " + trial.errors};
     }
-    return "";
+    return {"", "strace is not installed"};
 }
 
 bool is_read_or_write(std::string_view call) {
@@ -113,8 +128,9 @@ void PrintTo(const command_case& c, std::ostream* os) {
 class syscall_budget : public ::testing::TestWithParam<command_case> {};
 
 TEST_P(syscall_budget, command_on_a_full_file_makes_few_reads_and_writes) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    const tracer found = find_strace();
+    if (found.path.empty()) GTEST_SKIP() << found.why_not;
+    const std::string& strace = found.path;
     const command_case& c = GetParam();
     const std::string data = full_file(c.t.prof);
 
@@ -155,8 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Through pipes nothing depends on the locale, so it is not even read, however
 // the environment names one.
 TEST(locale_through_pipes, is_never_read) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    const tracer found = find_strace();
+    if (found.path.empty()) GTEST_SKIP() << found.why_not;
+    const std::string& strace = found.path;
     for (const tool* t : {&abbr, &names}) {
         test::scratch_dir dir;
         test::write_file(dir.file(t->prof.data_file), test::data_file(0, ""));
@@ -181,8 +198,9 @@ TEST(locale_through_pipes, is_never_read) {
 // standard descriptor asked at most once whether it is a terminal, also when
 // the command fails and says so on standard error.
 TEST(command_start_up, opens_the_file_once_and_asks_each_descriptor_once) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+    const tracer found = find_strace();
+    if (found.path.empty()) GTEST_SKIP() << found.why_not;
+    const std::string& strace = found.path;
     const std::vector<std::vector<std::string>> commands = {
         {"list"},       {"list", "--format=json"},
         {"find", "A"},  {"find", "-i", "a"},

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_environment.h"
+
 namespace league::test {
 
 namespace {
@@ -210,8 +212,8 @@ pty_session::pty_session(const std::string& program, const std::string& director
         ::dup2(terminal, 0);
         ::dup2(terminal, 1);
         ::dup2(options.errors_on_terminal ? terminal : err, 2);
-        if (options.lang != nullptr && (::unsetenv("LC_ALL") != 0 || ::unsetenv("LC_CTYPE") != 0 ||
-                                        ::setenv("LANG", options.lang, 1) != 0)) {
+        if (!forget_locale_environment() ||
+            (options.lang != nullptr && ::setenv("LANG", options.lang, 1) != 0)) {
             ::_exit(126);
         }
         if (options.as_job) {

@@ -60,8 +60,8 @@ struct session_options {
     // Run as a shell runs a job: in a process group of its own, in front,
     // under a small shell that can see it stop and resume it (Ctrl-Z, fg).
     bool as_job = false;
-    // The program's LANG, with LC_ALL and LC_CTYPE taken away; when null,
-    // the environment is left as it is.
+    // The program's LANG; when null, none. The program starts without the
+    // builder's locale and code page either way.
     const char* lang = nullptr;
     // The terminal's line editing takes back bytes, not UTF-8 characters,
     // until the program says otherwise.

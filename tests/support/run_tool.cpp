@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "terminal/raw_io.h"
+#include "tests/support/program_environment.h"
 #include "tests/support/scratch_dir.h"
 
 namespace league::test {
@@ -56,6 +57,7 @@ int output_for(const tool_options& options, const std::string& io) {
     }
     if (options.own_process_group && ::setpgid(0, 0) != 0) ::_exit(126);
     if (::signal(SIGPIPE, options.ignore_sigpipe ? SIG_IGN : SIG_DFL) == SIG_ERR) ::_exit(126);
+    if (!forget_locale_environment()) ::_exit(126);
     for (const std::string& setting : options.environment) {
         if (::putenv(::strdup(setting.c_str())) != 0) ::_exit(126);
     }
