@@ -268,12 +268,11 @@ const repair_case repair_cases[] = {
                 std::string(t.prof.program_name) + " list'\n";
      },
      [](const tool& t) { return data_file(2, texts(t, 2)); }},
+    // An empty file that lacks its count's bytes: nothing to mend.
     {"no_bytes", [](const tool&) { return std::string(); },
-     [](const tool&) {
-         return std::string(
-             "2 NUL bytes added at the end, so that nothing the file holds is lost\n");
-     },
-     [](const tool&) { return data_file(0, ""); }},
+     [](const tool&) { return std::string(); }, [](const tool&) { return std::string(); }},
+    {"one_nul", [](const tool&) { return std::string(1, '\0'); },
+     [](const tool&) { return std::string(); }, [](const tool&) { return std::string(1, '\0'); }},
     {"one_byte", [](const tool&) { return std::string("\x01", 1); },
      [](const tool&) {
          return std::string(

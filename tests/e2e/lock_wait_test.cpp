@@ -45,7 +45,7 @@ struct bounded_case {
 
 const bounded_case bounded_cases[] = {
     {{"add", "Pumas"}, false}, {{"add", "-"}, false}, {{"edit", "1", "Pumas"}, false},
-    {{"delete", "1"}, false},  {{"repair"}, false},   {{"list"}, true},
+    {{"delete", "1"}, false},  {{"repair"}, true},    {{"list"}, true},
     {{"find", "O"}, true},     {{"check"}, true},     {{"create"}, true},
 };
 
@@ -82,6 +82,34 @@ TEST(lock_wait, a_command_gives_up_after_its_wait) {
                 EXPECT_LT(took, 4.0);
             }
         }
+    }
+}
+
+// Repair reads a file under the shared lock and waits for the exclusive one
+// only when there is something to mend.
+TEST(lock_wait, repair_of_a_damaged_file_waits_for_the_readers) {
+    if (!flock_installed()) GTEST_SKIP() << no_flock;
+    for (const tool* t : both) {
+        SCOPED_TRACE(t->prof.program_name);
+        scratch_dir dir;
+        const std::string path = dir.file(t->prof.data_file);
+        const std::string cut = data_file(5, slots(*t, {"Lions", "Owls"}));
+        write_file(path, cut);
+        {
+            lock_holder holder(path, true);
+            ASSERT_TRUE(holder.holds());
+            const auto start = std::chrono::steady_clock::now();
+            tool_result r = test::run_command({t->path, "--wait=1", "repair"}, dir.path(), "");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
+                                    ": locked by another program\n");
+            EXPECT_EQ(r.output, "");
+            EXPECT_GE(seconds_since(start), 0.95);
+            EXPECT_EQ(read_file(path), cut);
+        }
+        tool_result r = test::run_command({t->path, "--wait=1", "repair"}, dir.path(), "");
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(read_file(path), data_file(2, slots(*t, {"Lions", "Owls"})));
     }
 }
 
