@@ -85,6 +85,44 @@ TEST(lock_wait, a_command_gives_up_after_its_wait) {
     }
 }
 
+// Ctrl-Z and fg while the wait is shown: once the lock comes, the count and
+// the menu show once, as after any wait.
+TEST(lock_wait, a_stop_while_waiting_shows_the_menu_once) {
+    if (!flock_installed()) GTEST_SKIP() << no_flock;
+    const std::string shown =
+        "Waiting for another program to finish with LEAGUE.DAT (Ctrl-C leaves)";
+    scratch_dir dir;
+    const std::string path = dir.file(names.prof.data_file);
+    write_file(path, three(names));
+    session_options options;
+    options.environment = {"LC_ALL=C.UTF-8"};
+    options.as_job = true;
+    pty_session s(names.path, dir.path(), options);
+    ASSERT_TRUE(s.tty().wait_for("The number of entries is 3")) << s.tty().screen();
+    lock_holder holder(path);
+    ASSERT_TRUE(holder.holds());
+    s.tty().type("l");
+    ASSERT_TRUE(s.tty().wait_for(shown, 5000)) << s.tty().screen();
+    s.tty().type("\x1a");
+    ASSERT_TRUE(s.wait_stopped()) << s.tty().screen();
+    s.resume();
+    holder.release();
+    ASSERT_TRUE(s.tty().wait_for("The number of entries is 3")) << s.tty().screen();
+    // Time for a second menu to come, if it would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.tty().type("x");
+    EXPECT_EQ(s.wait_end(), 0);
+    const std::string& screen = s.tty().screen();
+    const std::string menu = "The number of entries is 3";
+    std::size_t menus = 0;
+    for (std::size_t at = screen.find(menu); at != std::string::npos;
+         at = screen.find(menu, at + 1)) {
+        ++menus;
+    }
+    // The first before List, the one after it.
+    EXPECT_EQ(menus, 2U) << screen;
+}
+
 // Repair reads a file under the shared lock and waits for the exclusive one
 // only when there is something to mend.
 TEST(lock_wait, repair_of_a_damaged_file_waits_for_the_readers) {
