@@ -341,12 +341,15 @@ int run_check(command& cmd, const command_args&) {
     };
     const std::string repair = std::string("; run '") + prof.program_name + " repair' to ";
     const std::string count_slots = repair + "count the slots the file holds";
-    if (size < 2) {
+    // What a short file lacks of its count reads as NUL: a file of 0 or 1
+    // bytes that way holds the count 0 and is empty, like 00 00.
+    for (long i = std::max(size, 0L); i < 2; ++i) bytes[static_cast<std::size_t>(i)] = '\0';
+    const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
+                                                 (static_cast<unsigned char>(bytes[1]) << 8));
+    if (size < 2 && count != 0) {
         finding("the file is " + number_text(size) + (size == 1 ? " byte" : " bytes") +
                 " long, too short for its count" + repair + "complete it");
     }
-    const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
-                                                 (static_cast<unsigned char>(bytes[1]) << 8));
     int slots_to_check = count;
     if (count < 0 || count > most) {
         finding("the count " + number_text(count) + " is outside 0 to " + number_text(most) +

@@ -205,6 +205,14 @@ int report(const command& cmd, update_result result, int n) {
         case update_result::torn:
             return cmd.file_error(std::string("cannot write the data file, nor put back what ") +
                                   entry + " held; see '" + cmd.prof().program_name + " check'");
+        case update_result::doubled: {
+            // Removing the copy at the end finishes what this one began.
+            const std::string last = number_text(cmd.file().last_count());
+            return cmd.file_error("the change was half made: " + cmd.file().reason() +
+                                  "; the last entry, " + last + ", now shows twice, also as " +
+                                  entry + ": run '" + cmd.prof().program_name + " delete " + last +
+                                  "' to finish it");
+        }
         case update_result::lost:
             return cmd.file_error("renamed or removed meanwhile; nothing was written");
     }
@@ -341,19 +349,14 @@ int run_delete(command& cmd, const command_args& args) {
 }
 
 int run_create(command& cmd, const command_args&) {
-    // A file that is there is kept as it is; a damaged one is said to be.
+    // A file that is there is kept as it is, read under the shared lock; a
+    // damaged one is said to be. One of 0 or 1 bytes whose count reads as 0
+    // is an empty one.
     if (cmd.file().open_for_reading()) {
-        char count[2];
-        long size = 0;
-        const read_result read = cmd.file().read_all_bytes(count, sizeof count, size);
-        if (read != read_result::done) return cmd.cannot_read(read, 0);
-        if (size < 2) {
-            return cmd.file_error("the data file is damaged: it is " + number_text(size) +
-                                  (size == 1 ? " byte" : " bytes") +
-                                  " long, too short for its count (see '" +
-                                  cmd.prof().program_name + " check')");
-        }
-        return cmd.sound_count() ? 0 : 1;
+        std::int16_t count = 0;
+        char none[max_slot_width];
+        const read_result read = cmd.file().read_entry(0, count, none);
+        return read == read_result::done ? 0 : cmd.cannot_read(read, count);
     }
     if (!cmd.file().create_empty()) return cmd.file_failure();
     return 0;
@@ -363,6 +366,13 @@ int run_repair(command& cmd, const command_args&) {
     if (!cmd.open(open_mode::update)) return 1;
     entry_file::mend m;
     const update_result result = cmd.file().repair(m);
+    if (result == update_result::failed && m.added > 0) {
+        // The file did change: it is longer, its count as it was.
+        return cmd.file_error(number_text(m.added) + " NUL " +
+                              (m.added == 1 ? "byte was" : "bytes were") +
+                              " added at the end, but the count " + number_text(m.old_count) +
+                              " was not changed: " + cmd.file().reason());
+    }
     if (result != update_result::done && result != update_result::unsynced) {
         return report(cmd, result, 0);
     }

@@ -62,6 +62,11 @@ std::string entry_file::reason() const {
     return error_ != 0 ? files_.reason(error_) : name_lost;
 }
 
+bool entry_file::name_gone() const {
+    if (why_ != nullptr) return why_ == name_lost;
+    return error_ == 0 || files_.leads_nowhere(error_);
+}
+
 lock_result entry_file::take_lock(lock_kind kind) {
     busy_ = false;
     error_ = 0;
@@ -326,7 +331,9 @@ update_result entry_file::locked_update(Body body) {
     if (!lock.held()) return update_result::failed;
     if (!follow_name(true)) {
         if (busy_) return update_result::busy;
-        return why_ == name_lost ? update_result::lost : update_result::failed;
+        // A name that leads nowhere is no failure of this update: the file
+        // it was on is gone, and nothing was written.
+        return name_gone() ? update_result::lost : update_result::failed;
     }
     std::int16_t num_of_entries = 0;
     // No count these programs write is negative or beyond capacity, nor one
@@ -412,31 +419,37 @@ update_result entry_file::remove(int k, const char* confirmed) {
         // With the old count the last entry shows twice and the removed one
         // is gone: both go back, once. The count first, if any of it was
         // written, so that no state on the way drops the last entry.
-        const bool restored = (written == 0 || write_count(num_of_entries)) &&
-                              write_slot(k, lstring) && files_.sync(handle_, sync_kind::data);
+        update_result back = update_result::torn;
+        if (written == 0 || write_count(num_of_entries)) {
+            const std::size_t put =
+                files_.write_at(handle_, lstring, width, slot_offset(k, prof_.slot_width));
+            if (put == width) {
+                // What it holds now is the old state, though a failed sync
+                // cannot tell that it is on the disk.
+                static_cast<void>(files_.sync(handle_, sync_kind::data));
+                back = update_result::failed;
+            } else if (put == 0) {
+                // Slot k holds the last entry whole: a sound file, with that
+                // entry twice.
+                back = update_result::doubled;
+            }
+        }
         error_ = write_error;
-        return restored ? update_result::failed : update_result::torn;
+        return back;
     });
 }
 
-update_result entry_file::repair(mend& done) {
+bool entry_file::plan_mend(mend& done, std::int64_t& size) {
     done = {};
-    const lock_result taken = take_lock(lock_kind::exclusive);
-    if (taken == lock_result::busy) return update_result::busy;
-    file_lock lock(files_, handle_, taken);
-    if (!lock.held()) return update_result::failed;
     std::int16_t count = 0;
     file_identity held;
-    if (!read_count_whole(count) || !files_.identify(handle_, held)) {
-        note_failure();
-        return update_result::failed;
-    }
+    if (!read_count_whole(count) || !files_.identify(handle_, held)) return note_failure();
     done.old_count = count;
     done.new_count = count;
-    const std::int64_t size = held.size;
+    size = held.size;
+    // A file of 0 or 1 bytes whose count reads as 0 is an empty one, sound.
+    if (!damaged(count, size)) return true;
     const int width = prof_.slot_width;
-    // A file of 0 or 1 bytes is an empty one whose count is not all there.
-    if (!damaged(count, size) && size >= 2) return update_result::done;
     done.needed = true;
     done.out_of_range = count < 0 || count > capacity(prof_);
     // Every slot the file holds a byte of, the last one completed.
@@ -446,13 +459,36 @@ update_result entry_file::repair(mend& done) {
     if (!done.out_of_range) holds = std::min<std::int64_t>(holds, count);
     done.new_count = static_cast<std::int16_t>(holds);
     const std::int64_t end = std::max<std::int64_t>(slot_offset(done.new_count + 1, width), 2);
-    if (size < end) {
+    if (size < end) done.completed = static_cast<long>(end - size);
+    return true;
+}
+
+update_result entry_file::repair(mend& done) {
+    std::int64_t size = 0;
+    // A sound file is only read: a reader of it need not wait for, nor hold
+    // up, another one.
+    {
+        const lock_result taken = take_lock(lock_kind::shared);
+        if (taken == lock_result::busy) return update_result::busy;
+        file_lock lock(files_, handle_, taken);
+        if (!lock.held()) return update_result::failed;
+        if (!plan_mend(done, size)) return update_result::failed;
+        if (!done.needed) return update_result::done;
+    }
+    const lock_result taken = take_lock(lock_kind::exclusive);
+    if (taken == lock_result::busy) return update_result::busy;
+    file_lock lock(files_, handle_, taken);
+    if (!lock.held()) return update_result::failed;
+    // Another program may have mended or changed it meanwhile.
+    if (!plan_mend(done, size)) return update_result::failed;
+    if (!done.needed) return update_result::done;
+    if (done.completed > 0) {
         // NULs to the end of the last slot (or of the count): no byte of
         // the file is lost, and the file can hold its new count.
-        done.completed = static_cast<long>(end - size);
         const std::string nuls(static_cast<std::size_t>(done.completed), '\0');
-        if (files_.write_at(handle_, nuls.data(), nuls.size(), size) != nuls.size() ||
-            !files_.sync(handle_, sync_kind::data)) {
+        const std::size_t put = files_.write_at(handle_, nuls.data(), nuls.size(), size);
+        done.added = static_cast<long>(put);
+        if (put != nuls.size() || !files_.sync(handle_, sync_kind::data)) {
             note_failure();
             return update_result::failed;
         }

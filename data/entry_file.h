@@ -22,9 +22,23 @@ namespace league {
 // written in any of these. failed: a check, read or write failed and the file
 // holds what it held before. unsynced: every write went through, but the
 // system could not say that it is on the disk. torn: a write failed and so did
-// putting the old bytes back. lost: the name no longer leads to a data file;
-// nothing was written. error() tells why for failed, unsynced and torn.
-enum class update_result { done, refused, changed, damaged, busy, failed, unsynced, torn, lost };
+// putting the old bytes back. doubled: a removal moved the last entry into
+// the removed one's slot, and neither the lowered count nor the old bytes
+// went in: the last entry shows twice, which removing it once mends. lost:
+// the name no longer leads to a data file; nothing was written. error() tells
+// why for failed, unsynced, torn and doubled.
+enum class update_result {
+    done,
+    refused,
+    changed,
+    damaged,
+    busy,
+    failed,
+    unsynced,
+    torn,
+    doubled,
+    lost
+};
 
 // A reading under the shared lock: done, or why it gave nothing.
 enum class read_result { done, damaged, busy, failed };
@@ -97,6 +111,9 @@ public:
     // name that no longer leads to a data file, that.
     int error() const { return error_; }
     std::string reason() const;
+    // The last failure says that the name leads to no data file: nothing is
+    // there, or no regular file.
+    bool name_gone() const;
     // The file's first size bytes into out: how many it has, or -1.
     long read_bytes(char* out, std::size_t size);
 
@@ -125,11 +142,16 @@ public:
         std::int16_t new_count = 0;
         // Bytes of NUL put at the end: a cut slot or the count's own.
         long completed = 0;
+        // Of those, the bytes that are in the file, also when the repair
+        // failed after them.
+        long added = 0;
         // The count was outside 0 to the capacity: entries removed long ago
         // may be counted again.
         bool out_of_range = false;
         bool needed = false;
     };
+    // Reads under the shared lock first: only a file found damaged waits
+    // for the exclusive lock, under which it is looked at again.
     update_result repair(mend& done);
 
 private:
@@ -148,6 +170,9 @@ private:
     // Damaged: the count outside 0 to the capacity, or above 0 with size too
     // short for its slots.
     bool damaged(std::int16_t count, std::int64_t size) const;
+    // The count and the size, and what repair would make of them, into done:
+    // false when they could not be read.
+    bool plan_mend(mend& done, std::int64_t& size);
     // Keeps the file system's code of the call that just failed: false.
     bool note_failure();
     // A failure that no call reported: why is its reason.

@@ -74,6 +74,12 @@ public:
     // A code from last_error as the platform words it for a person, such as
     // "Permission denied".
     virtual std::string reason(int code) const = 0;
+    // True when a code from last_error tells that the name leads to no
+    // regular file: nothing is there, or something other than a file is.
+    virtual bool leads_nowhere(int code) const {
+        static_cast<void>(code);
+        return false;
+    }
 };
 
 }  // namespace league

@@ -27,6 +27,11 @@ int posix_file_system::open(const char* name, open_mode mode) {
     do {
         fd = ::open(name, flags, 0666);
     } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EISDIR) {
+        // Said as for any name that is no regular file, whatever the mode.
+        error_ = not_regular;
+        return -1;
+    }
     if (fd < 0) return failed(-1);
     // Only a regular file can be a data file: a directory or a device of
     // that name is treated as missing.

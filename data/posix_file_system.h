@@ -30,6 +30,9 @@ public:
     bool remove_if_same(const char* name, int handle) override;
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
+    bool leads_nowhere(int code) const override {
+        return code == ENOENT || code == ENOTDIR || code == not_regular;
+    }
 
     // A name that stands for something other than a regular file.
     static constexpr int not_regular = -2;

@@ -326,9 +326,15 @@ bool windows_file_system::remove_if_same(const char* name, int handle) {
     return ::DeleteFileW(wide_name(name).c_str()) != 0 || failed(false);
 }
 
+bool windows_file_system::leads_nowhere(int code) const {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == not_regular ||
+           code == is_folder;
+}
+
 std::string windows_file_system::reason(int code) const {
     if (code == not_regular) return "not a regular file";
-    if (code == is_folder) return "Is a directory";
+    // A folder is said as any name that is no file is, whatever the mode.
+    if (code == is_folder) return "not a regular file";
     wchar_t* text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

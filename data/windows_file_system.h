@@ -28,6 +28,7 @@ public:
     bool remove_if_same(const char* name, int handle) override;
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
+    bool leads_nowhere(int code) const override;
 
     // A name that stands for something other than a disk file.
     static constexpr int not_regular = -2;

@@ -19,6 +19,8 @@ int check_for_file(const context& ctx) {
         return 0;
     }
     con.print("Cannot open data file.\n");
+    // Only a file that is there but cannot be opened has a reason to tell.
+    if (!fp.name_gone()) tell_file_error(ctx, fp.reason());
     const auto ask = [&con] { con.print("Enter 'C' to create a new file or 'X' to exit\n"); };
     for (;;) {
         ask();

@@ -19,7 +19,9 @@ step delete_team(const context& ctx) {
     if (!fp.open_for_update()) {
         con.print("Cannot open data file. Check for file existance\n");
         tell_file_error(ctx, fp.reason());
-        return step::went_on;
+        // Gone, the file can no longer be used, as the loop would find; a
+        // file there that will not open for update fails this update alone.
+        return fp.name_gone() ? step::file_unusable : step::update_failed;
     }
     con.print("\r\nType in a string of characters for the system to search the database for\r\n");
     char string[10];

@@ -84,7 +84,8 @@ bool output_holds(console& con);
 // no longer allowed it, changed when the entry was no longer what the user
 // saw, "Cannot write data file." and the reason on standard error when it
 // failed or may not be on the disk; a file that may hold a torn entry also
-// stops the console. A damaged or lost file is the command loop's to tell.
+// stops the console, and one that shows its last entry twice says so. A damaged or lost file is the
+// command loop's to tell.
 step report_update(const context& ctx, update_result result, const entry_file& fp,
                    const char* refusal, const char* changed = "");
 

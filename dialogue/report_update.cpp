@@ -73,6 +73,16 @@ step report_update(const context& ctx, update_result result, const entry_file& f
             ctx.con.print("Cannot write data file.\n");
             ctx.con.stop(std::string(ctx.prof.data_file) + " may hold a half-written entry");
             return step::update_failed;
+        case update_result::doubled: {
+            ctx.con.print("Cannot write data file.\n");
+            // A sound file still: removing either copy finishes the Delete.
+            std::string what = "the change was half made: " + fp.reason();
+            what += "; the last entry, ";
+            what += std::to_string(fp.last_count());
+            what += ", now shows twice: delete one of the two to finish";
+            tell_file_error(ctx, what);
+            return step::update_failed;
+        }
         // The command loop finds it at once and says so.
         case update_result::damaged:
         case update_result::lost: break;

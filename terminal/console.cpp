@@ -176,6 +176,7 @@ void console::show_passing_line(std::string_view own, std::string_view entry,
 
 void console::erase_passing_line() {
     if (passing_columns_ == 0) return;
+    term_.forget_resume();
     // A line wider than the window took more than one row: each goes.
     const int width = terminal_window_size(out_fd_).columns;
     std::size_t rows = width > 0 ? (passing_columns_ - 1) / static_cast<std::size_t>(width) : 0;

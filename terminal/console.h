@@ -133,6 +133,8 @@ public:
     // program waits, own then entry (as print_entry shows it) then after,
     // until erase_passing_line takes it away again.
     void show_passing_line(std::string_view own, std::string_view entry, std::string_view after);
+    // Also forgets a stop and resume that came while the line stood: the
+    // wait it stood for is over, and what follows is printed afresh.
     void erase_passing_line();
     // The columns an entry's text takes once printed.
     std::size_t shown_size(std::string_view entry) const;

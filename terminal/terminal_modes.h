@@ -31,6 +31,9 @@ public:
     // Waits until fd has input (or an end or error): true; false at once
     // when the program has been stopped and resumed since the last call.
     bool wait_for_input();
+    // A stop and resume since the last call is no longer to be reported:
+    // what the program shows next is new anyway.
+    void forget_resume();
     // Throws away what was typed ahead and not yet read.
     void discard_typed_ahead();
     // The terminal's erase character, or -1 when it has none.

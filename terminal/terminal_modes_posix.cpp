@@ -244,6 +244,10 @@ bool terminal_modes::wait_for_input() {
     }
 }
 
+void terminal_modes::forget_resume() {
+    if (state_) state_->resumed = 0;
+}
+
 void terminal_modes::discard_typed_ahead() {
     if (state_) ::tcflush(state_->fd, TCIFLUSH);
 }

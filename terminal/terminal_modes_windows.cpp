@@ -139,6 +139,8 @@ bool terminal_modes::wait_for_input() {
     return true;
 }
 
+void terminal_modes::forget_resume() {}
+
 void terminal_modes::discard_typed_ahead() {
     if (state_) ::FlushConsoleInputBuffer(state_->in);
 }

@@ -4,7 +4,10 @@
 // say so and fail, and the file stays as it is.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/posix_file_system.h"
 #include "dialogue/dialogue.h"
@@ -22,36 +25,69 @@ const std::string good = "File opened and checked out good\n";
 const std::string missing = "Cannot open data file.\n";
 const std::string pqr = data_file(3, slot("P", 6) + slot("Q", 6) + slot("R", 6));
 
-// The real file system, except that the file can never be opened for update.
+// The real file system, except that the file never opens for update, with
+// the reason given.
 class read_only_files : public test::forwarding_file_system {
 public:
-    read_only_files() : forwarding_file_system(real_) {}
+    explicit read_only_files(int why) : forwarding_file_system(real_), why_(why) {}
     int open(const char* name, open_mode mode) override {
-        return mode == open_mode::update ? -1 : forwarding_file_system::open(name, mode);
+        refused_ = mode == open_mode::update;
+        return refused_ ? -1 : forwarding_file_system::open(name, mode);
+    }
+    int last_error() const override {
+        return refused_ ? why_ : forwarding_file_system::last_error();
     }
 
 private:
     posix_file_system real_;
+    int why_;
+    bool refused_ = false;
+};
+
+struct kept_lines final : error_lines {
+    void tell(std::string_view what) override { lines.emplace_back(what); }
+    std::vector<std::string> lines;
+};
+
+// Delete's own open: a file that is there but refuses it fails this update,
+// and the run ends with 1; a name that leads nowhere ends the dialogue.
+struct refusal {
+    const char* name;
+    int why;
+    step delete_gives;
+    const char* reason;
+};
+
+const refusal refusals[] = {
+    {"permission", EACCES, step::update_failed, "Permission denied"},
+    {"input_output", EIO, step::update_failed, "Input/output error"},
+    {"gone", ENOENT, step::file_unusable, "No such file or directory"},
+    {"no_regular_file", posix_file_system::not_regular, step::file_unusable, "not a regular file"},
 };
 
 TEST(open_failure, command_loop_and_delete_report_and_fail) {
-    test::scratch_dir dir;
-    profile p = narrow_profile;
-    const std::string path = dir.file(p.data_file);
-    p.data_file = path.c_str();
-    test::write_file(path, pqr);
-    read_only_files files;
-    {
-        test::scripted_console s("x");
-        EXPECT_EQ(run_program({p, files, s.con()}), -1);
-        EXPECT_EQ(s.output(), good + missing);
+    for (const refusal& c : refusals) {
+        SCOPED_TRACE(c.name);
+        test::scratch_dir dir;
+        profile p = narrow_profile;
+        const std::string path = dir.file(p.data_file);
+        p.data_file = path.c_str();
+        test::write_file(path, pqr);
+        read_only_files files(c.why);
+        {
+            test::scripted_console s("x");
+            EXPECT_EQ(run_program({p, files, s.con()}), -1);
+            EXPECT_EQ(s.output(), good + missing);
+        }
+        {
+            test::scripted_console s("P\ny");
+            kept_lines errors;
+            EXPECT_EQ(delete_team({p, files, s.con(), nullptr, &errors}), c.delete_gives);
+            EXPECT_EQ(s.output(), "Cannot open data file. Check for file existance\n");
+            EXPECT_EQ(errors.lines, std::vector<std::string>{path + ": " + c.reason});
+        }
+        EXPECT_EQ(test::read_file(path), pqr);
     }
-    {
-        test::scripted_console s("P\ny");
-        EXPECT_EQ(delete_team({p, files, s.con()}), step::went_on);
-        EXPECT_EQ(s.output(), "Cannot open data file. Check for file existance\n");
-    }
-    EXPECT_EQ(test::read_file(path), pqr);
 }
 
 // The file put at the name will not open for update (root can write any

@@ -168,8 +168,9 @@ TEST(file_replaced_underneath, delete_checks_the_file_at_the_name_under_the_lock
 }
 
 // What the name may hold instead of a data file: the instance says so once,
-// with the reason on standard error, and ends with 255, at the menu and at an
-// update alike.
+// with the reason on standard error as its one line there, and ends with
+// 255, at the menu and at an update alike; Delete's own open says it in its
+// words.
 struct no_data_file {
     const char* name;
     void (*make)(const std::string& path);
@@ -194,7 +195,7 @@ const no_data_file no_data_files[] = {
 };
 
 TEST(file_replaced_underneath, by_no_data_file_ends_the_program) {
-    const char* const steps[] = {"\r", "aNEW\r", "e1\nZ\r", "dAAA\ny"};
+    const char* const steps[] = {"\r", "aNEW\r", "e1\nZ\r", "dAAA\ny", "d"};
     for (const tool* t : both) {
         for (const no_data_file& c : no_data_files) {
             for (const char* keys : steps) {
@@ -217,14 +218,20 @@ TEST(file_replaced_underneath, by_no_data_file_ends_the_program) {
                 c.make(path);
                 tool_result r = a.finish(last + "x");
                 EXPECT_EQ(r.status, 255);
-                const std::size_t at = r.output.rfind(lost);
+                const std::string said = keys_now.empty() && last == "d"
+                                             ? "Cannot open data file. Check for file existance\n"
+                                             : lost;
+                const std::size_t at = r.output.rfind(said);
                 ASSERT_NE(at, std::string::npos) << r.output;
-                EXPECT_EQ(r.output.substr(at), lost);
-                EXPECT_EQ(r.output.find(lost), at) << "said more than once";
-                const std::string last_line = std::string(t->prof.program_name) + ": " +
-                                              t->prof.data_file + ": " + c.reason + "\n";
-                ASSERT_GE(r.errors.size(), last_line.size()) << r.errors;
-                EXPECT_EQ(r.errors.substr(r.errors.size() - last_line.size()), last_line);
+                EXPECT_EQ(r.output.substr(at), said);
+                EXPECT_EQ(r.output.find(lost), r.output.rfind(lost)) << "said more than once";
+                // A directory at the name is no data file, in the same words
+                // at the menu and at Delete's own open.
+                const std::string reason = said != lost && std::string(c.name) != "nothing"
+                                               ? "not a regular file"
+                                               : c.reason;
+                EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
+                                        ": " + reason + "\n");
             }
         }
     }

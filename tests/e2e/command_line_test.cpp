@@ -220,9 +220,14 @@ std::vector<cli_case> cases_for(const tool& t) {
                  1, data_file(-1, "")},
         cli_case{p + "create_refuses_a_file_too_short_for_its_count", &t, args("create"),
                  std::string("\x01", 1), "", "",
-                 said(t, f + ": the data file is damaged: it is 1 byte long, too short for its "
-                             "count (see '" + t.prof.program_name + " check')"),
+                 said(t, f + ": the data file is damaged: its count 1 names more entries than "
+                             "the file holds (see '" + t.prof.program_name + " check')"),
                  1, std::string("\x01", 1)},
+        // Too short for a count, but what is there reads as 0: an empty file.
+        cli_case{p + "create_keeps_an_empty_file_of_no_bytes", &t, args("create"), "", "", "", "",
+                 0, ""},
+        cli_case{p + "create_keeps_an_empty_file_of_one_nul", &t, args("create"),
+                 std::string(1, '\0'), "", "", "", 0, std::string(1, '\0')},
         cli_case{p + "create_takes_no_operand", &t, args("create", "now"), std::nullopt, "", "",
                  said(t, "create: extra operand 'now'") + try_help(t), 2, std::nullopt},
 
@@ -419,6 +424,10 @@ std::vector<cli_case> cases_for(const tool& t) {
                  f + ": the file is 1 byte long, too short for its count" + mend + "complete it\n", "",
                  1,
                  std::string("\x01", 1)},
+        // What a file of 0 or 1 bytes holds reads as the count 0: it is empty.
+        cli_case{p + "check_no_bytes_is_empty", &t, args("check"), "", "", "", "", 0, ""},
+        cli_case{p + "check_one_nul_is_empty", &t, args("check"), std::string(1, '\0'), "", "",
+                 "", 0, std::string(1, '\0')},
         cli_case{p + "check_shorter_than_its_count", &t, args("check"),
                  data_file(3, slots(t, {"A", "B"})), "",
                  f + ": the file is " + std::to_string(2 + 2 * t.prof.slot_width) +

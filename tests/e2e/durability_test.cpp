@@ -181,7 +181,9 @@ TEST(failed_writes, slot_write_cut_short_puts_the_old_entry_back) {
 
 // A slot write that the system cuts in half; then the write of the rest
 // fails, and the write of the old bytes after it once (they go back) or for
-// good (the entry is torn: the program says so and ends).
+// good (the entry is torn: the program says so and ends). A Delete whose
+// count write and putting back both fail leaves the last entry twice, and
+// says so.
 TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
     for (const test::tool* t : {&test::abbr, &test::names}) {
         if (!test::loads_preloaded_libraries(t->path)) {
@@ -189,24 +191,33 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
                          << "cannot be preloaded into it";
         }
     }
+    enum class left { old_file, torn, last_twice };
     struct shim_case {
         const char* name;
+        std::vector<std::string> args;  // none: the dialogue, with keys
         std::string keys;
         int slot;        // the slot written
         int cut_at;      // the write cut in half; 0: none
         int fail_count;  // writes that fail from the second on; 0: all
-        bool torn;
+        left outcome;
     };
     const shim_case cases[] = {
-        {"edit_write_back_done", "e2\nNEW\rx", 2, 1, 1, false},
-        {"edit_write_back_failed", "e2\nNEW\rx", 2, 1, 0, true},
-        {"delete_write_back_done", "d1\nyx", 1, 1, 1, false},
-        {"delete_write_back_failed", "d1\nyx", 1, 1, 0, true},
+        {"edit_write_back_done", {}, "e2\nNEW\rx", 2, 1, 1, left::old_file},
+        {"edit_write_back_failed", {}, "e2\nNEW\rx", 2, 1, 0, left::torn},
+        {"delete_write_back_done", {}, "d1\nyx", 1, 1, 1, left::old_file},
+        {"delete_write_back_failed", {}, "d1\nyx", 1, 1, 0, left::torn},
         // The slot moved whole; its count write fails.
-        {"delete_count_failed_slot_back", "d1\nyx", 1, 0, 1, false},
-        {"delete_count_failed_slot_not_back", "d1\nyx", 1, 0, 0, true},
+        {"delete_count_failed_slot_back", {}, "d1\nyx", 1, 0, 1, left::old_file},
+        {"delete_count_failed_slot_not_back", {}, "d1\nyx", 1, 0, 0, left::last_twice},
+        {"delete_command_count_failed_slot_not_back",
+         {"delete", "2"},
+         "",
+         2,
+         0,
+         0,
+         left::last_twice},
         // Beyond the count: nothing to put back, and nothing that shows.
-        {"add_failed", "aNEW\rx", 4, 1, 0, false},
+        {"add_failed", {}, "aNEW\rx", 4, 1, 0, left::old_file},
     };
     for (const test::tool* t : {&test::abbr, &test::names}) {
         for (const shim_case& c : cases) {
@@ -221,26 +232,88 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
             options.environment = {"LEAGUE_SHIM_CUT_AT=" + std::to_string(c.cut_at),
                                    "LEAGUE_SHIM_FAIL_AT=2",
                                    "LEAGUE_SHIM_FAIL_COUNT=" + std::to_string(c.fail_count)};
-            test::tool_result r = test::run_tool(t->path, dir.path(), c.keys, options);
+            std::vector<std::string> argv = {t->path};
+            argv.insert(argv.end(), c.args.begin(), c.args.end());
+            test::tool_result r = test::run_command(argv, dir.path(), c.keys, options);
+            const std::string file_said =
+                std::string(t->prof.program_name) + ": " + t->prof.data_file;
+            const bool dialogue = c.args.empty();
             const std::size_t reported = r.output.find(write_failed);
-            ASSERT_NE(reported, std::string::npos) << r.output;
-            const std::string after = test::read_file(path);
-            if (c.torn) {
-                EXPECT_EQ(r.status, 1);
-                // Nothing after the report: the program has ended.
-                EXPECT_EQ(r.output.substr(reported), write_failed);
-                EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
-                                        " may hold a half-written entry\n");
-                // The slot holds new bytes: the shim did cut or fail writes.
-                EXPECT_NE(slot_of(after, t->prof, c.slot), slot_of(before, t->prof, c.slot));
+            if (dialogue) {
+                ASSERT_NE(reported, std::string::npos) << r.output;
             } else {
-                EXPECT_EQ(r.status, 1);
-                EXPECT_NE(r.output.find("The number of entries is 3", reported), std::string::npos);
-                EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
-                                        ": the change was not made: No space left on device\n");
-                EXPECT_EQ(live_view(after, w), live_view(before, w));
+                EXPECT_EQ(r.output, "");
+            }
+            const std::string after = test::read_file(path);
+            EXPECT_EQ(r.status, 1);
+            switch (c.outcome) {
+                case left::torn:
+                    // Nothing after the report: the program has ended.
+                    EXPECT_EQ(r.output.substr(reported), write_failed);
+                    EXPECT_EQ(r.errors, file_said + " may hold a half-written entry\n");
+                    // The slot holds new bytes: the shim did cut or fail writes.
+                    EXPECT_NE(slot_of(after, t->prof, c.slot), slot_of(before, t->prof, c.slot));
+                    break;
+                case left::last_twice:
+                    // The count stays 3, and the removed slot holds the third.
+                    EXPECT_EQ(after,
+                              with_slot(before, t->prof, c.slot, slot_of(before, t->prof, 3)));
+                    if (dialogue) {
+                        EXPECT_NE(r.output.find("The number of entries is 3", reported),
+                                  std::string::npos);
+                        EXPECT_EQ(r.errors, file_said +
+                                                ": the change was half made: No space left on "
+                                                "device; the last entry, 3, now shows twice: "
+                                                "delete one of the two to finish\n");
+                    } else {
+                        EXPECT_EQ(r.errors, file_said +
+                                                ": the change was half made: No space left on "
+                                                "device; the last entry, 3, now shows twice, also "
+                                                "as entry 2: run '" +
+                                                t->prof.program_name + " delete 3' to finish it\n");
+                    }
+                    break;
+                case left::old_file:
+                    EXPECT_NE(r.output.find("The number of entries is 3", reported),
+                              std::string::npos);
+                    EXPECT_EQ(r.errors,
+                              file_said + ": the change was not made: No space left on device\n");
+                    EXPECT_EQ(live_view(after, w), live_view(before, w));
+                    break;
             }
         }
+    }
+}
+
+// The Delete that left the last entry twice is finished as its message says.
+TEST(failed_writes, the_last_entry_left_twice_goes_by_the_delete_named) {
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        if (!test::loads_preloaded_libraries(t->path)) {
+            GTEST_SKIP() << t->path << " is statically linked: the shim that fails its writes "
+                         << "cannot be preloaded into it";
+        }
+    }
+    for (const test::tool* t : {&test::abbr, &test::names}) {
+        SCOPED_TRACE(t->prof.program_name);
+        test::scratch_dir dir;
+        const std::string path = dir.file(t->prof.data_file);
+        const std::string before = numbered(t->prof, 4);
+        test::write_file(path, before);
+        test::tool_options options;
+        options.preload = WRITE_SHIM_PATH;
+        options.environment = {"LEAGUE_SHIM_FAIL_AT=2", "LEAGUE_SHIM_FAIL_COUNT=0"};
+        test::tool_result r = test::run_command({t->path, "delete", "2"}, dir.path(), "", options);
+        EXPECT_EQ(r.status, 1);
+        const std::string named = std::string(t->prof.program_name) + " delete 4";
+        ASSERT_NE(r.errors.find("'" + named + "'"), std::string::npos) << r.errors;
+        test::tool_result finished = test::run_command({t->path, "delete", "4"}, dir.path(), "");
+        EXPECT_EQ(finished.status, 0) << finished.errors;
+        // As if the first Delete had gone through: entry 4 in entry 2's place.
+        const std::string done =
+            data_file(3, slot_of(before, t->prof, 1) + slot_of(before, t->prof, 4) +
+                             slot_of(before, t->prof, 3));
+        EXPECT_EQ(live_view(test::read_file(path), t->prof.slot_width),
+                  live_view(done, t->prof.slot_width));
     }
 }
 

@@ -268,12 +268,11 @@ const repair_case repair_cases[] = {
                 std::string(t.prof.program_name) + " list'\n";
      },
      [](const tool& t) { return data_file(2, texts(t, 2)); }},
+    // An empty file that lacks its count's bytes: nothing to mend.
     {"no_bytes", [](const tool&) { return std::string(); },
-     [](const tool&) {
-         return std::string(
-             "2 NUL bytes added at the end, so that nothing the file holds is lost\n");
-     },
-     [](const tool&) { return data_file(0, ""); }},
+     [](const tool&) { return std::string(); }, [](const tool&) { return std::string(); }},
+    {"one_nul", [](const tool&) { return std::string(1, '\0'); },
+     [](const tool&) { return std::string(); }, [](const tool&) { return std::string(1, '\0'); }},
     {"one_byte", [](const tool&) { return std::string("\x01", 1); },
      [](const tool&) {
          return std::string(
@@ -321,6 +320,81 @@ TEST(repair, mends_each_damaged_kind_and_check_then_finds_nothing) {
     }
 }
 
+bool strace_installed() {
+    return ::access("/usr/bin/strace", X_OK) == 0;
+}
+
+// A repair whose write or sync the kernel fails (strace injects it): what
+// it says matches what the file holds then.
+struct failed_repair {
+    const char* name;
+    const char* inject;
+    std::string (*said)(const tool& t);    // on standard output, after "FILE: "
+    std::string (*errors)(const tool& t);  // after "PROG: FILE: "
+    bool mended;                           // the count changed, else NULs only or nothing
+    bool completed;
+};
+
+std::string cut_nuls(const tool& t) {
+    return std::to_string(t.prof.slot_width - 3);
+}
+
+const failed_repair failed_repairs[] = {
+    {"nul_write", "pwrite64:error=EIO:when=1", [](const tool&) { return std::string(); },
+     [](const tool&) { return std::string("the change was not made: Input/output error"); }, false,
+     false},
+    {"nul_sync", "fdatasync:error=EIO:when=1", [](const tool&) { return std::string(); },
+     [](const tool& t) {
+         return cut_nuls(t) +
+                " NUL bytes were added at the end, but the count 4 was not changed: "
+                "Input/output error";
+     },
+     false, true},
+    {"count_write", "pwrite64:error=EIO:when=2", [](const tool&) { return std::string(); },
+     [](const tool& t) {
+         return cut_nuls(t) +
+                " NUL bytes were added at the end, but the count 4 was not changed: "
+                "Input/output error";
+     },
+     false, true},
+    {"count_sync", "fdatasync:error=EIO:when=2",
+     [](const tool& t) {
+         return cut_nuls(t) +
+                " NUL bytes added at the end, so that nothing the file holds is lost\n"
+                "count 4 changed to 3\n";
+     },
+     [](const tool&) {
+         return std::string("the change was made but may not be on disk: Input/output error");
+     },
+     true, true},
+};
+
+TEST(repair, that_fails_midway_says_what_the_file_holds) {
+    if (!strace_installed()) GTEST_SKIP() << "strace is not installed: no call can be failed";
+    for (const tool* t : both) {
+        const int w = t->prof.slot_width;
+        const std::string before = data_file(4, texts(*t, 2) + "Pum");
+        for (const failed_repair& c : failed_repairs) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + c.name);
+            scratch_dir dir;
+            const std::string path = dir.file(t->prof.data_file);
+            write_file(path, before);
+            const std::string call(c.inject, std::string_view(c.inject).find(':'));
+            tool_result r = test::run_command(
+                {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                 "-e", "trace=" + call, "-e", std::string("inject=") + c.inject, t->path, "repair"},
+                dir.path(), "");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.output, each_line_after(t->prof.data_file, c.said(*t)));
+            EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) + c.errors(*t) + "\n");
+            std::string after = before;
+            if (c.completed) after += std::string(static_cast<std::size_t>(w - 3), '\0');
+            if (c.mended) after = data_file(3, texts(*t, 2) + slot("Pum", w));
+            EXPECT_EQ(read_file(path), after);
+        }
+    }
+}
+
 // Input that cannot be read is no end of input: the reason, and status 1.
 TEST(standard_input, that_cannot_be_read_ends_the_dialogue_with_1) {
     for (const tool* t : both) {
@@ -345,6 +419,34 @@ TEST(create, tells_why_a_fifo_is_no_data_file) {
         tool_result r = test::run_command({t->path, "create"}, dir.path(), "");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) + "not a regular file\n");
+    }
+}
+
+// A directory at the name is no data file, in the same words for every
+// command and the dialogue's creation.
+TEST(create, and_every_command_tell_a_directory_is_no_regular_file) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},           {"find", "A"},   {"check"},  {"add", "X"},
+        {"edit", "1", "X"}, {"delete", "1"}, {"create"}, {"repair"}};
+    for (const tool* t : both) {
+        scratch_dir dir;
+        std::filesystem::create_directory(dir.file(t->prof.data_file));
+        const std::string told = prefix(*t, t->prof.data_file) + "not a regular file\n";
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + command[0]);
+            std::vector<std::string> argv = {t->path};
+            argv.insert(argv.end(), command.begin(), command.end());
+            tool_result r = test::run_command(argv, dir.path(), "");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.errors, told);
+        }
+        SCOPED_TRACE(std::string(t->prof.program_name) + " dialogue");
+        // At the start it is as no file, told as none; made, it fails.
+        tool_result r = test::run_command({t->path}, dir.path(), "ck");
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.output.rfind("Cannot open data file.\n", 0), 0U) << r.output;
+        EXPECT_NE(r.output.find(t->prof.create_failure.text), std::string::npos) << r.output;
+        EXPECT_EQ(r.errors, told);
     }
 }
 
@@ -414,12 +516,57 @@ TEST(unprivileged_user, is_told_the_real_reason) {
             EXPECT_FALSE(std::filesystem::exists(dir.file(f)));
         }
         {
+            // A file there that it may not read: no missing file, so the
+            // reason is told; the dialogue is as for one.
+            const std::string path = dir.file(f);
+            write_file(path, data_file(0, ""));
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            ::chmod(path.c_str(), 0200);
+            tool_result r = as_nobody(program, {}, dir.path(), "x");
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.output,
+                      "Cannot open data file.\nEnter 'C' to create a new file or 'X' to exit\n");
+            EXPECT_EQ(r.errors, prefix(*t, f) + "Permission denied\n");
+            std::filesystem::remove(path);
+        }
+        {
             // A folder that is not there.
             const std::string missing = "nowhere/" + f;
             tool_result r = as_nobody(program, {"-f", missing}, dir.path(), "ck");
             EXPECT_EQ(r.status, 255);
             EXPECT_EQ(r.errors, prefix(*t, missing) + "No such file or directory\n");
         }
+    }
+}
+
+// The file is made read-only while the dialogue runs: Delete's own open
+// fails, says why, and the run ends with 1, the loop going on meanwhile.
+TEST(unprivileged_user, delete_on_a_file_made_read_only_meanwhile_fails_the_run) {
+    if (!setpriv_installed()) {
+        GTEST_SKIP() << "setpriv from util-linux is not installed: nothing runs as another user";
+    }
+    for (const tool* t : both) {
+        SCOPED_TRACE(t->prof.program_name);
+        const program_for_all program(*t);
+        scratch_dir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const std::string path = dir.file(t->prof.data_file);
+        const std::string before =
+            data_file(2, slot("Lions", t->prof.slot_width) + slot("Tigers", t->prof.slot_width));
+        write_file(path, before);
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        stepped_tool a({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                        program.path()},
+                       dir.path());
+        ASSERT_TRUE(a.wait_for(t->prof.menu_text));
+        ::chmod(path.c_str(), 0444);
+        tool_result r = a.finish("dx");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "File opened and checked out good\n" + top(*t, 2) + "\n" +
+                                "Cannot open data file. Check for file existance\n" + top(*t, 2) +
+                                "\n");
+        EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) + "Permission denied\n");
+        EXPECT_EQ(read_file(path), before);
     }
 }
 

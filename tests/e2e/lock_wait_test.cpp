@@ -45,7 +45,7 @@ struct bounded_case {
 
 const bounded_case bounded_cases[] = {
     {{"add", "Pumas"}, false}, {{"add", "-"}, false}, {{"edit", "1", "Pumas"}, false},
-    {{"delete", "1"}, false},  {{"repair"}, false},   {{"list"}, true},
+    {{"delete", "1"}, false},  {{"repair"}, true},    {{"list"}, true},
     {{"find", "O"}, true},     {{"check"}, true},     {{"create"}, true},
 };
 
@@ -82,6 +82,72 @@ TEST(lock_wait, a_command_gives_up_after_its_wait) {
                 EXPECT_LT(took, 4.0);
             }
         }
+    }
+}
+
+// Ctrl-Z and fg while the wait is shown: once the lock comes, the count and
+// the menu show once, as after any wait.
+TEST(lock_wait, a_stop_while_waiting_shows_the_menu_once) {
+    if (!flock_installed()) GTEST_SKIP() << no_flock;
+    const std::string shown =
+        "Waiting for another program to finish with LEAGUE.DAT (Ctrl-C leaves)";
+    scratch_dir dir;
+    const std::string path = dir.file(names.prof.data_file);
+    write_file(path, three(names));
+    session_options options;
+    options.environment = {"LC_ALL=C.UTF-8"};
+    options.as_job = true;
+    pty_session s(names.path, dir.path(), options);
+    ASSERT_TRUE(s.tty().wait_for("The number of entries is 3")) << s.tty().screen();
+    lock_holder holder(path);
+    ASSERT_TRUE(holder.holds());
+    s.tty().type("l");
+    ASSERT_TRUE(s.tty().wait_for(shown, 5000)) << s.tty().screen();
+    s.tty().type("\x1a");
+    ASSERT_TRUE(s.wait_stopped()) << s.tty().screen();
+    s.resume();
+    holder.release();
+    ASSERT_TRUE(s.tty().wait_for("The number of entries is 3")) << s.tty().screen();
+    // Time for a second menu to come, if it would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.tty().type("x");
+    EXPECT_EQ(s.wait_end(), 0);
+    const std::string& screen = s.tty().screen();
+    const std::string menu = "The number of entries is 3";
+    std::size_t menus = 0;
+    for (std::size_t at = screen.find(menu); at != std::string::npos;
+         at = screen.find(menu, at + 1)) {
+        ++menus;
+    }
+    // The first before List, the one after it.
+    EXPECT_EQ(menus, 2U) << screen;
+}
+
+// Repair reads a file under the shared lock and waits for the exclusive one
+// only when there is something to mend.
+TEST(lock_wait, repair_of_a_damaged_file_waits_for_the_readers) {
+    if (!flock_installed()) GTEST_SKIP() << no_flock;
+    for (const tool* t : both) {
+        SCOPED_TRACE(t->prof.program_name);
+        scratch_dir dir;
+        const std::string path = dir.file(t->prof.data_file);
+        const std::string cut = data_file(5, slots(*t, {"Lions", "Owls"}));
+        write_file(path, cut);
+        {
+            lock_holder holder(path, true);
+            ASSERT_TRUE(holder.holds());
+            const auto start = std::chrono::steady_clock::now();
+            tool_result r = test::run_command({t->path, "--wait=1", "repair"}, dir.path(), "");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
+                                    ": locked by another program\n");
+            EXPECT_EQ(r.output, "");
+            EXPECT_GE(seconds_since(start), 0.95);
+            EXPECT_EQ(read_file(path), cut);
+        }
+        tool_result r = test::run_command({t->path, "--wait=1", "repair"}, dir.path(), "");
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(read_file(path), data_file(2, slots(*t, {"Lions", "Owls"})));
     }
 }
 

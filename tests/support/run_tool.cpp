@@ -175,6 +175,10 @@ tool_result running_tool::wait() {
 }
 
 stepped_tool::stepped_tool(const std::string& program, const std::string& directory,
+                           const tool_options& options)
+    : stepped_tool(std::vector<std::string>{program}, directory, options) {}
+
+stepped_tool::stepped_tool(const std::vector<std::string>& argv, const std::string& directory,
                            const tool_options& options) {
     int in[2];
     int out[2];
@@ -183,7 +187,7 @@ stepped_tool::stepped_tool(const std::string& program, const std::string& direct
     }
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) start({program}, directory, options, ::dup(in[0]), io_.path(), ::dup(out[1]));
+    if (pid_ == 0) start(argv, directory, options, ::dup(in[0]), io_.path(), ::dup(out[1]));
     ::close(in[0]);
     ::close(out[1]);
     input_ = in[1];

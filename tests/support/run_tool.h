@@ -85,6 +85,9 @@ class stepped_tool {
 public:
     stepped_tool(const std::string& program, const std::string& directory,
                  const tool_options& options = {});
+    // Any command line; argv[0] is the program's path.
+    stepped_tool(const std::vector<std::string>& argv, const std::string& directory,
+                 const tool_options& options = {});
     ~stepped_tool();
     stepped_tool(const stepped_tool&) = delete;
     stepped_tool& operator=(const stepped_tool&) = delete;
