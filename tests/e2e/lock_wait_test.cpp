@@ -364,7 +364,9 @@ int listings_with_a_text_twice(const std::vector<std::string>& listings) {
 
 // 250 Deletes by another program, each with a slow sync between its slot and
 // its count; list meanwhile, as often as it can: no listing shows a text
-// twice, for the shared lock makes each a state the file really had.
+// twice, for the shared lock makes each a state the file really had. The
+// listings follow each other so closely that a delete may wait longer than
+// the default ten seconds for a moment without a reader.
 TEST(shared_readers, see_no_entry_twice_while_another_program_deletes) {
     if (!loads_preloaded_libraries(names.path)) {
         GTEST_SKIP() << names.path << " is statically linked: the shim that slows its syncs "
@@ -384,7 +386,7 @@ TEST(shared_readers, see_no_entry_twice_while_another_program_deletes) {
     slow.environment = {"LEAGUE_SHIM_SYNC_DELAY_US=3000"};
     slow.timeout_seconds = 120;
     running_tool deleter({"/bin/sh", "-c",
-                          "i=0; while [ $i -lt 250 ]; do \"$0\" delete 1 || exit 1; "
+                          "i=0; while [ $i -lt 250 ]; do \"$0\" --wait=60 delete 1 || exit 1; "
                           "i=$((i + 1)); done",
                           names.path},
                          dir.path(), slow);
