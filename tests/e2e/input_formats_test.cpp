@@ -455,6 +455,46 @@ std::vector<format_case> cases_for(const tool& t) {
          file_of(t, {"\x81"}),
          {"LC_ALL=C.UTF-8", "LEAGUE_ENCODING="}},
     };
+    // Escapes and folds wherever a byte stands in a text: past its first
+    // eight bytes and across their border, which only the wide slot has.
+    if (t.prof.slot_width == 20) {
+        const std::string wide =
+            file_of(t, {"abcdefgh\"ij,", "abcdefg\\h\tij", "abcdefg\xC3\xA9h", "abcdefgh\xC3",
+                        "abcdefghijklmnop\x7f", "abcdefg\xC2\x85x", "Djurg\xC3\xA5rdens IF",
+                        "Djurgardens IF"});
+        const std::vector<format_case> wide_cases = {
+            {p + "list_csv_past_the_first_word", &t, args("list", "--format=csv"), wide, "",
+             "number,text\n1,\"abcdefgh\"\"ij,\"\n2,abcdefg\\h\tij\n3,abcdefg\xC3\xA9h\n"
+             "4,abcdefgh\xC3\n5,abcdefghijklmnop\x7f\n6,abcdefg\xC2\x85x\n"
+             "7,Djurg\xC3\xA5rdens IF\n8,Djurgardens IF\n",
+             "", 0, wide},
+            {p + "find_tsv_past_the_first_word", &t, args("find", "--format=tsv", "\\"), wide, "",
+             "number\ttext\n2\tabcdefg\\\\h\\tij\n", "", 0, wide},
+            {p + "find_json_past_the_first_word", &t, args("find", "--format=json", "abcdefg"),
+             wide, "",
+             "[\n  {\"number\": 1, \"text\": \"abcdefgh\\\"ij,\", \"hex\": "
+             "\"616263646566676822696a2c\"},\n"
+             "  {\"number\": 2, \"text\": \"abcdefg\\\\h\\u0009ij\", \"hex\": "
+             "\"616263646566675c6809696a\"},\n"
+             "  {\"number\": 3, \"text\": \"abcdefg\xC3\xA9h\", \"hex\": "
+             "\"61626364656667c3a968\"},\n"
+             "  {\"number\": 4, \"text\": \"abcdefgh\xEF\xBF\xBD\", \"hex\": "
+             "\"6162636465666768c3\"},\n"
+             "  {\"number\": 5, \"text\": \"abcdefghijklmnop\\u007f\", \"hex\": "
+             "\"6162636465666768696a6b6c6d6e6f707f\"},\n"
+             "  {\"number\": 6, \"text\": \"abcdefg\\u0085x\", \"hex\": \"61626364656667c28578\"}\n"
+             "]\n",
+             "", 0, wide},
+            {p + "find_ignoring_case_past_the_first_word", &t, args("find", "-i", "RDENS if"), wide,
+             "", "7 Djurg\xC3\xA5rdens IF\n8 Djurgardens IF\n", "", 0, wide},
+            {p + "find_ignoring_case_across_the_word_border", &t, args("find", "-i", "GH\""), wide,
+             "", "1 abcdefgh\"ij,\n", "", 0, wide},
+            {p + "find_ignoring_case_a_piece_beyond_ascii_in_ascii_texts", &t,
+             args("find", "-i", "\xC3\x85RDENS"), wide, "", "7 Djurg\xC3\xA5rdens IF\n", "", 0,
+             wide},
+        };
+        v.insert(v.end(), wide_cases.begin(), wide_cases.end());
+    }
     // The file that did not fit is left as it was.
     for (format_case& c : v) {
         if (c.after.empty()) c.after = c.before;
