@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "commands/slot_scan.h"
+
 // A listing's row is made inside its loop, whatever the compiler would
 // choose.
 #if defined(__GNUC__) || defined(__clang__)
@@ -214,6 +216,47 @@ inline bool csv_needs_quotes(std::string_view text) {
     return any_byte(text, csv_special);
 }
 
+// A csv field, quoted when it must be; a text of a slot, up to 32 bytes,
+// found and copied at once, its quotes doubled from the last one back.
+LEAGUE_ROW_INLINE char* csv_field(char* to, std::string_view text) {
+    const std::size_t size = text.size();
+    if (size > static_cast<std::size_t>(widest_scanned_slot)) {
+        return csv_needs_quotes(text) ? csv_quoted(to, text) : put_bytes(to, text);
+    }
+    const four_byte_finder specials(',', '"', '\r', '\n');
+    const std::uint32_t in = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
+    const std::uint32_t hits = specials.in32(text.data()) & in;
+    if (hits == 0) {
+        std::memcpy(to, text.data(), text_slack);
+        return to + size;
+    }
+    std::memcpy(to + 1, text.data(), text_slack);
+    *to = '"';
+    char* end = to + 1 + size;
+    std::uint32_t quotes = 0;
+    for (std::uint32_t h = hits; h != 0; h &= h - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(h));
+        if (text[i] == '"') quotes |= std::uint32_t{1} << i;
+    }
+    if (quotes != 0) {
+        // Each run up to a quote and the quote, then the quote again: fixed
+        // copies, each past the last one's end.
+        char* out = to + 1;
+        std::size_t from = 0;
+        for (; quotes != 0; quotes &= quotes - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(quotes));
+            std::memcpy(out, text.data() + from, text_slack);
+            out += i - from + 1;
+            *out++ = '"';
+            from = i + 1;
+        }
+        std::memcpy(out, text.data() + from, text_slack);
+        end = out + (size - from);
+    }
+    *end = '"';
+    return end + 1;
+}
+
 // The row of entry e at to; t tells where its text is in it.
 template <format_kind kind>
 LEAGUE_ROW_INLINE char* row(char* to, const entry_row& e, row_text& t) {
@@ -247,8 +290,7 @@ LEAGUE_ROW_INLINE char* row(char* to, const entry_row& e, row_text& t) {
             to = e.plain || !tsv_needs_escape(e.text) ? put_bytes(to, e.text)
                                                       : tsv_escaped(to, e.text);
         } else if constexpr (kind == format_kind::csv) {
-            to = e.plain || !csv_needs_quotes(e.text) ? put_bytes(to, e.text)
-                                                      : csv_quoted(to, e.text);
+            to = e.plain ? put_bytes(to, e.text) : csv_field(to, e.text);
         } else {
             to = put_bytes(to, e.text);
         }

@@ -461,12 +461,12 @@ std::vector<format_case> cases_for(const tool& t) {
         const std::string wide =
             file_of(t, {"abcdefgh\"ij,", "abcdefg\\h\tij", "abcdefg\xC3\xA9h", "abcdefgh\xC3",
                         "abcdefghijklmnop\x7f", "abcdefg\xC2\x85x", "Djurg\xC3\xA5rdens IF",
-                        "Djurgardens IF"});
+                        "Djurgardens IF", "\"q\"x\"\"y\"z\""});
         const std::vector<format_case> wide_cases = {
             {p + "list_csv_past_the_first_word", &t, args("list", "--format=csv"), wide, "",
              "number,text\n1,\"abcdefgh\"\"ij,\"\n2,abcdefg\\h\tij\n3,abcdefg\xC3\xA9h\n"
              "4,abcdefgh\xC3\n5,abcdefghijklmnop\x7f\n6,abcdefg\xC2\x85x\n"
-             "7,Djurg\xC3\xA5rdens IF\n8,Djurgardens IF\n",
+             "7,Djurg\xC3\xA5rdens IF\n8,Djurgardens IF\n9,\"\"\"q\"\"x\"\"\"\"y\"\"z\"\"\"\n",
              "", 0, wide},
             {p + "find_tsv_past_the_first_word", &t, args("find", "--format=tsv", "\\"), wide, "",
              "number\ttext\n2\tabcdefg\\\\h\\tij\n", "", 0, wide},
