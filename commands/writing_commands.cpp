@@ -263,6 +263,8 @@ int run_add(command& cmd, const command_args& args) {
         record_bad.resize(static_cast<std::size_t>(most) + 1);
         record_reader reader(cmd.ctx().in_fd, choice->format, choice->column);
         record r;
+        char* slot = slots.data();
+        const char* const past = slots.data() + static_cast<std::size_t>(most) * width;
         for (;;) {
             const record_reader::result got = reader.next(r);
             if (got != record_reader::result::record) {
@@ -270,23 +272,28 @@ int run_add(command& cmd, const command_args& args) {
                 if (got == record_reader::result::usage) return cmd.usage(reader.usage_message());
                 return cmd.fail(std::string("standard input: ") + std::strerror(errno));
             }
-            const auto index = static_cast<std::size_t>(std::min<long>(records, most));
-            char* slot = slots.data() + index * width;
-            if (records <= most) record_lines[index] = r.line;
+            // Past the last slot that a file can hold, each record goes into
+            // the one after it, which is never written to the file.
+            const bool kept = slot != past;
+            if (kept || records == most) {
+                record_lines[static_cast<std::size_t>(records)] = r.line;
+            }
             ++records;
-            // The slot is all NULs yet (past the last it holds anything,
-            // which is never written): the text alone goes in. An empty text
-            // wraps round to a size beyond the field.
+            // The slot is all NULs yet (past the last it holds anything):
+            // the text alone goes in. An empty text wraps round to a size
+            // beyond the field.
             if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
                 copy_short(slot, r.text.data(), r.text.size());
+                if (kept) slot += width;
                 continue;
             }
             const std::string why =
                 r.fault != nullptr ? r.fault : slot_fault(cmd, r.text, r.stored, slot, r.utf8);
             if (!why.empty()) {
                 bad.add(line_label(r.line), why);
-                if (records <= most + 1) record_bad[index] = 1;
+                if (records <= most + 1) record_bad[static_cast<std::size_t>(records - 1)] = 1;
             }
+            if (kept) slot += width;
         }
         texts = static_cast<int>(std::min<long>(records, most));
     } else {
