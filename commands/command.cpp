@@ -75,10 +75,10 @@ std::optional<std::int16_t> command::sound_count() {
     return count;
 }
 
-std::string command::to_stored(std::string_view text, std::string& why) const {
+std::string command::to_stored(std::string_view text, std::string& why, bool utf8) const {
     why.clear();
     if (ctx_.page == code_page::bytes) return std::string(text);
-    if (!ctx_.utf8_locale && std::any_of(text.begin(), text.end(), [](char c) {
+    if (!utf8 && !ctx_.utf8_locale && std::any_of(text.begin(), text.end(), [](char c) {
             return static_cast<unsigned char>(c) >= 0x80;
         })) {
         why = "holds a byte beyond ASCII, and the locale is not UTF-8";

@@ -63,8 +63,9 @@ public:
     int damaged(std::int16_t count) const;
 
     // An incoming text as the file stores it: through the code page, if
-    // any. An empty why when it can be stored; else what is wrong with it.
-    std::string to_stored(std::string_view text, std::string& why) const;
+    // any, from the locale's encoding (from UTF-8 when utf8). An empty why
+    // when it can be stored; else what is wrong with it.
+    std::string to_stored(std::string_view text, std::string& why, bool utf8 = false) const;
     // A stored text as it goes out: converted back from the code page into
     // UTF-8 (for utf8 output even outside a UTF-8 locale), else as stored,
     // which can_show has passed.

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "commands/slot_scan.h"
+
 // A listing's row is made inside its loop, whatever the compiler would
 // choose.
 #if defined(__GNUC__) || defined(__clang__)
@@ -131,6 +133,75 @@ inline char* put_number(char* to, const row_number& number) {
     return to + number.size();
 }
 
+// Exact, where below and equal are exact only in whether any is set: on
+// the low seven bits of each byte, so that no carry crosses a byte, a sum
+// whose high bit is clear where the byte is below n, or equal to c (each
+// below 0x80); and, for all_of, the high bit of the bytes where every sum
+// of them has it clear, its own high bit clear.
+inline constexpr std::uint64_t low7 = ~highs;
+constexpr std::uint64_t below_sum(std::uint64_t x, unsigned n) {
+    return x + ones * (0x80 - n);
+}
+constexpr std::uint64_t equal_sum(std::uint64_t x, unsigned char c) {
+    return (x ^ (ones * c)) + low7;
+}
+constexpr std::uint64_t none_set(std::uint64_t w, std::uint64_t sums) {
+    return ~(sums | w) & highs;
+}
+
+// The bytes that each format writes otherwise than as they are: in csv only
+// the quote (the field is quoted once any of csv_special is there).
+constexpr std::uint64_t tsv_special(std::uint64_t w) {
+    const std::uint64_t x = w & low7;
+    return none_set(
+        w, equal_sum(x, '\t') & equal_sum(x, '\n') & equal_sum(x, '\r') & equal_sum(x, '\\'));
+}
+constexpr std::uint64_t csv_special(std::uint64_t w) {
+    const std::uint64_t x = w & low7;
+    return none_set(
+        w, equal_sum(x, ',') & equal_sum(x, '"') & equal_sum(x, '\r') & equal_sum(x, '\n'));
+}
+constexpr std::uint64_t csv_doubled(std::uint64_t w) {
+    return none_set(w, equal_sum(w & low7, '"'));
+}
+// Beyond ASCII too: each byte of it is looked at as UTF-8.
+constexpr std::uint64_t json_special(std::uint64_t w) {
+    const std::uint64_t x = w & low7;
+    return (w |
+            ~(below_sum(x, 0x20) & equal_sum(x, '"') & equal_sum(x, '\\') & equal_sum(x, 0x7f))) &
+           highs;
+}
+
+// A text at to with the bytes that special marks written by put (which
+// takes the text and where the byte is, writes its escape and returns how
+// many bytes it took); the runs between them are copied a word at a time.
+// Reads and writes up to 7 bytes past the ends.
+template <typename Special, typename Put>
+LEAGUE_ROW_INLINE char* escaped(char* to, std::string_view text, Special special, Put put) {
+    const char* const s = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    while (at < size) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, s + at, sizeof w);
+        std::memcpy(to, &w, sizeof w);
+        const std::size_t left = size - at;
+        std::uint64_t hits = special(w);
+        if (left < 8) hits &= (std::uint64_t{1} << (left * 8)) - 1;
+        if (hits == 0) {
+            const std::size_t n = left < 8 ? left : 8;
+            to += n;
+            at += n;
+            continue;
+        }
+        const auto run = static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+        to += run;
+        at += run;
+        at += put(to, text, at);
+    }
+    return to;
+}
+
 // What the slow rows write: a text with its escapes.
 char* tsv_escaped(char* to, std::string_view text);
 char* csv_quoted(char* to, std::string_view text);
@@ -138,22 +209,52 @@ char* json_string(char* to, std::string_view text);
 char* put_hex(char* to, std::string_view bytes);
 
 inline bool tsv_needs_escape(std::string_view text) {
-    return any_byte(text, [](std::uint64_t w) { return below(w, '\r' + 1) | equal(w, '\\'); }) &&
-           text.find_first_of("\t\n\r\\") != std::string_view::npos;
+    return any_byte(text, tsv_special);
 }
 
 inline bool csv_needs_quotes(std::string_view text) {
-    return any_byte(text,
-                    [](std::uint64_t w) {
-                        return below(w, '\r' + 1) | equal(w, ',') | equal(w, '"');
-                    }) &&
-           text.find_first_of(",\"\r\n") != std::string_view::npos;
+    return any_byte(text, csv_special);
 }
 
-inline bool json_needs_escape(std::string_view text) {
-    return any_byte(text, [](std::uint64_t w) {
-        return below(w, 0x20) | equal(w, '"') | equal(w, '\\') | equal(w, 0x7f) | (w & highs);
-    });
+// A csv field, quoted when it must be; a text of a slot, up to 32 bytes,
+// found and copied at once, its quotes doubled from the last one back.
+LEAGUE_ROW_INLINE char* csv_field(char* to, std::string_view text) {
+    const std::size_t size = text.size();
+    if (size > static_cast<std::size_t>(widest_scanned_slot)) {
+        return csv_needs_quotes(text) ? csv_quoted(to, text) : put_bytes(to, text);
+    }
+    const four_byte_finder specials(',', '"', '\r', '\n');
+    const std::uint32_t in = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
+    const std::uint32_t hits = specials.in32(text.data()) & in;
+    if (hits == 0) {
+        std::memcpy(to, text.data(), text_slack);
+        return to + size;
+    }
+    std::memcpy(to + 1, text.data(), text_slack);
+    *to = '"';
+    char* end = to + 1 + size;
+    std::uint32_t quotes = 0;
+    for (std::uint32_t h = hits; h != 0; h &= h - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(h));
+        if (text[i] == '"') quotes |= std::uint32_t{1} << i;
+    }
+    if (quotes != 0) {
+        // Each run up to a quote and the quote, then the quote again: fixed
+        // copies, each past the last one's end.
+        char* out = to + 1;
+        std::size_t from = 0;
+        for (; quotes != 0; quotes &= quotes - 1) {
+            const auto i = static_cast<std::size_t>(std::countr_zero(quotes));
+            std::memcpy(out, text.data() + from, text_slack);
+            out += i - from + 1;
+            *out++ = '"';
+            from = i + 1;
+        }
+        std::memcpy(out, text.data() + from, text_slack);
+        end = out + (size - from);
+    }
+    *end = '"';
+    return end + 1;
 }
 
 // The row of entry e at to; t tells where its text is in it.
@@ -165,7 +266,7 @@ LEAGUE_ROW_INLINE char* row(char* to, const entry_row& e, row_text& t) {
         to = e.first ? put_literal(to, "\n  {\"number\": ") : put_literal(to, ",\n  {\"number\": ");
         to = put_number(to, e.number);
         to = put_literal(to, ", \"text\": ");
-        if (e.plain || !json_needs_escape(e.text)) {
+        if (e.plain) {
             *to++ = '"';
             to = put_bytes(to, e.text);
             *to++ = '"';
@@ -189,8 +290,7 @@ LEAGUE_ROW_INLINE char* row(char* to, const entry_row& e, row_text& t) {
             to = e.plain || !tsv_needs_escape(e.text) ? put_bytes(to, e.text)
                                                       : tsv_escaped(to, e.text);
         } else if constexpr (kind == format_kind::csv) {
-            to = e.plain || !csv_needs_quotes(e.text) ? put_bytes(to, e.text)
-                                                      : csv_quoted(to, e.text);
+            to = e.plain ? put_bytes(to, e.text) : csv_field(to, e.text);
         } else {
             to = put_bytes(to, e.text);
         }

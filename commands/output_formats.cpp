@@ -43,28 +43,23 @@ char* put_hex(char* to, std::string_view bytes) {
 }
 
 char* tsv_escaped(char* to, std::string_view text) {
-    for (char c : text) {
-        const char* escape = c == '\t'   ? "\\t"
-                             : c == '\n' ? "\\n"
-                             : c == '\r' ? "\\r"
-                             : c == '\\' ? "\\\\"
-                                         : nullptr;
-        if (escape == nullptr) {
-            *to++ = c;
-        } else {
-            std::memcpy(to, escape, 2);
-            to += 2;
-        }
-    }
-    return to;
+    return escaped(to, text, tsv_special, [](char*& out, std::string_view t, std::size_t at) {
+        const char c = t[at];
+        out[0] = '\\';
+        out[1] = c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        out += 2;
+        return std::size_t{1};
+    });
 }
 
 char* csv_quoted(char* to, std::string_view text) {
     *to++ = '"';
-    for (char c : text) {
-        if (c == '"') *to++ = '"';
-        *to++ = c;
-    }
+    to = escaped(to, text, csv_doubled, [](char*& out, std::string_view, std::size_t) {
+        out[0] = '"';
+        out[1] = '"';
+        out += 2;
+        return std::size_t{1};
+    });
     *to++ = '"';
     return to;
 }
@@ -73,38 +68,46 @@ char* csv_quoted(char* to, std::string_view text) {
 // for each byte that is not.
 char* json_string(char* to, std::string_view text) {
     *to++ = '"';
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        auto b = static_cast<unsigned char>(text[pos]);
-        if (b < 0x80) {
-            if (b == '"' || b == '\\') {
-                *to++ = '\\';
-                *to++ = static_cast<char>(b);
-            } else if (b < 0x20 || b == 0x7f) {
-                to = put_literal(to, "\\u00");
-                to = put_hex_byte(to, b);
-            } else {
-                *to++ = static_cast<char>(b);
-            }
-            ++pos;
-            continue;
+    to = escaped(to, text, json_special, [](char*& out, std::string_view t, std::size_t at) {
+        const auto b = static_cast<unsigned char>(t[at]);
+        if (b == '"' || b == '\\') {
+            out[0] = '\\';
+            out[1] = static_cast<char>(b);
+            out += 2;
+            return std::size_t{1};
         }
-        utf8_sequence seq = decode_utf8(text.substr(pos));
-        if (seq.length == 0) {
-            to = put_literal(to, "\xEF\xBF\xBD");
-            ++pos;
-        } else if (seq.character >= 0x80 && seq.character <= 0x9F) {
+        if (b < 0x80) {
+            out = put_literal(out, "\\u00");
+            out = put_hex_byte(out, b);
+            return std::size_t{1};
+        }
+        // The common two-byte letters here, the rest through the decoder.
+        char32_t character = 0;
+        std::size_t length = 0;
+        const auto next = at + 1 < t.size() ? static_cast<unsigned char>(t[at + 1]) : 0U;
+        if (b >= 0xC2 && b <= 0xDF && (next & 0xC0U) == 0x80) {
+            character = (char32_t{b} & 0x1FU) << 6U | (next & 0x3FU);
+            length = 2;
+        } else {
+            const utf8_sequence seq = decode_utf8(t.substr(at));
+            character = seq.character;
+            length = seq.length;
+        }
+        if (length == 0) {
+            out = put_literal(out, "\xEF\xBF\xBD");
+            return std::size_t{1};
+        }
+        if (character >= 0x80 && character <= 0x9F) {
             // A C1 control raw in the output would reach a terminal it is
             // shown on; escaped, it reads back the same.
-            to = put_literal(to, "\\u00");
-            to = put_hex_byte(to, static_cast<unsigned char>(seq.character));
-            pos += seq.length;
+            out = put_literal(out, "\\u00");
+            out = put_hex_byte(out, static_cast<unsigned char>(character));
         } else {
-            std::memcpy(to, text.data() + pos, seq.length);
-            to += seq.length;
-            pos += seq.length;
+            std::memcpy(out, t.data() + at, 4);
+            out += length;
         }
-    }
+        return length;
+    });
     *to++ = '"';
     return to;
 }

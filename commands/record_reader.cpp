@@ -35,6 +35,12 @@ long line_ends(const char* from, const char* to) {
     return static_cast<long>(std::count(from, to, '\n'));
 }
 
+std::string columns_text(int n) {
+    std::string text = std::to_string(n);
+    text += n == 1 ? " column" : " columns";
+    return text;
+}
+
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -248,8 +254,18 @@ void record_reader::take_column(record& r) {
     r.line = line_;
     if (fault_ != nullptr) {
         r.fault = fault_;
-    } else if (field_count_ < text_column_) {
-        r.fault = "has too few columns";
+    } else if (field_count_ != columns_ || field_count_ < text_column_) {
+        // Rows of a table have the same fields (RFC 4180): one more or less
+        // is a field lost or shifted, not a text to guess at.
+        column_fault_ = "has " + columns_text(field_count_);
+        if (field_count_ != columns_) {
+            column_fault_ += header_ ? ", the header " : ", the first record ";
+            column_fault_ += std::to_string(columns_);
+        } else {
+            column_fault_ += ", too few for column ";
+            column_fault_ += std::to_string(text_column_);
+        }
+        r.fault = column_fault_.c_str();
     } else {
         r.text = field_text(chosen_);
         r.clean = chosen_.clean;
@@ -264,8 +280,8 @@ record_reader::result record_reader::next_delimited(record& r) {
         scan s = scan_record();
         while (s == scan::more) {
             if (end_ - begin_ > longest_record) {
-                r.text = std::string_view(data_.data() + begin_, longest_record);
                 r.line = line_;
+                r.fault = "a record longer than 1 MiB";
                 stopped_ = true;
                 return result::record;
             }
@@ -291,16 +307,24 @@ record_reader::result record_reader::first_delimited() {
                      field_text(fields_[0]) == own_header[0] &&
                      field_text(fields_[1]) == own_header[1];
     const bool header = own || column_.header || !column_.name.empty();
+    columns_ = static_cast<int>(fields_.size());
+    header_ = header;
     if (!column_.name.empty()) {
-        std::size_t i = 0;
-        while (i < fields_.size() && field_text(fields_[i]) != column_.name) ++i;
-        if (i == fields_.size()) {
+        auto named = [&](const field& f) { return field_text(f) == column_.name; };
+        const auto i = std::find_if(fields_.begin(), fields_.end(), named);
+        if (i == fields_.end()) {
             usage_ = "no column '";
             usage_ += column_.name;
             usage_ += "' in the header";
             return result::usage;
         }
-        text_column_ = static_cast<int>(i + 1);
+        if (std::find_if(i + 1, fields_.end(), named) != fields_.end()) {
+            usage_ = "column '";
+            usage_ += column_.name;
+            usage_ += "' is in the header twice";
+            return result::usage;
+        }
+        text_column_ = static_cast<int>(i - fields_.begin() + 1);
     } else if (column_.number > 0) {
         text_column_ = column_.number;
     } else if (own) {
@@ -569,6 +593,8 @@ record_reader::result record_reader::next_json(record& r) {
     }
     json_ = json_at::item;
     skip_space();
+    // JSON is UTF-8, whatever the locale.
+    r.utf8 = true;
     r.line = line_;
     const int c = peek();
     if (c == '"') {

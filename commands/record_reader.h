@@ -36,7 +36,10 @@ struct record {
     bool clean = false;
     // The record's first physical line, from 1.
     long line = 0;
-    // Why the record itself cannot be read; nullptr when it can.
+    // UTF-8 whatever the locale (json): a code page takes it from UTF-8.
+    bool utf8 = false;
+    // Why the record itself cannot be read, valid as text is; nullptr when
+    // it can.
     const char* fault = nullptr;
 };
 
@@ -120,7 +123,11 @@ private:
     const char* fault_ = nullptr;
     bool decided_ = false;
     int text_column_ = 1;
+    // The fields of the header or the first record, which every record has.
+    int columns_ = 1;
+    bool header_ = false;
     std::string usage_;
+    std::string column_fault_;
 
     // json: where in the array the reading stands.
     enum class json_at { start, first, item, end } json_ = json_at::start;
@@ -163,6 +170,7 @@ inline bool record_reader::quick(record& r) {
             size = static_cast<std::size_t>(p - start);
         }
         if (line_end) {
+            if (column != columns_) return false;
             q = p + (c == '\r' ? 2 : 1);
             break;
         }
@@ -172,6 +180,7 @@ inline bool record_reader::quick(record& r) {
     r.text = {text, size};
     r.stored = false;
     r.clean = true;
+    r.utf8 = false;
     r.line = line_++;
     r.fault = nullptr;
     begin_ = static_cast<std::size_t>(q - base);

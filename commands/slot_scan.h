@@ -53,6 +53,56 @@ private:
 #endif
 };
 
+// Where any of four bytes stands among 32 readable ones: those that make a
+// csv field quoted, for one.
+class four_byte_finder {
+public:
+    four_byte_finder(char a, char b, char c, char d)
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+        : a_(_mm_set1_epi8(a)),
+          b_(_mm_set1_epi8(b)),
+          c_(_mm_set1_epi8(c)),
+          d_(_mm_set1_epi8(d))
+#else
+        : bytes_{a, b, c, d}
+#endif
+    {
+    }
+
+    // Bit i set where q[i] is one of them.
+    std::uint32_t in32(const char* q) const {
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+        auto block = [this](const char* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a_), _mm_cmpeq_epi8(v, b_)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, c_), _mm_cmpeq_epi8(v, d_)));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+        };
+        return block(q) | block(q + 16) << 16;
+#else
+        std::uint32_t found = 0;
+        for (int i = 0; i < 32; ++i) {
+            const char c = q[i];
+            found |= static_cast<std::uint32_t>(c == bytes_[0] || c == bytes_[1] ||
+                                                c == bytes_[2] || c == bytes_[3])
+                     << i;
+        }
+        return found;
+#endif
+    }
+
+private:
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+    __m128i a_;
+    __m128i b_;
+    __m128i c_;
+    __m128i d_;
+#else
+    char bytes_[4];
+#endif
+};
+
 // Where a field of standard input may end: at the first byte from q on that
 // is below 14 (every control byte that a field cannot store or that ends a
 // line is), the separator or the escape.

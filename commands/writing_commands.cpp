@@ -42,9 +42,10 @@ std::string field_fault(const command& cmd, std::string_view stored) {
 
 // A text for a slot: converted (unless it is stored bytes already),
 // checked, NUL filled into slot. An empty why when it can be stored.
-std::string slot_fault(const command& cmd, std::string_view text, bool stored_bytes, char* slot) {
+std::string slot_fault(const command& cmd, std::string_view text, bool stored_bytes, char* slot,
+                       bool utf8 = false) {
     std::string why;
-    std::string stored = stored_bytes ? std::string(text) : cmd.to_stored(text, why);
+    std::string stored = stored_bytes ? std::string(text) : cmd.to_stored(text, why, utf8);
     if (why.empty()) why = field_fault(cmd, stored);
     if (!why.empty()) return why;
     // The NULs behind the text are the slot's own: it is no C string.
@@ -257,42 +258,52 @@ int run_add(command& cmd, const command_args& args) {
     bad_texts bad(cmd);
     std::vector<char> slots;
     int texts = 0;
-    // Lines beyond what any file can hold are not read: they could not fit.
-    bool beyond_capacity = false;
-    // The first line of each record, for the one that does not fit.
+    // Records beyond what any file can hold are read to be checked and
+    // counted, one after another in the slot past the last, and not kept.
+    long records = 0;
+    // The first line of each record that a file can hold, and of the one
+    // after them; whether each was bad.
     std::vector<long> record_lines;
+    std::vector<char> record_bad;
     if (from_input) {
-        slots.resize(static_cast<std::size_t>(most) * width);
+        slots.resize((static_cast<std::size_t>(most) + 1) * width);
         record_lines.resize(static_cast<std::size_t>(most) + 1);
+        record_bad.resize(static_cast<std::size_t>(most) + 1);
         record_reader reader(cmd.ctx().in_fd, choice->format, choice->column);
         record r;
         char* slot = slots.data();
-        for (;; slot += width) {
+        const char* const past = slots.data() + static_cast<std::size_t>(most) * width;
+        for (;;) {
             const record_reader::result got = reader.next(r);
             if (got != record_reader::result::record) {
                 if (got == record_reader::result::end) break;
                 if (got == record_reader::result::usage) return cmd.usage(reader.usage_message());
                 return cmd.fail(std::string("standard input: ") + std::strerror(errno));
             }
-            record_lines[static_cast<std::size_t>(texts)] = r.line;
-            if (texts == most) {
-                beyond_capacity = true;
-                break;
+            // Past the last slot that a file can hold, each record goes into
+            // the one after it, which is never written to the file.
+            const bool kept = slot != past;
+            if (kept || records == most) {
+                record_lines[static_cast<std::size_t>(records)] = r.line;
             }
-            ++texts;
-            // The slot is all NULs yet: the text alone goes in. An empty
-            // text wraps round to a size beyond the field.
+            ++records;
+            // The slot is all NULs yet (past the last it holds anything):
+            // the text alone goes in. An empty text wraps round to a size
+            // beyond the field.
             if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
                 copy_short(slot, r.text.data(), r.text.size());
+                if (kept) slot += width;
                 continue;
             }
-            if (r.fault != nullptr) {
-                bad.add(line_label(r.line), r.fault);
-                continue;
+            const std::string why =
+                r.fault != nullptr ? r.fault : slot_fault(cmd, r.text, r.stored, slot, r.utf8);
+            if (!why.empty()) {
+                bad.add(line_label(r.line), why);
+                if (records <= most + 1) record_bad[static_cast<std::size_t>(records - 1)] = 1;
             }
-            const std::string why = slot_fault(cmd, r.text, r.stored, slot);
-            if (!why.empty()) bad.add(line_label(r.line), why);
+            if (kept) slot += width;
         }
+        texts = static_cast<int>(std::min<long>(records, most));
     } else {
         slots.resize(args.operands.size() * width);
         for (std::string_view text : args.operands) {
@@ -302,20 +313,41 @@ int run_add(command& cmd, const command_args& args) {
             if (!why.empty()) bad.add(quoted(text), why);
         }
     }
-    if (bad.any()) return bad.finish();
+    auto holds = [&](std::int16_t now) {
+        return cmd.prof().data_file + std::string(" holds ") + number_text(now) + " of at most " +
+               number_text(most) + " entries";
+    };
+    if (bad.any()) {
+        if (from_input) {
+            // The first record without room is named too, unless it is bad
+            // anyway: the count as it is now, read only for this, says which.
+            std::int16_t now = 0;
+            const bool known = cmd.file().open_for_reading() &&
+                               cmd.file().read_sound_count(now) == read_result::done;
+            cmd.file().close();
+            const auto first = static_cast<long>(known ? std::clamp(most - now, 0, most) : most);
+            if (first < records && record_bad[static_cast<std::size_t>(first)] == 0) {
+                cmd.fail(line_label(record_lines[static_cast<std::size_t>(first)]) +
+                         ": does not fit: " +
+                         (known ? holds(now)
+                                : cmd.prof().data_file + std::string(" holds at most ") +
+                                      number_text(most) + " entries"));
+            }
+        }
+        return bad.finish();
+    }
     if (!cmd.open(open_mode::update)) return 1;
     std::optional<std::int16_t> count = cmd.sound_count();
     if (!count) return 1;
+    const bool beyond_capacity = records > most;
     auto full = [&](std::int16_t now) {
-        const std::string holds = cmd.prof().data_file + std::string(" holds ") + number_text(now) +
-                                  " of at most " + number_text(most) + " entries";
         // Each line is one text: the first that does not fit is named.
         if (from_input) {
             const auto first = static_cast<std::size_t>(std::clamp(most - now, 0, texts));
-            return cmd.fail(line_label(record_lines[first]) + ": does not fit: " + holds);
+            return cmd.fail(line_label(record_lines[first]) + ": does not fit: " + holds(now));
         }
         return cmd.fail(number_text(texts) + (texts == 1 ? " text does" : " texts do") +
-                        " not fit: " + holds);
+                        " not fit: " + holds(now));
     };
     if (beyond_capacity || texts > most - *count) return full(*count);
     update_result result = cmd.file().append_all(slots.data(), texts);

@@ -23,12 +23,13 @@ struct read_record {
     std::string fault;
 };
 
-std::vector<read_record> records_of(const std::string& bytes, record_format format) {
+std::vector<read_record> records_of(const std::string& bytes, record_format format,
+                                    const column_choice& column = {}) {
     scratch_dir dir;
     write_file(dir.file("input"), bytes);
     const int fd = ::open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_GE(fd, 0);
-    record_reader reader(fd, format, {});
+    record_reader reader(fd, format, column);
     std::vector<read_record> got;
     record r;
     for (;;) {
@@ -98,6 +99,65 @@ TEST(record_reader, reads_a_record_whole_across_the_end_of_a_read) {
             EXPECT_EQ(got.back().text, "z");
             EXPECT_EQ(got.back().line, special.line + c.lines);
         }
+    }
+}
+
+struct fields_case {
+    const char* name;
+    record_format format;
+    column_choice column;
+    std::string input;
+    std::vector<read_record> records;
+};
+
+bool operator==(const read_record& a, const read_record& b) {
+    return a.text == b.text && a.line == b.line && a.fault == b.fault;
+}
+
+void PrintTo(const read_record& r, std::ostream* os) {
+    *os << "{" << r.text.substr(0, 40) << ", " << r.line << ", " << r.fault << "}";
+}
+
+// Every record has the fields of the header, or of the first record: one
+// more or less is refused by its line, on the quick path and the slow one.
+TEST(record_reader, refuses_a_record_with_other_fields_than_the_first) {
+    const std::string long_field(std::size_t{2} << 20, 'y');
+    const std::vector<fields_case> cases = {
+        {"csv_own_header",
+         record_format::csv,
+         {},
+         "number,text\n1,a,b\n2,c\n3\n",
+         {{"", 2, "has 3 columns, the header 2"},
+          {"c", 3, ""},
+          {"", 4, "has 1 column, the header 2"}}},
+        {"tsv_own_header",
+         record_format::tsv,
+         {},
+         "number\ttext\n1\ta\tb\n2\tc\n",
+         {{"", 2, "has 3 columns, the header 2"}, {"c", 3, ""}}},
+        {"csv_one_column",
+         record_format::csv,
+         {},
+         "a\nb,c\n\"d\",e\n\"f\"\n",
+         {{"a", 1, ""},
+          {"", 2, "has 2 columns, the first record 1"},
+          {"", 3, "has 2 columns, the first record 1"},
+          {"f", 4, ""}}},
+        {"csv_a_column_beyond_them_all",
+         record_format::csv,
+         {3, {}, false},
+         "a,b\nc,d\n",
+         {{"", 1, "has 2 columns, too few for column 3"},
+          {"", 2, "has 2 columns, too few for column 3"}}},
+        {"csv_a_long_record_with_a_short_column",
+         record_format::csv,
+         {1, {}, true},
+         "h,i\nx," + long_field + "\n",
+         {{"", 2, "a record longer than 1 MiB"}}},
+    };
+    for (const fields_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(records_of(c.input, c.format, c.column), c.records);
     }
 }
 

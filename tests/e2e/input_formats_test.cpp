@@ -161,7 +161,24 @@ std::vector<format_case> cases_for(const tool& t) {
          spreadsheet, "", said(t, "add: --column '0': columns count from 1") + try_help(t), 2,
          empty},
         {p + "a_row_without_the_column", &t, args("add", "--format=csv", "--column=2", "-"), empty,
-         "a,b\nc\nd,e\n", "", said(t, "add: line 2: has too few columns"), 1, empty},
+         "a,b\nc\nd,e\n", "", said(t, "add: line 2: has 1 column, the first record 2"), 1, empty},
+        {p + "csv_extra_column_is_refused", &t, args("add", "--format=csv", "-"), empty,
+         "number,text\n1,a,b\n2,c\n", "", said(t, "add: line 2: has 3 columns, the header 2"), 1,
+         empty},
+        {p + "csv_rows_have_the_first_records_columns", &t,
+         args("add", "--format=csv", "--column=1", "-"), empty, "a,b\nc,d,e\n\"f\",g,h\ni,j\n", "",
+         said(t, "add: line 2: has 3 columns, the first record 2") +
+             said(t, "add: line 3: has 3 columns, the first record 2"),
+         1, empty},
+        {p + "a_column_beyond_every_row", &t, args("add", "--format=csv", "--column=3", "-"), empty,
+         "a,b\n", "", said(t, "add: line 1: has 2 columns, too few for column 3"), 1, empty},
+        {p + "a_column_named_twice_in_the_header", &t,
+         args("add", "--format=csv", "--column=A", "-"), empty, "A,B,A\nx,y,z\n", "",
+         said(t, "add: column 'A' is in the header twice") + try_help(t), 2, empty},
+        {p + "a_record_over_a_mebibyte_with_a_short_column", &t,
+         args("add", "--format=csv", "--header", "--column=1", "-"), empty,
+         "h,i\nx," + std::string(std::size_t{2} << 20, 'y') + "\n", "",
+         said(t, "add: line 2: a record longer than 1 MiB"), 1, empty},
         {p + "one_column_needs_no_choice", &t, args("add", "--format=csv", "-"), empty,
          "A\n\"B,C\"\n\"\"\"D\"\"\"\n", "", "", 0, file_of(t, {"A", "B,C", "\"D\""})},
         {p + "one_column_with_a_header", &t, args("add", "--format=csv", "--header", "-"), empty,
@@ -196,6 +213,9 @@ std::vector<format_case> cases_for(const tool& t) {
          said(t, "add: line 2: holds a line feed, which a field cannot store"), 1, empty},
         {p + "tsv_column_by_name", &t, args("add", "--format=tsv", "--column=Abbr", "-"), empty,
          "Team\tAbbr\r\nLund\tLIF\r\n", "", "", 0, file_of(t, {"LIF"})},
+        {p + "tsv_extra_column_is_refused", &t, args("add", "--format=tsv", "-"), empty,
+         "number\ttext\n1\ta\tb\n", "", said(t, "add: line 2: has 3 columns, the header 2"), 1,
+         empty},
         {p + "tsv_two_columns_need_a_choice", &t, args("add", "--format=tsv", "-"), empty, "a\tb\n",
          "", said(t, "add: found 2 columns; choose one with --column") + try_help(t), 2, empty},
 
@@ -210,6 +230,16 @@ std::vector<format_case> cases_for(const tool& t) {
         {p + "json_hex_takes_no_code_page", &t,
          args("--encoding=cp437", "add", "--format=json", "-"), empty,
          "[{\"text\": \"\xC3\xBC\"}, {\"hex\": \"81\"}]", "", "", 0, file_of(t, {"\x81", "\x81"})},
+        {p + "json_is_utf8_whatever_the_locale",
+         &t,
+         args("--encoding=cp437", "add", "--format=json", "-"),
+         empty,
+         "[\"M\\u00fcl\", \"G\xC3\xB6\"]",
+         "",
+         "",
+         0,
+         file_of(t, {"M\x81l", "G\x94"}),
+         {"LC_ALL=C"}},
         {p + "json_empty_array", &t, args("add", "--format=json", "-"), empty, " [ ] \n", "", "", 0,
          empty},
         {p + "json_bad_items_named_by_line", &t, args("add", "--format=json", "-"), empty,
@@ -257,6 +287,49 @@ std::vector<format_case> cases_for(const tool& t) {
                         std::to_string(capacity(t.prof) - 1) + " of at most " +
                         std::to_string(capacity(t.prof)) + " entries"),
             1, ""},
+
+        // Beyond what a file holds: every bad line counted, and the first
+        // record without room named beside them.
+        {p + "every_bad_line_beyond_the_capacity_is_counted", &t, args("add", "-"), empty,
+         [&] {
+             std::string s;
+             for (int i = 0; i < capacity(t.prof) + 1723; ++i) s += "much too long for a field\n";
+             return s;
+         }(),
+         "",
+         [&] {
+             std::string e;
+             for (int n = 1; n <= 20; ++n) {
+                 e += said(t, "add: line " + std::to_string(n) + ": longer than " + length +
+                                  " bytes");
+             }
+             return e + said(t, "add: and " + std::to_string(capacity(t.prof) + 1703) +
+                                    " more bad lines");
+         }(),
+         1, empty},
+        {p + "the_record_beyond_the_capacity_named_with_the_bad_lines", &t, args("add", "-"), empty,
+         [&] {
+             std::string s;
+             for (int i = 1; i <= capacity(t.prof) + 2; ++i) s += i == 5 ? "\n" : "ok\n";
+             return s;
+         }(),
+         "",
+         said(t, "add: line 5: empty text") +
+             said(t, "add: line " + std::to_string(capacity(t.prof) + 1) + ": does not fit: " + f +
+                         " holds 0 of at most " + std::to_string(capacity(t.prof)) + " entries"),
+         1, empty},
+        {p + "the_first_record_without_room_in_the_file_named_with_the_bad_lines", &t,
+         args("add", "-"), file_of(t, {"A", "B"}),
+         [&] {
+             std::string s;
+             for (int i = 1; i <= capacity(t.prof); ++i) s += i == 2 ? "\n" : "ok\n";
+             return s;
+         }(),
+         "",
+         said(t, "add: line 2: empty text") +
+             said(t, "add: line " + std::to_string(capacity(t.prof) - 1) + ": does not fit: " + f +
+                         " holds 2 of at most " + std::to_string(capacity(t.prof)) + " entries"),
+         1, ""},
 
         // list --bom.
         {p + "list_csv_with_a_byte_order_mark", &t, args("list", "--format=csv", "--bom"),
@@ -382,6 +455,46 @@ std::vector<format_case> cases_for(const tool& t) {
          file_of(t, {"\x81"}),
          {"LC_ALL=C.UTF-8", "LEAGUE_ENCODING="}},
     };
+    // Escapes and folds wherever a byte stands in a text: past its first
+    // eight bytes and across their border, which only the wide slot has.
+    if (t.prof.slot_width == 20) {
+        const std::string wide =
+            file_of(t, {"abcdefgh\"ij,", "abcdefg\\h\tij", "abcdefg\xC3\xA9h", "abcdefgh\xC3",
+                        "abcdefghijklmnop\x7f", "abcdefg\xC2\x85x", "Djurg\xC3\xA5rdens IF",
+                        "Djurgardens IF", "\"q\"x\"\"y\"z\""});
+        const std::vector<format_case> wide_cases = {
+            {p + "list_csv_past_the_first_word", &t, args("list", "--format=csv"), wide, "",
+             "number,text\n1,\"abcdefgh\"\"ij,\"\n2,abcdefg\\h\tij\n3,abcdefg\xC3\xA9h\n"
+             "4,abcdefgh\xC3\n5,abcdefghijklmnop\x7f\n6,abcdefg\xC2\x85x\n"
+             "7,Djurg\xC3\xA5rdens IF\n8,Djurgardens IF\n9,\"\"\"q\"\"x\"\"\"\"y\"\"z\"\"\"\n",
+             "", 0, wide},
+            {p + "find_tsv_past_the_first_word", &t, args("find", "--format=tsv", "\\"), wide, "",
+             "number\ttext\n2\tabcdefg\\\\h\\tij\n", "", 0, wide},
+            {p + "find_json_past_the_first_word", &t, args("find", "--format=json", "abcdefg"),
+             wide, "",
+             "[\n  {\"number\": 1, \"text\": \"abcdefgh\\\"ij,\", \"hex\": "
+             "\"616263646566676822696a2c\"},\n"
+             "  {\"number\": 2, \"text\": \"abcdefg\\\\h\\u0009ij\", \"hex\": "
+             "\"616263646566675c6809696a\"},\n"
+             "  {\"number\": 3, \"text\": \"abcdefg\xC3\xA9h\", \"hex\": "
+             "\"61626364656667c3a968\"},\n"
+             "  {\"number\": 4, \"text\": \"abcdefgh\xEF\xBF\xBD\", \"hex\": "
+             "\"6162636465666768c3\"},\n"
+             "  {\"number\": 5, \"text\": \"abcdefghijklmnop\\u007f\", \"hex\": "
+             "\"6162636465666768696a6b6c6d6e6f707f\"},\n"
+             "  {\"number\": 6, \"text\": \"abcdefg\\u0085x\", \"hex\": \"61626364656667c28578\"}\n"
+             "]\n",
+             "", 0, wide},
+            {p + "find_ignoring_case_past_the_first_word", &t, args("find", "-i", "RDENS if"), wide,
+             "", "7 Djurg\xC3\xA5rdens IF\n8 Djurgardens IF\n", "", 0, wide},
+            {p + "find_ignoring_case_across_the_word_border", &t, args("find", "-i", "GH\""), wide,
+             "", "1 abcdefgh\"ij,\n", "", 0, wide},
+            {p + "find_ignoring_case_a_piece_beyond_ascii_in_ascii_texts", &t,
+             args("find", "-i", "\xC3\x85RDENS"), wide, "", "7 Djurg\xC3\xA5rdens IF\n", "", 0,
+             wide},
+        };
+        v.insert(v.end(), wide_cases.begin(), wide_cases.end());
+    }
     // The file that did not fit is left as it was.
     for (format_case& c : v) {
         if (c.after.empty()) c.after = c.before;
