@@ -463,17 +463,7 @@ bool record_reader::json_skip(int depth) {
         }
         for (;;) {
             if (close == '}') {
-                skip_space();
-                if (peek() != '"' || !json_string(json_skipped_)) {
-                    json_why_ = "not JSON: an object's member has no name";
-                    return false;
-                }
-                skip_space();
-                if (peek() != ':') {
-                    json_why_ = "not JSON: expected ':'";
-                    return false;
-                }
-                ++begin_;
+                if (!json_member_name(json_skipped_)) return false;
             }
             if (!json_skip(depth + 1)) return false;
             skip_space();
@@ -501,6 +491,22 @@ bool record_reader::json_skip(int depth) {
     return true;
 }
 
+// A member's name and the colon after it, into name.
+bool record_reader::json_member_name(std::string& name) {
+    skip_space();
+    if (peek() != '"' || !json_string(name)) {
+        json_why_ = "not JSON: an object's member has no name";
+        return false;
+    }
+    skip_space();
+    if (peek() != ':') {
+        json_why_ = "not JSON: expected ':'";
+        return false;
+    }
+    ++begin_;
+    return true;
+}
+
 // An object of the array: its text, or its hex, which wins.
 bool record_reader::json_object(record& r) {
     ++begin_;
@@ -511,17 +517,7 @@ bool record_reader::json_object(record& r) {
         ++begin_;
     } else {
         for (;;) {
-            skip_space();
-            if (peek() != '"' || !json_string(json_key_)) {
-                json_why_ = "not JSON: an object's member has no name";
-                return false;
-            }
-            skip_space();
-            if (peek() != ':') {
-                json_why_ = "not JSON: expected ':'";
-                return false;
-            }
-            ++begin_;
+            if (!json_member_name(json_key_)) return false;
             skip_space();
             if (json_key_ == "text" && peek() == '"') {
                 if (!json_string(json_text_)) return false;

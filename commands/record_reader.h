@@ -87,6 +87,7 @@ private:
     void skip_space();
     bool json_string(std::string& out);
     bool json_skip(int depth);
+    bool json_member_name(std::string& name);
     bool json_object(record& r);
     result json_fault(record& r, const char* why);
 
