@@ -28,14 +28,23 @@ public:
     bool identify(int handle, file_identity& id) override;
     bool identify(const char* name, file_identity& id) override;
     bool remove_if_same(const char* name, int handle) override;
+    int open_beside(const char* name, const file_identity& like, bool create) override;
+    bool truncate(int handle, std::int64_t size) override;
+    bool rename_over(const char* from, const char* to) override;
+    std::int64_t now() override;
+    int utc_offset(std::int64_t when) override;
+    std::string user_name() override;
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
+    bool nothing_there(int code) const override { return code == ENOENT; }
     bool leads_nowhere(int code) const override {
         return code == ENOENT || code == ENOTDIR || code == not_regular;
     }
 
     // A name that stands for something other than a regular file.
     static constexpr int not_regular = -2;
+    // A file beside the data file that another user may have put there.
+    static constexpr int not_trusted = -3;
 
 private:
     template <typename T>
