@@ -323,6 +323,9 @@ void entry_file::note_change(const change_words& words, std::span<const planned_
 template <typename Body>
 update_result entry_file::locked_update(Body body) {
     journaled_ = false;
+    if (journal_ != nullptr && journal_->enabled && journal_->user.empty()) {
+        journal_->user = files_.user_name();
+    }
     const lock_result taken = take_lock(lock_kind::exclusive);
     if (taken == lock_result::busy) return update_result::busy;
     file_lock lock(files_, handle_, taken);

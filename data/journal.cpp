@@ -52,7 +52,7 @@ undo_stacks stacks_of(const std::vector<journal_record>& records) {
 void drop_unmade(journal_contents& c, std::string_view file, int slot_width) {
     if (c.records.empty()) return;
     const journal_record& last = c.records.back();
-    if (last.steps.empty() || state_of(last, file, slot_width) != 0) return;
+    if (!never_happened(last, file, slot_width)) return;
     c.end = c.offsets.back();
     c.records.pop_back();
     c.offsets.pop_back();
@@ -101,7 +101,8 @@ journal_record change_journal::made_now(change_kind kind) {
     r.kind = kind;
     r.words.kind = kind;
     r.time = files_.now();
-    r.user = files_.user_name();
+    if (settings_ != nullptr && settings_->user.empty()) settings_->user = files_.user_name();
+    r.user = settings_ != nullptr ? settings_->user : files_.user_name();
     r.how = settings_ != nullptr ? settings_->how : "";
     r.words_time = r.time;
     r.words_user = r.user;
@@ -261,12 +262,11 @@ bool change_journal::record(int data_handle, const change_words& words,
     if (!c.records.empty()) {
         const journal_record& last = c.records.back();
         number = last.number + 1;
-        const int state = state_of(last, data_, prof_.slot_width);
-        if (state == 0 && !last.steps.empty()) {
+        if (never_happened(last, data_, prof_.slot_width)) {
             // Its change never happened: this record takes its place.
             number = last.number;
             c.end = c.offsets.back();
-        } else if (state < 0) {
+        } else if (state_of(last, data_, prof_.slot_width) < 0) {
             journal_record b = made_now(change_kind::boundary);
             b.number = b.change = number++;
             b.before = b.after = fingerprint_of(data_, prof_.slot_width);

@@ -33,6 +33,8 @@ struct journal_settings {
     const char* how = "dialogue";
     journal_notices* notices = nullptr;
     bool warned = false;
+    // Looked up once, before the first lock: never while an update waits.
+    std::string user;
 };
 
 inline constexpr std::int64_t journal_bound = 1 << 20;

@@ -245,27 +245,41 @@ bool is_journal_header(std::string_view bytes, int slot_width) {
     return bytes.substr(0, journal_header_size) == journal_header(slot_width);
 }
 
-int state_of(const journal_record& r, std::string_view file, int slot_width) {
+namespace {
+
+// State i of r: the file as its first i steps leave it.
+bool holds_state(const journal_record& r, std::string_view file, int slot_width, int i) {
     const auto n = static_cast<int>(r.steps.size());
-    if (fingerprint_of(file, slot_width) == r.after) return n;
-    for (int i = n - 1; i >= 0; --i) {
-        // A cheap look first: the next step must find its old bytes here.
-        const change_step& next = r.steps[static_cast<std::size_t>(i)];
-        if (static_cast<std::int64_t>(file.size()) != next.old_length ||
-            !holds(file, next.offset, next.old_bytes)) {
-            continue;
+    if (i == n) return fingerprint_of(file, slot_width) == r.after;
+    // A cheap look first: the next step must find its old bytes here.
+    const change_step& next = r.steps[static_cast<std::size_t>(i)];
+    if (static_cast<std::int64_t>(file.size()) != next.old_length ||
+        !holds(file, next.offset, next.old_bytes)) {
+        return false;
+    }
+    std::string ahead(file);
+    for (int j = i; j < n; ++j) {
+        const change_step& s = r.steps[static_cast<std::size_t>(j)];
+        if (static_cast<std::int64_t>(ahead.size()) != s.old_length ||
+            !holds(ahead, s.offset, s.old_bytes)) {
+            return false;
         }
-        std::string ahead(file);
-        bool fits = true;
-        for (int j = i; j < n && fits; ++j) {
-            const change_step& s = r.steps[static_cast<std::size_t>(j)];
-            fits = static_cast<std::int64_t>(ahead.size()) == s.old_length &&
-                   holds(ahead, s.offset, s.old_bytes);
-            put_bytes(ahead, s.offset, s.new_bytes, s.new_length);
-        }
-        if (fits && fingerprint_of(ahead, slot_width) == r.after) return i;
+        put_bytes(ahead, s.offset, s.new_bytes, s.new_length);
+    }
+    return fingerprint_of(ahead, slot_width) == r.after;
+}
+
+}  // namespace
+
+int state_of(const journal_record& r, std::string_view file, int slot_width) {
+    for (auto i = static_cast<int>(r.steps.size()); i >= 0; --i) {
+        if (holds_state(r, file, slot_width, i)) return i;
     }
     return -1;
+}
+
+bool never_happened(const journal_record& r, std::string_view file, int slot_width) {
+    return !r.steps.empty() && holds_state(r, file, slot_width, 0);
 }
 
 void apply_steps(const journal_record& r, int from, int to, std::string& file) {

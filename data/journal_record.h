@@ -117,6 +117,10 @@ bool is_journal_header(std::string_view bytes, int slot_width);
 // fits wins, so a change that wrote what was there is done.
 int state_of(const journal_record& r, std::string_view file, int slot_width);
 
+// The file holds every byte that r's steps would replace: nothing of the
+// change is there, though a step that wrote what was there may look done.
+bool never_happened(const journal_record& r, std::string_view file, int slot_width);
+
 // Steps of r from state `from` to state `to` applied to file, as the data
 // file gets them: each one's bytes written, then its length set.
 void apply_steps(const journal_record& r, int from, int to, std::string& file);

@@ -66,6 +66,7 @@ entry_file::take_result entry_file::take_back(bool put_back, taken_back& out,
     journal_problem_.clear();
     out = {};
     update = update_result::done;
+    if (journal_ != nullptr && journal_->user.empty()) journal_->user = files_.user_name();
     const lock_result taken = take_lock(lock_kind::exclusive);
     if (taken == lock_result::busy) {
         update = update_result::busy;

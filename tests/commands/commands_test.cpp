@@ -325,6 +325,12 @@ Commands:
   create                            create an empty file if there is none
   repair                            make a damaged file's count fit the slots it
                                     holds, so that no byte is lost
+  undo [N]                          take back the newest change not taken back
+                                    (N of them, newest first), whoever made it
+  redo [N]                          put back the change last taken back (N of
+                                    them)
+  history [--format=FORMAT]         the changes in the journal, newest first,
+                                    those taken back marked
 
 A command's options may stand anywhere among its operands; -- ends them,
 so that a TEXT may start with '-'. Nothing is written unless all input

@@ -65,7 +65,7 @@ protected:
 
     test::memory_file_system disk;
     kept_notices notices;
-    journal_settings settings{true, "test", &notices, false};
+    journal_settings settings{true, "test", &notices, false, {}};
     bool last_journaled = false;
 };
 
@@ -461,7 +461,7 @@ protected:
     profile prof_ = test::narrow_profile;
     native_file_system real_;
     kept_notices notices_;
-    journal_settings settings_{true, "test", &notices_, false};
+    journal_settings settings_{true, "test", &notices_, false, {}};
 };
 
 TEST_F(journal_on_disk, is_made_with_the_data_files_permissions) {
