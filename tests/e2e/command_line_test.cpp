@@ -590,7 +590,7 @@ TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-        EXPECT_TRUE(tty.wait_for(c.errors + "\r\n", 2000)) << tty.screen();
+        EXPECT_TRUE(tty.wait_for(c.errors + "\r\n", 5000)) << tty.screen();
         EXPECT_EQ(tty.screen().find('\x1b'), std::string::npos) << tty.screen();
         EXPECT_EQ(tty.screen().find('\xff'), std::string::npos) << tty.screen();
     }

@@ -372,7 +372,8 @@ const failed_repair failed_repairs[] = {
 };
 
 TEST(repair, that_fails_midway_says_what_the_file_holds) {
-    if (!strace_installed()) GTEST_SKIP() << "strace is not installed: no call can be failed";
+    if (!strace_installed())
+        GTEST_SKIP() << "strace is not installed (Debian package strace): no call can be failed";
     for (const tool* t : both) {
         const int w = t->prof.slot_width;
         const std::string before = data_file(4, texts(*t, 2) + "Pum");
