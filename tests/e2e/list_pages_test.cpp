@@ -131,7 +131,7 @@ tmux_screen start(const tool& t, const scratch_dir& dir, int columns, int lines)
 // the last line; each key shows the next 23 rows only, and the last
 // screenful ends the list without a pause.
 TEST(list_in_a_window, pages_300_names_at_24_by_80) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     write_file(dir.file(names.prof.data_file), numbered_file(names, 300, team));
     tmux_screen tty = start(names, dir, 80, 24);
@@ -177,7 +177,7 @@ class rows_in_a_window : public ::testing::TestWithParam<window_case> {};
 // for one screenful, so no pause.
 TEST_P(rows_in_a_window, end_early_rather_than_wrap) {
     const window_case& c = GetParam();
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     write_file(dir.file(c.t.prof.data_file), numbered_file(c.t, c.entries, c.text));
     tmux_screen tty = start(c.t, dir, c.columns, 24);
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An entry wider than the window stands alone and wraps; the entries
 // around it go on rows of their own.
 TEST(list_in_a_window, entry_wider_than_the_window_stands_alone) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     // 19 bytes that are no text: 76 columns as <FF>.
     write_file(
@@ -232,7 +232,7 @@ TEST(list_in_a_window, entry_wider_than_the_window_stands_alone) {
 
 // A window made smaller at the pause: the next screenful fits the new size.
 TEST(list_in_a_window, follows_a_resize_at_the_pause) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     write_file(dir.file(names.prof.data_file), numbered_file(names, 100, team));
     tmux_screen tty = start(names, dir, 80, 24);

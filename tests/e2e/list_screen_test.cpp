@@ -87,10 +87,11 @@ protected:
     void check(const std::string& program) {
         const screen_case& c = GetParam();
         if (!tmux_installed()) {
-            GTEST_SKIP() << "tmux is not installed here";
+            GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
         }
         if (std::setlocale(LC_CTYPE, c.installed) == nullptr) {
-            GTEST_SKIP() << "the locale " << c.installed << " is not installed here";
+            GTEST_SKIP() << "the locale " << c.installed
+                         << " is not installed here (Debian package locales, then localedef)";
         }
         static_cast<void>(std::setlocale(LC_CTYPE, "C"));
         std::string screen;

@@ -41,7 +41,7 @@ class list_terminal_and_pipe : public ::testing::TestWithParam<agreement_case> {
 
 TEST_P(list_terminal_and_pipe, show_the_same_rows) {
     const agreement_case& c = GetParam();
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     std::string bytes;
     for (const std::string& text : c.texts) bytes += slot(text, c.t.prof.slot_width);

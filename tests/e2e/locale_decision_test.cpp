@@ -41,7 +41,7 @@ protected:
                 {"/usr/bin/env", "localedef", "-i", "en_US", "-f", charmap, dir_->file(name)}, "/",
                 "");
             if (r.status == 127) {
-                skip_reason_ = "localedef is not installed";
+                skip_reason_ = "localedef is not installed (Debian package locales)";
                 return;
             }
             if (!std::filesystem::exists(dir_->file(name) + "/LC_CTYPE")) {

@@ -150,7 +150,8 @@ private:
 
 TEST_P(program_environment, holds_no_locale_but_the_tests_own) {
     const runner_case& c = GetParam();
-    if (c.needs_tmux && !test::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    if (c.needs_tmux && !test::tmux_installed())
+        GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
     scratch_dir dir;
     const std::string script = dir.file("show-settings");
     test::write_file(script, show_settings);

@@ -46,7 +46,7 @@ tracer find_strace() {
         return {"", candidate + " cannot trace here (status " + std::to_string(trial.status) +
                         "): " + trial.errors};
     }
-    return {"", "strace is not installed"};
+    return {"", "strace is not installed (Debian package strace)"};
 }
 
 bool is_read_or_write(std::string_view call) {

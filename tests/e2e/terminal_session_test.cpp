@@ -150,7 +150,7 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
             case step::stopped:
                 ASSERT_TRUE(s.wait_stopped()) << "screen:\n" << visible(tty.screen());
                 EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
-                if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 2000);
+                if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 5000);
                 EXPECT_NE(paste_marking(tty.screen()), "on") << "pastes still marked when stopped";
                 break;
             case step::resumed: s.resume(); break;
@@ -160,7 +160,7 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
     if (c.settings_given_back) {
         EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
         // The wait lets the last output in before the terminal is read.
-        if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 2000);
+        if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 5000);
         EXPECT_NE(paste_marking(tty.screen()), "on") << "pastes still marked at the end";
     }
     const std::string screen = without_paste_switches(tty.screen());

@@ -42,7 +42,8 @@ class typed_field : public ::testing::TestWithParam<field_case> {};
 TEST_P(typed_field, stores_whole_characters_and_echoes_them) {
     const field_case& c = GetParam();
     if (std::setlocale(LC_CTYPE, utf8_locale) == nullptr) {
-        GTEST_SKIP() << "the locale " << utf8_locale << " is not installed here";
+        GTEST_SKIP() << "the locale " << utf8_locale
+                     << " is not installed here (Debian package locales, then localedef)";
     }
     static_cast<void>(std::setlocale(LC_CTYPE, "C"));
     scratch_dir dir;

@@ -37,7 +37,8 @@ private:
 };
 
 std::string missing(const char* name) {
-    return std::string("the locale ") + name + " is not installed here";
+    return std::string("the locale ") + name +
+           " is not installed here (Debian package locales, then localedef)";
 }
 
 std::string shown(const screen_text& screen, std::string_view text, bool echo = false) {
@@ -347,7 +348,9 @@ struct locale_case {
 TEST(terminal_locale, taken_from_the_environment_with_c_utf8_for_a_missing_utf8_one) {
     {
         ctype_locale probe(utf8);
-        if (!probe.ok()) GTEST_SKIP() << "C.UTF-8 is not installed here";
+        if (!probe.ok())
+            GTEST_SKIP()
+                << "C.UTF-8 is not installed here (Debian package locales, then localedef)";
     }
     const char* missing_utf8 = "xx_XX.UTF-8";
     if (std::setlocale(LC_CTYPE, missing_utf8) != nullptr) {
