@@ -137,7 +137,7 @@ struct bad_file {
 };
 
 std::string see_check(const tool& t) {
-    return std::string(" (see '") + t.prof.program_name + " check')";
+    return std::string("; to see what is wrong: ") + t.prof.program_name + " check";
 }
 
 const bad_file bad_files[] = {
@@ -156,8 +156,9 @@ const bad_file bad_files[] = {
     // "0\n": the count 2608, and a size of 0.
     {"proc_text", "", "/proc/self/oom_score_adj",
      [](const tool& t) {
-         return "the data file is damaged: its count 2608 names more entries than the file holds" +
-                see_check(t);
+         return "the data file is damaged: its count 2608 names more entries than the file " +
+                std::string("holds; to see what is wrong: ") + t.prof.program_name +
+                " -f /proc/self/oom_score_adj check";
      },
      true},
     {"proc_unreadable", "", "/proc/self/mem",
@@ -256,16 +257,17 @@ const repair_case repair_cases[] = {
      [](const tool& t) { return data_file(3, texts(t, 2) + slot("Pum", t.prof.slot_width)); }},
     {"negative_count_with_stale_slots", [](const tool& t) { return data_file(-2, texts(t, 3)); },
      [](const tool& t) {
-         return "count -2 changed to 3\nentries deleted long ago may be among them again: see '" +
-                std::string(t.prof.program_name) + " list'\n";
+         return "count -2 changed to 3\nentries deleted long ago may be among them again; to see "
+                "them: " +
+                std::string(t.prof.program_name) + " list\n";
      },
      [](const tool& t) { return data_file(3, texts(t, 3)); }},
     {"count_beyond_capacity",
      [](const tool& t) { return data_file(capacity(t.prof) + 1, texts(t, 2)); },
      [](const tool& t) {
          return "count " + std::to_string(capacity(t.prof) + 1) +
-                " changed to 2\nentries deleted long ago may be among them again: see '" +
-                std::string(t.prof.program_name) + " list'\n";
+                " changed to 2\nentries deleted long ago may be among them again; to see them: " +
+                std::string(t.prof.program_name) + " list\n";
      },
      [](const tool& t) { return data_file(2, texts(t, 2)); }},
     // An empty file that lacks its count's bytes: nothing to mend.
