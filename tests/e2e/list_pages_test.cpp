@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -158,18 +159,13 @@ TEST(list_in_a_window, pages_300_names_at_24_by_80) {
     tty.send_keys("x");
 }
 
-struct window_case {
-    const char* name;
+struct window_case : test::named_case {
     const tool& t;
     int entries;
     std::string (*text)(int);
     int columns;
     int per_row;  // what fits in the window, at most the profile's
 };
-
-void PrintTo(const window_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class rows_in_a_window : public ::testing::TestWithParam<window_case> {};
 
@@ -252,17 +248,12 @@ TEST(list_in_a_window, follows_a_resize_at_the_pause) {
 
 // The bytes at the pause, and the keys that stop or go on, at a
 // pseudo-terminal of 5 rows: four rows of the listing, then the prompt.
-struct pause_case {
-    const char* name;
+struct pause_case : test::named_case {
     const tool& t;
     const char* key;
     std::string after;              // what follows the key, up to the menu
     const char* before_erase = "";  // for keys that do not answer
 };
-
-void PrintTo(const pause_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class list_pause : public ::testing::TestWithParam<pause_case> {};
 

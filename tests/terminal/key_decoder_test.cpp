@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_cases.h"
 #include "tests/terminal/decode_keys.h"
 
 namespace league {
@@ -19,16 +20,11 @@ std::vector<int> codes(const std::string& bytes) {
     return keys;
 }
 
-struct decoder_case {
-    const char* name;
+struct decoder_case : test::named_case {
     std::vector<std::string> reads;
     std::string keys;  // the keys that come out, one byte each
     int erase_char = -1;
 };
-
-void PrintTo(const decoder_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class key_decoder_test : public ::testing::TestWithParam<decoder_case> {};
 
@@ -77,15 +73,10 @@ int character(int code_point) {
     return character_key_base + code_point;
 }
 
-struct utf8_case {
-    const char* name;
+struct utf8_case : test::named_case {
     std::vector<std::string> reads;
     std::vector<int> keys;
 };
-
-void PrintTo(const utf8_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class utf8_key_decoder : public ::testing::TestWithParam<utf8_case> {};
 
@@ -158,15 +149,10 @@ TEST(key_decoder, tells_when_a_sequence_is_open) {
 }
 
 // Where Alt and the paste markers are known (in UTF-8, DEL as Backspace).
-struct event_case {
-    const char* name;
+struct event_case : test::named_case {
     std::vector<std::string> reads;
     std::vector<int> keys;
 };
-
-void PrintTo(const event_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class alt_and_paste_decoder : public ::testing::TestWithParam<event_case> {};
 
