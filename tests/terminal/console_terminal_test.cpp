@@ -120,7 +120,7 @@ TEST(console_at_a_terminal, screen_shows_control_bytes_in_caret_notation) {
     }
     const std::string expected =
         "^[[2J^A^?<E9>|^[[H|own\b\r\n"  // entries, then the program's own text
-        "^I\b\r\r\n\a^[^?<E9>";         // echo: moves kept, the rest shown
+        "^I\b\r\r\n^G^[^?<E9>";         // echo: moves kept, the rest (a bell too) shown
     EXPECT_TRUE(pt.wait_for(expected, 5000));
     EXPECT_EQ(pt.screen(), expected);
     ::close(in);
