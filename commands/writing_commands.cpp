@@ -15,6 +15,7 @@
 #include "commands/record_reader.h"
 #include "data/field_rules.h"
 #include "data/slot_layout.h"
+#include "terminal/as_typed.h"
 
 namespace league {
 
@@ -204,15 +205,16 @@ int report(const command& cmd, update_result result, int n) {
             return cmd.file_error("the change was made but may not be on disk: " +
                                   cmd.file().reason());
         case update_result::torn:
-            return cmd.file_error(std::string("cannot write the data file, nor put back what ") +
-                                  entry + " held; see '" + cmd.prof().program_name + " check'");
+            return cmd.file_error(
+                "cannot write the data file, nor put back what " + entry +
+                " held; to see what is wrong: " + command_as_typed(cmd.prof(), {"check"}));
         case update_result::doubled: {
             // Removing the copy at the end finishes what this one began.
             const std::string last = number_text(cmd.file().last_count());
-            return cmd.file_error("the change was half made: " + cmd.file().reason() +
-                                  "; the last entry, " + last + ", now shows twice, also as " +
-                                  entry + ": run '" + cmd.prof().program_name + " delete " + last +
-                                  "' to finish it");
+            return cmd.file_error(
+                "the change was half made: " + cmd.file().reason() + "; the last entry, " + last +
+                ", now shows twice, also as " + entry +
+                "; to finish it: " + command_as_typed(cmd.prof(), {"delete", last}));
         }
         case update_result::lost:
             return cmd.file_error("renamed or removed meanwhile; nothing was written");
@@ -463,8 +465,8 @@ int run_repair(command& cmd, const command_args&) {
         said("count " + number_text(m.old_count) + " changed to " + number_text(m.new_count));
     }
     if (m.out_of_range && m.new_count > 0) {
-        said("entries deleted long ago may be among them again: see '" +
-             std::string(cmd.prof().program_name) + " list'");
+        said("entries deleted long ago may be among them again; to see them: " +
+             command_as_typed(cmd.prof(), {"list"}));
     }
     const bool shown = out.finish();
     if (result == update_result::unsynced) return report(cmd, result, 0);
