@@ -263,11 +263,8 @@ int run_history(command& cmd, const command_args& args) {
         char* end = room.data();
         switch (kind) {
             case format_kind::text: end = std::copy(bytes.begin(), bytes.end(), end); break;
-            case format_kind::tsv: end = rows::tsv_escaped(end, v); break;
-            case format_kind::csv:
-                end = rows::csv_needs_quotes(v) ? rows::csv_quoted(end, v)
-                                                : std::copy(bytes.begin(), bytes.end(), end);
-                break;
+            case format_kind::tsv: end = rows::tsv_field(end, v); break;
+            case format_kind::csv: end = rows::csv_quoted(end, v); break;
             case format_kind::json: end = rows::json_string(end, v); break;
         }
         const std::string_view shown(room.data(), static_cast<std::size_t>(end - room.data()));
