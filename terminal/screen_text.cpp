@@ -46,7 +46,8 @@ screen_unit screen_text::next_unit(std::string_view text, bool echo, bool from_f
         u.columns = 1;
         return u;
     }
-    if (echo && (b == '\b' || b == '\r' || b == '\n' || b == '\a')) {
+    // A bell echoed is a byte typed, not one the program rings: it shows.
+    if (echo && (b == '\b' || b == '\r' || b == '\n')) {
         u.as_is = true;
         return u;
     }

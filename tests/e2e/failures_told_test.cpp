@@ -544,6 +544,8 @@ TEST(unprivileged_user, is_told_the_real_reason) {
 
 // The file is made read-only while the dialogue runs: Delete's own open
 // fails, says why, and the run ends with 1, the loop going on meanwhile.
+// The search word typed ahead is read and dropped: as keys, its A would add
+// "rsenal" through the loop's handle, still open for update.
 TEST(unprivileged_user, delete_on_a_file_made_read_only_meanwhile_fails_the_run) {
     if (!setpriv_installed()) {
         GTEST_SKIP() << "setpriv from util-linux is not installed: nothing runs as another user";
@@ -563,12 +565,51 @@ TEST(unprivileged_user, delete_on_a_file_made_read_only_meanwhile_fails_the_run)
                        dir.path());
         ASSERT_TRUE(a.wait_for(t->prof.menu_text));
         ::chmod(path.c_str(), 0444);
-        tool_result r = a.finish("dx");
+        tool_result r = a.finish("dArsenal\nx");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output, "File opened and checked out good\n" + top(*t, 2) + "\n" +
                                 "Cannot open data file. Check for file existance\n" + top(*t, 2) +
                                 "\n");
         EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) + "Permission denied\n");
+        EXPECT_EQ(read_file(path), before);
+    }
+}
+
+// No descriptor is left for Delete's own handle: the same, told by its
+// reason. Started with its standard streams alone, a limit of 4 leaves the
+// program the loop's handle and no more.
+TEST(descriptor_limit, delete_that_cannot_open_its_handle_drops_the_search_word) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe for each "
+                    "type check): under a limit that stops the program's open it stops too";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe for each "
+                    "type check): under a limit that stops the program's open it stops too";
+#endif
+#endif
+    for (const tool* t : both) {
+        SCOPED_TRACE(t->prof.program_name);
+        scratch_dir dir;
+        const std::string path = dir.file(t->prof.data_file);
+        const std::string before =
+            data_file(2, slot("Lions", t->prof.slot_width) + slot("Tigers", t->prof.slot_width));
+        write_file(path, before);
+        // One descriptor more and the search runs: the limit is what fails it.
+        tool_options roomy;
+        roomy.descriptor_limit = 5;
+        tool_result searched = test::run_tool(t->path, dir.path(), "dArsenal\nx", roomy);
+        EXPECT_EQ(searched.status, 0) << searched.errors;
+        EXPECT_NE(searched.output.find("Your entry wasn't found\n"), std::string::npos)
+            << searched.output;
+        tool_options tight;
+        tight.descriptor_limit = 4;
+        tool_result r = test::run_tool(t->path, dir.path(), "dArsenal\nx", tight);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "File opened and checked out good\n" + top(*t, 2) + "\n" +
+                                "Cannot open data file. Check for file existance\n" + top(*t, 2) +
+                                "\n");
+        EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) + "Too many open files\n");
         EXPECT_EQ(read_file(path), before);
     }
 }

@@ -116,8 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(text_on_screen, echo_keeps_the_moves_and_counts_no_column_for_them) {
     const screen_text screen;
-    EXPECT_EQ(shown(screen, "a\b\r\n\a\x1b", true), "a\b\r\n\a^[");
-    EXPECT_EQ(screen.echo_columns("a\a\x1b"), 3U);
+    // A typed bell is no move: it shows, as every other control byte does.
+    EXPECT_EQ(shown(screen, "a\b\r\n\a\x1b", true), "a\b\r\n^G^[");
+    EXPECT_EQ(screen.echo_columns("a\b\r\n\x1b"), 3U);
+    EXPECT_EQ(screen.echo_columns("a\a"), 3U);
     EXPECT_EQ(shown(screen, "a\b\a", false), "a^H^G");
 }
 
