@@ -34,12 +34,12 @@ int check_for_file(const context& ctx) {
         ch = upper_case(ch);
         if (ch == 'X' || ch == key_esc) return -1;
         if (ch == 'C') {
-            // A taken name is refused as it stands, never opened for writing:
-            // its reason is told above.
+            // A taken name is refused as it stands, never opened for writing,
+            // and for the reason it could not be read.
             const bool made = !taken && fp.create_empty();
             if (!made) {
                 con.print(ctx.prof.create_failure.text);
-                if (!taken) tell_file_error(ctx, fp.reason());
+                tell_file_error(ctx, fp.reason());
                 if (ctx.prof.create_failure.awaits_key) wait_for_any_key(con);
                 return -1;
             }

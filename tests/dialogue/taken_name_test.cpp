@@ -80,7 +80,10 @@ TEST_P(taken_name, is_never_offered_as_missing) {
     EXPECT_EQ(s.output(), c.output);
     ASSERT_EQ(errors.lines.size(), static_cast<std::size_t>(c.errors));
     if (c.file_there) {
-        EXPECT_EQ(errors.lines[0], std::string(c.prof.data_file) + ": Permission denied");
+        // The refused creation, too, for the reason the file could not be read.
+        for (const std::string& line : errors.lines) {
+            EXPECT_EQ(line, std::string(c.prof.data_file) + ": Permission denied");
+        }
         EXPECT_EQ(disk.bytes(c.prof.data_file), before);
         // Neither made nor opened for writing: nothing could touch it.
         EXPECT_EQ(files.opens[static_cast<int>(open_mode::create)], 0);
@@ -98,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         taken_case{"through_a_pipe_asks_and_x_leaves", wide_profile, true, false, "x", -1,
                    cannot_open + ask, 1},
         taken_case{"through_a_pipe_c_is_a_refused_creation", wide_profile, true, false, "c", -1,
-                   cannot_open + ask + wide_profile.create_failure.text, 1},
+                   cannot_open + ask + wide_profile.create_failure.text, 2},
         taken_case{"through_a_pipe_c_waits_for_a_key_where_the_profile_does", narrow_profile, true,
-                   false, "ck", -1, cannot_open + ask + narrow_profile.create_failure.text, 1},
+                   false, "ck", -1, cannot_open + ask + narrow_profile.create_failure.text, 2},
         // A name that stands for nothing is asked about at a terminal too.
         taken_case{"missing_at_a_terminal_is_asked_about", wide_profile, false, true, "cx", 0,
                    cannot_open + ask +
