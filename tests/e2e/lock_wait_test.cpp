@@ -389,11 +389,10 @@ TEST(shared_readers, see_no_entry_twice_while_another_program_deletes) {
     slow.environment = {"LEAGUE_SHIM_SYNC_DELAY_US=3000"};
     slow.timeout_seconds = 120;
     const std::string stop = dir.file("stop");
-    running_tool deleter({"/bin/sh", "-c",
-                          "i=0; while [ $i -lt 250 ] && [ ! -e \"$1\" ]; do "
-                          "\"$0\" --wait=60 delete 1 || exit 1; i=$((i + 1)); done",
-                          names.path, stop},
-                         dir.path(), slow);
+    const std::string deletes =
+        "i=0; while [ $i -lt 250 ] && [ ! -e \"$1\" ]; do "
+        "\"$0\" --wait=60 delete 1 || exit 1; i=$((i + 1)); done";
+    running_tool deleter({"/bin/sh", "-c", deletes, names.path, stop}, dir.path(), slow);
     deleter.feed("");
     // The dialogue's List, over and over, at the same time.
     running_tool dialogue(names.path, dir.path());
