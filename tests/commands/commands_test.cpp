@@ -323,8 +323,9 @@ Commands:
                                     --ignore-case: in either case
   check                             report what is wrong with the file
   create                            create an empty file if there is none
-  repair                            make a damaged file's count fit the slots it
-                                    holds, so that no byte is lost
+  repair [--force]                  make a damaged file's count fit the slots it
+                                    holds, so that no byte is lost; --force:
+                                    also where it may be no data file at all
   undo [N]                          take back the newest change not taken back
                                     (N of them, newest first), whoever made it
   redo [N]                          put back the change last taken back (N of

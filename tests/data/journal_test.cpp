@@ -98,7 +98,7 @@ const std::vector<change_case>& change_cases() {
         {"repair_with_bytes_added", data_file(5, s6("1") + s6("2") + "abc"),
          [](entry_file& f) {
              entry_file::mend m;
-             return f.repair(m);
+             return f.repair(m, false);
          }},
     };
     return cases;
