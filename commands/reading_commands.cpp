@@ -219,10 +219,12 @@ void rows_for(output& out, const char* slots, int count, int width, std::size_t 
     }
 }
 
-// Prints the entries that select keeps, numbered as in the file.
+// Prints the entries that select keeps, numbered as in the file; printed
+// tells whether it kept any.
 template <typename Select>
-int print_entries(command& cmd, const output_format& format, const Select& select,
+int print_entries(command& cmd, const output_format& format, const Select& select, bool& printed,
                   bool bom = false) {
+    printed = false;
     std::unique_ptr<char[]> slots;
     const std::optional<std::int16_t> count = read_entries(cmd, slots);
     if (!count) return 1;
@@ -296,6 +298,7 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
             first = false;
         }
     }
+    printed = !first;
     out.put(format.end(first));
     if (!out.finish()) return cmd.write_error();
     return 0;
@@ -346,8 +349,22 @@ int run_list(command& cmd, const command_args& args) {
     if (args.bom && format != format_by_name("csv")) {
         return cmd.usage("--bom is for --format=csv");
     }
-    return print_entries(cmd, *format, every_entry{}, args.bom);
+    bool printed = false;
+    return print_entries(cmd, *format, every_entry{}, printed, args.bom);
 }
+
+namespace {
+
+// As grep ends, so that "find X || add X" never adds after a failure: 0
+// when something matched, 1 when nothing did, 2 when find could not tell.
+constexpr int find_failed = 2;
+
+int find_status(int printed_status, bool printed) {
+    if (printed_status != 0) return find_failed;
+    return printed ? 0 : 1;
+}
+
+}  // namespace
 
 int run_find(command& cmd, const command_args& args) {
     int status = 0;
@@ -355,7 +372,11 @@ int run_find(command& cmd, const command_args& args) {
     if (format == nullptr) return status;
     std::string why;
     std::string piece = cmd.to_stored(args.operands[0], why);
-    if (!why.empty()) return cmd.fail(quoted(args.operands[0]) + ": " + why);
+    if (!why.empty()) {
+        cmd.fail(quoted(args.operands[0]) + ": " + why);
+        return find_failed;
+    }
+    bool printed = false;
     if (args.ignore_case) {
         // The case of a character is the locale's to tell.
         use_environment_locale();
@@ -383,11 +404,13 @@ int run_find(command& cmd, const command_args& args) {
         for (const char32_t c : folded_piece) {
             if (c < 0x80) ascii_piece += static_cast<char>(c);
         }
-        return print_entries(
+        status = print_entries(
             cmd, *format,
-            entries_folding<decltype(slow)>(folded_piece, ascii_piece, ascii_folds, slow));
+            entries_folding<decltype(slow)>(folded_piece, ascii_piece, ascii_folds, slow), printed);
+        return find_status(status, printed);
     }
-    return print_entries(cmd, *format, entries_holding(piece));
+    status = print_entries(cmd, *format, entries_holding(piece), printed);
+    return find_status(status, printed);
 }
 
 int run_check(command& cmd, const command_args&) {

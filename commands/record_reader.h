@@ -26,6 +26,11 @@ struct column_choice {
     bool header = false;
 };
 
+// The column, from 1, that name stands for among a header's names, in
+// either case of ASCII letters; 0, with why, when none or two do.
+int column_by_name(const std::vector<std::string_view>& names, std::string_view name,
+                   std::string& why);
+
 struct record {
     // Valid until the next call of next.
     std::string_view text;
