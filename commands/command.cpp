@@ -7,6 +7,7 @@
 
 #include "data/slot_layout.h"
 #include "data/utf8.h"
+#include "terminal/as_typed.h"
 
 namespace league {
 
@@ -46,7 +47,7 @@ bool command::open(open_mode mode) {
 }
 
 int command::damaged(std::int16_t count) const {
-    const std::string see = std::string(" (see '") + ctx_.prof.program_name + " check')";
+    const std::string see = "; to see what is wrong: " + command_as_typed(ctx_.prof, {"check"});
     if (count < 0 || count > capacity(ctx_.prof)) {
         return file_error("the data file is damaged: its count " + number_text(count) +
                           " is outside 0 to " + number_text(capacity(ctx_.prof)) + see);

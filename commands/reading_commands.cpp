@@ -19,6 +19,7 @@
 #include "data/field_rules.h"
 #include "data/slot_layout.h"
 #include "data/utf8.h"
+#include "terminal/as_typed.h"
 #include "terminal/locale.h"
 
 namespace league {
@@ -433,8 +434,8 @@ int run_check(command& cmd, const command_args&) {
         out.put(": " + what + "\n");
         sound = false;
     };
-    const std::string repair = std::string("; run '") + prof.program_name + " repair' to ";
-    const std::string count_slots = repair + "count the slots the file holds";
+    const std::string repair = command_as_typed(prof, {"repair"});
+    const std::string count_slots = "; to count the slots the file holds: " + repair;
     // What a short file lacks of its count reads as NUL: a file of 0 or 1
     // bytes that way holds the count 0 and is empty, like 00 00.
     for (long i = std::max(size, 0L); i < 2; ++i) bytes[static_cast<std::size_t>(i)] = '\0';
@@ -442,7 +443,7 @@ int run_check(command& cmd, const command_args&) {
                                                  (static_cast<unsigned char>(bytes[1]) << 8));
     if (size < 2 && count != 0) {
         finding("the file is " + number_text(size) + (size == 1 ? " byte" : " bytes") +
-                " long, too short for its count" + repair + "complete it");
+                " long, too short for its count; to complete it: " + repair);
     }
     int slots_to_check = count;
     if (count < 0 || count > most) {

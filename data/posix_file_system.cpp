@@ -14,31 +14,113 @@
 
 namespace league {
 
+namespace {
+
+int open_retrying(const char* name, int flags) {
+    int fd = -1;
+    do {
+        fd = ::open(name, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The folder that holds the name, as the kernel judges a link in it.
+std::string folder_of(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    if (slash == nullptr) return ".";
+    if (slash == name) return "/";
+    return {name, static_cast<std::size_t>(slash - name)};
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+// Another user's link in a folder that everyone may write and that keeps
+// its files to their owners is not followed: whoever planted it chose where
+// root's writes go. The kernel's protected_symlinks says the same, but may
+// be off.
+bool posix_file_system::may_follow(const char* name, const struct stat& link) {
+    struct stat folder {};
+    if (::stat(folder_of(name).c_str(), &folder) != 0) return failed(false);
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (!shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid) return true;
+    error_ = shared_link;
+    return false;
+}
+
+// The link is judged, then followed; the file opened must be the one that
+// the same link leads to, or it was swapped in between: then swapped.
+int posix_file_system::open_link(const char* name, int flags) {
+    struct stat link {};
+    if (::lstat(name, &link) != 0) return failed(-1);
+    if (!S_ISLNK(link.st_mode)) {
+        // Links in a loop on the way to the name.
+        error_ = ELOOP;
+        return -1;
+    }
+    if (!may_follow(name, link)) return -1;
+    const int fd = open_retrying(name, flags & ~O_NOFOLLOW);
+    if (fd < 0) {
+        error_ = errno == EISDIR ? not_regular : errno;
+        return -1;
+    }
+    struct stat again {};
+    struct stat target {};
+    struct stat held {};
+    if (::lstat(name, &again) == 0 && same_inode(again, link) && again.st_uid == link.st_uid &&
+        ::stat(name, &target) == 0 && ::fstat(fd, &held) == 0 && same_inode(target, held)) {
+        return fd;
+    }
+    ::close(fd);
+    return swapped;
+}
+
+int posix_file_system::open_name(const char* name, int flags) {
+    constexpr int tries = 3;
+    for (int i = 0; i < tries; ++i) {
+        const int fd = open_retrying(name, flags);
+        if (fd >= 0) return fd;
+        if (errno == EISDIR) {
+            // Said as for any name that is no regular file, whatever the mode.
+            error_ = not_regular;
+            return -1;
+        }
+        // ELOOP: a link at the name. O_EXCL never follows one.
+        if (errno != ELOOP || (flags & O_EXCL) != 0) return failed(-1);
+        const int followed = open_link(name, flags);
+        if (followed != swapped) return followed;
+    }
+    error_ = EAGAIN;
+    return -1;
+}
+
 int posix_file_system::open(const char* name, open_mode mode) {
-    // O_NONBLOCK: a FIFO of that name must not hang the program.
-    int flags = O_CLOEXEC | O_NONBLOCK;
+    // O_NONBLOCK: a FIFO of that name must not hang the program; O_NOCTTY: a
+    // terminal of that name must not become the program's own.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
     switch (mode) {
         case open_mode::read: flags |= O_RDONLY; break;
         // O_EXCL: only a file made here may be removed again.
         case open_mode::create: flags |= O_RDWR | O_CREAT | O_EXCL; break;
         case open_mode::update: flags |= O_RDWR; break;
     }
-    int fd = -1;
-    do {
-        fd = ::open(name, flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno == EISDIR) {
-        // Said as for any name that is no regular file, whatever the mode.
-        error_ = not_regular;
-        return -1;
-    }
-    if (fd < 0) return failed(-1);
+    const int fd = open_name(name, flags);
+    if (fd < 0) return -1;
     // Only a regular file can be a data file: a directory or a device of
-    // that name is treated as missing.
+    // that name is treated as missing. Judged on the handle, before any read.
     struct stat st {};
     const bool stated = ::fstat(fd, &st) == 0;
     if (!stated || !S_ISREG(st.st_mode)) {
         error_ = stated ? not_regular : errno;
+        ::close(fd);
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        error_ = errno;
         ::close(fd);
         return -1;
     }
@@ -95,11 +177,7 @@ bool posix_file_system::sync(int handle, sync_kind kind) {
 }
 
 bool posix_file_system::sync_directory(const char* name) {
-    const char* slash = std::strrchr(name, '/');
-    const std::string directory(name,
-                                slash == nullptr ? 0 : static_cast<std::size_t>(slash - name));
-    const char* path = slash == nullptr ? "." : directory.empty() ? "/" : directory.c_str();
-    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folder_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return failed(false);
     // EINVAL: a file system that has nothing to sync for a directory.
     bool synced = ::fsync(fd) == 0 || errno == EINVAL;
@@ -196,6 +274,8 @@ bool posix_file_system::remove_if_same(const char* name, int handle) {
 
 std::string posix_file_system::reason(int code) const {
     if (code == not_regular) return "not a regular file";
+    if (code == shared_link)
+        return "a symbolic link in a shared folder, owned by another user; not followed";
     return std::strerror(code);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -36,8 +37,18 @@ public:
 
     // A name that stands for something other than a regular file.
     static constexpr int not_regular = -2;
+    // Another user's symbolic link in a shared folder, which is not followed.
+    static constexpr int shared_link = -3;
 
 private:
+    // A handle on the name, or -1 with error_ set.
+    int open_name(const char* name, int flags);
+    // The symbolic link at the name, judged and followed: a handle, -1, or
+    // swapped when the link changed while it was followed.
+    int open_link(const char* name, int flags);
+    bool may_follow(const char* name, const struct stat& link);
+    static constexpr int swapped = -2;
+
     template <typename T>
     T failed(T result) {
         error_ = errno;

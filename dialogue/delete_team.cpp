@@ -19,6 +19,10 @@ step delete_team(const context& ctx) {
     if (!fp.open_for_update()) {
         con.print("Cannot open data file. Check for file existance\n");
         tell_file_error(ctx, fp.reason());
+        // The word is read and dropped all the same, as for a file without
+        // entries: typed ahead or piped, it must never reach the menu as keys.
+        char dropped[10];
+        static_cast<void>(con.read_word(dropped));
         // Gone, the file can no longer be used, as the loop would find; a
         // file there that will not open for update fails this update alone.
         return fp.name_gone() ? step::file_unusable : step::update_failed;

@@ -78,7 +78,10 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
                 choice.done = print_out(out_fd, errors,
                                         std::string(prof.program_name) + " " + version + "\n");
                 return choice;
-            case opt_program_file: choice.prof.data_file = scan.argument(); break;
+            case opt_program_file:
+                choice.prof.data_file = scan.argument();
+                choice.prof.file_named = true;
+                break;
             case opt_program_encoding:
                 if (!code_page_by_name(scan.argument(), choice.page)) {
                     return usage_error(std::string("unknown encoding '") + scan.argument() +

@@ -176,7 +176,7 @@ private:
     void write_out_past_buffer(std::string_view bytes);
     void write_now(std::string_view bytes);
     // Control bytes in caret notation when the screen is a terminal; an echo
-    // keeps the moves of backspace, carriage return and line feed, and bell.
+    // keeps the moves of backspace, carriage return and line feed.
     void write_shown(std::string_view bytes, bool echo);
     // The slow part of it: unit by unit, for a text that is not plain ASCII.
     void write_units(std::string_view bytes, bool echo);

@@ -44,8 +44,8 @@ public:
     }
 
     // The first unit of a non-empty text. An echo keeps the moves of
-    // backspace, carriage return and line feed, and the bell: they show as
-    // themselves and take no column of their own. from_file: the text is a
+    // backspace, carriage return and line feed: they show as themselves and
+    // take no column of their own. from_file: the text is a
     // stored one, in the file's code page if it has one.
     screen_unit next_unit(std::string_view text, bool echo = false, bool from_file = true) const;
 

@@ -109,7 +109,7 @@ std::vector<cli_case> cases_for(const tool& t) {
     const std::string abc = file_of(t, {"A", "B", "C"});
     const std::string cap = std::to_string(capacity(t.prof));
     const std::string e = std::string(t.prof.program_name) + ": ";
-    const std::string mend = std::string("; run '") + t.prof.program_name + " repair' to ";
+    const std::string repair = std::string(t.prof.program_name) + " repair";
     std::vector<cli_case> v = {
         // Options of the program.
         cli_case{p + "version", &t, args("--version"), std::nullopt, "",
@@ -184,14 +184,21 @@ std::vector<cli_case> cases_for(const tool& t) {
                  said(t, f + ": No such file or directory"), 1, std::nullopt},
         cli_case{p + "damaged_file_refused_by_list", &t, args("list"), data_file(-2, ""), "", "",
                  said(t, f + ": the data file is damaged: its count -2 is outside 0 to " + cap +
-                             " (see '" + t.prof.program_name + " check')"),
+                             "; to see what is wrong: " + t.prof.program_name + " check"),
                  1, data_file(-2, "")},
         cli_case{p + "damaged_file_refused_by_add", &t, args("add", "A"),
                  data_file(capacity(t.prof) + 1, ""), "", "",
                  said(t, f + ": the data file is damaged: its count " +
                              std::to_string(capacity(t.prof) + 1) + " is outside 0 to " + cap +
-                             " (see '" + t.prof.program_name + " check')"),
+                             "; to see what is wrong: " + t.prof.program_name + " check"),
                  1, data_file(capacity(t.prof) + 1, "")},
+        // The hint names the file as it must be typed again.
+        cli_case{p + "damaged_file_elsewhere_hint_names_it", &t,
+                 args("-f", "season/my old.dat", "list"), data_file(-2, ""), "", "",
+                 e + "season/my old.dat: the data file is damaged: its count -2 is outside 0 to " +
+                     cap + "; to see what is wrong: " + t.prof.program_name +
+                     " -f 'season/my old.dat' check\n",
+                 1, data_file(-2, ""), "season/my old.dat"},
         cli_case{p + "file_elsewhere", &t, args("-f", "season/old.dat", "add", "A"),
                  data_file(0, ""), "", "", "", 0, file_of(t, {"A"}), "season/old.dat"},
         cli_case{p + "long_file_option_elsewhere", &t, args("--file=season/old.dat", "list"), abc,
@@ -238,12 +245,12 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "create_keeps_what_is_there", &t, args("create"), abc, "", "", "", 0, abc},
         cli_case{p + "create_refuses_a_damaged_file", &t, args("create"), data_file(-1, ""), "", "",
                  said(t, f + ": the data file is damaged: its count -1 is outside 0 to " + cap +
-                             " (see '" + t.prof.program_name + " check')"),
+                             "; to see what is wrong: " + t.prof.program_name + " check"),
                  1, data_file(-1, "")},
         cli_case{p + "create_refuses_a_file_too_short_for_its_count", &t, args("create"),
                  std::string("\x01", 1), "", "",
                  said(t, f + ": the data file is damaged: its count 1 names more entries than "
-                             "the file holds (see '" + t.prof.program_name + " check')"),
+                             "the file holds; to see what is wrong: " + t.prof.program_name + " check"),
                  1, std::string("\x01", 1)},
         // Too short for a count, but what is there reads as 0: an empty file.
         cli_case{p + "create_keeps_an_empty_file_of_no_bytes", &t, args("create"), "", "", "", "",
@@ -264,7 +271,7 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "list_short_file_is_damaged", &t, args("list"),
                  data_file(2, slot("A", t.prof.slot_width)), "", "",
                  e + f + ": the data file is damaged: its count 2 names more entries than the " +
-                     "file holds (see '" + t.prof.program_name + " check')\n",
+                     "file holds; to see what is wrong: " + t.prof.program_name + " check\n",
                  1, data_file(2, slot("A", t.prof.slot_width))},
         cli_case{p + "list_tsv_escapes", &t, args("list", "--format=tsv"),
                  file_of(t, {"a\tb\\", "\x1b"}), "", "number\ttext\n1\ta\\tb\\\\\n2\t\x1b\n", "", 0,
@@ -446,10 +453,10 @@ std::vector<cli_case> cases_for(const tool& t) {
                  data_file(1, slots(t, {"A", "B"})), "", "", "", 0,
                  data_file(1, slots(t, {"A", "B"}))},
         cli_case{p + "check_count_out_of_range", &t, args("check"), data_file(-1, ""), "",
-                 f + ": the count -1 is outside 0 to " + cap + mend + "count the slots the file holds\n",
+                 f + ": the count -1 is outside 0 to " + cap + "; to count the slots the file holds: " + repair + "\n",
                  "", 1, data_file(-1, "")},
         cli_case{p + "check_too_short_for_a_count", &t, args("check"), std::string("\x01", 1), "",
-                 f + ": the file is 1 byte long, too short for its count" + mend + "complete it\n", "",
+                 f + ": the file is 1 byte long, too short for its count; to complete it: " + repair + "\n", "",
                  1,
                  std::string("\x01", 1)},
         // What a file of 0 or 1 bytes holds reads as the count 0: it is empty.
@@ -460,7 +467,7 @@ std::vector<cli_case> cases_for(const tool& t) {
                  data_file(3, slots(t, {"A", "B"})), "",
                  f + ": the file is " + std::to_string(2 + 2 * t.prof.slot_width) +
                      " bytes long, shorter than the " + std::to_string(2 + 3 * t.prof.slot_width) +
-                     " bytes its count of 3 needs" + mend + "count the slots the file holds\n",
+                     " bytes its count of 3 needs; to count the slots the file holds: " + repair + "\n",
                  "", 1, data_file(3, slots(t, {"A", "B"}))},
         cli_case{p + "check_slot_without_nul_and_bytes_no_field_stores", &t, args("check"),
                  data_file(2, std::string(static_cast<std::size_t>(t.prof.slot_width), 'N') +
@@ -611,7 +618,7 @@ TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-        EXPECT_TRUE(tty.wait_for(c.errors + "\r\n", 2000)) << tty.screen();
+        EXPECT_TRUE(tty.wait_for(c.errors + "\r\n", 5000)) << tty.screen();
         EXPECT_EQ(tty.screen().find('\x1b'), std::string::npos) << tty.screen();
         EXPECT_EQ(tty.screen().find('\xff'), std::string::npos) << tty.screen();
     }

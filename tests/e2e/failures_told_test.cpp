@@ -142,7 +142,7 @@ struct bad_file {
 };
 
 std::string see_check(const tool& t) {
-    return std::string(" (see '") + t.prof.program_name + " check')";
+    return std::string("; to see what is wrong: ") + t.prof.program_name + " check";
 }
 
 const bad_file bad_files[] = {
@@ -161,8 +161,9 @@ const bad_file bad_files[] = {
     // "0\n": the count 2608, and a size of 0.
     {"proc_text", "", "/proc/self/oom_score_adj",
      [](const tool& t) {
-         return "the data file is damaged: its count 2608 names more entries than the file holds" +
-                see_check(t);
+         return "the data file is damaged: its count 2608 names more entries than the file " +
+                std::string("holds; to see what is wrong: ") + t.prof.program_name +
+                " -f /proc/self/oom_score_adj check";
      },
      true},
     {"proc_unreadable", "", "/proc/self/mem",
@@ -261,16 +262,17 @@ const repair_case repair_cases[] = {
      [](const tool& t) { return data_file(3, texts(t, 2) + slot("Pum", t.prof.slot_width)); }},
     {"negative_count_with_stale_slots", [](const tool& t) { return data_file(-2, texts(t, 3)); },
      [](const tool& t) {
-         return "count -2 changed to 3\nentries deleted long ago may be among them again: see '" +
-                std::string(t.prof.program_name) + " list'\n";
+         return "count -2 changed to 3\nentries deleted long ago may be among them again; to see "
+                "them: " +
+                std::string(t.prof.program_name) + " list\n";
      },
      [](const tool& t) { return data_file(3, texts(t, 3)); }},
     {"count_beyond_capacity",
      [](const tool& t) { return data_file(capacity(t.prof) + 1, texts(t, 2)); },
      [](const tool& t) {
          return "count " + std::to_string(capacity(t.prof) + 1) +
-                " changed to 2\nentries deleted long ago may be among them again: see '" +
-                std::string(t.prof.program_name) + " list'\n";
+                " changed to 2\nentries deleted long ago may be among them again; to see them: " +
+                std::string(t.prof.program_name) + " list\n";
      },
      [](const tool& t) { return data_file(2, texts(t, 2)); }},
     // An empty file that lacks its count's bytes: nothing to mend.
@@ -375,7 +377,8 @@ const failed_repair failed_repairs[] = {
 };
 
 TEST(repair, that_fails_midway_says_what_the_file_holds) {
-    if (!strace_installed()) GTEST_SKIP() << "strace is not installed: no call can be failed";
+    if (!strace_installed())
+        GTEST_SKIP() << "strace is not installed (Debian package strace): no call can be failed";
     for (const tool* t : both) {
         const int w = t->prof.slot_width;
         const std::string before = data_file(4, texts(*t, 2) + "Pum");
@@ -546,6 +549,8 @@ TEST(unprivileged_user, is_told_the_real_reason) {
 
 // The file is made read-only while the dialogue runs: Delete's own open
 // fails, says why, and the run ends with 1, the loop going on meanwhile.
+// The search word typed ahead is read and dropped: as keys, its A would add
+// "rsenal" through the loop's handle, still open for update.
 TEST(unprivileged_user, delete_on_a_file_made_read_only_meanwhile_fails_the_run) {
     if (!setpriv_installed()) {
         GTEST_SKIP() << "setpriv from util-linux is not installed: nothing runs as another user";
@@ -565,12 +570,51 @@ TEST(unprivileged_user, delete_on_a_file_made_read_only_meanwhile_fails_the_run)
                        dir.path());
         ASSERT_TRUE(a.wait_for(t->prof.menu_text));
         ::chmod(path.c_str(), 0444);
-        tool_result r = a.finish("dx");
+        tool_result r = a.finish("dArsenal\nx");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output, "File opened and checked out good\n" + top(*t, 2) + "\n" +
                                 "Cannot open data file. Check for file existance\n" + top(*t, 2) +
                                 "\n");
         EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) + "Permission denied\n");
+        EXPECT_EQ(read_file(path), before);
+    }
+}
+
+// No descriptor is left for Delete's own handle: the same, told by its
+// reason. Started with its standard streams alone, a limit of 4 leaves the
+// program the loop's handle and no more.
+TEST(descriptor_limit, delete_that_cannot_open_its_handle_drops_the_search_word) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe for each "
+                    "type check): under a limit that stops the program's open it stops too";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe for each "
+                    "type check): under a limit that stops the program's open it stops too";
+#endif
+#endif
+    for (const tool* t : both) {
+        SCOPED_TRACE(t->prof.program_name);
+        scratch_dir dir;
+        const std::string path = dir.file(t->prof.data_file);
+        const std::string before =
+            data_file(2, slot("Lions", t->prof.slot_width) + slot("Tigers", t->prof.slot_width));
+        write_file(path, before);
+        // One descriptor more and the search runs: the limit is what fails it.
+        tool_options roomy;
+        roomy.descriptor_limit = 5;
+        tool_result searched = test::run_tool(t->path, dir.path(), "dArsenal\nx", roomy);
+        EXPECT_EQ(searched.status, 0) << searched.errors;
+        EXPECT_NE(searched.output.find("Your entry wasn't found\n"), std::string::npos)
+            << searched.output;
+        tool_options tight;
+        tight.descriptor_limit = 4;
+        tool_result r = test::run_tool(t->path, dir.path(), "dArsenal\nx", tight);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "File opened and checked out good\n" + top(*t, 2) + "\n" +
+                                "Cannot open data file. Check for file existance\n" + top(*t, 2) +
+                                "\n");
+        EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) + "Too many open files\n");
         EXPECT_EQ(read_file(path), before);
     }
 }

@@ -37,7 +37,7 @@ class long_paste : public ::testing::TestWithParam<long_paste_case> {};
 TEST_P(long_paste, gives_its_first_line_only) {
     const long_paste_case& c = GetParam();
     SCOPED_TRACE(c.name);
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     const std::string before =
         data_file(2, slots(names, {"Borussia Dortmund", "Bayern M\xc3\xbcnchen"}));

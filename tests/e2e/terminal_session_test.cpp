@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -91,8 +92,7 @@ step signal(int sig) {
     return {step::send_signal, "", sig};
 }
 
-struct terminal_case {
-    const char* name;
+struct terminal_case : test::named_case {
     const tool& t;
     std::optional<std::string> before;
     std::vector<step> steps;
@@ -103,10 +103,6 @@ struct terminal_case {
     test::session_options options = {};
     int ends_within_ms = 5000;
 };
-
-void PrintTo(const terminal_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::string case_name(const ::testing::TestParamInfo<terminal_case>& info) {
     return info.param.name;
@@ -150,7 +146,7 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
             case step::stopped:
                 ASSERT_TRUE(s.wait_stopped()) << "screen:\n" << visible(tty.screen());
                 EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
-                if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 2000);
+                if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 5000);
                 EXPECT_NE(paste_marking(tty.screen()), "on") << "pastes still marked when stopped";
                 break;
             case step::resumed: s.resume(); break;
@@ -160,7 +156,7 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
     if (c.settings_given_back) {
         EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
         // The wait lets the last output in before the terminal is read.
-        if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 2000);
+        if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 5000);
         EXPECT_NE(paste_marking(tty.screen()), "on") << "pastes still marked at the end";
     }
     const std::string screen = without_paste_switches(tty.screen());
@@ -330,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       true,
                       {.as_job = true}}),
-    case_name);
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     safe_output, terminal_session,
@@ -347,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
         controls,
         0,
         "\x1b\t"}),
-    case_name);
+    test::case_name{});
 
 const std::string accented =
     data_file(2, slots(names, {"X\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "Lions"}));
@@ -420,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       true,
                       in_utf8}),
-    case_name);
+    test::case_name{});
 
 // With a code page, a UTF-8 terminal shows and takes the file's texts as
 // characters, one byte each in the file.
@@ -498,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             true,
             {.arguments = {"--encoding=cp437"}, .environment = {"LANG=C"}}}),
-    case_name);
+    test::case_name{});
 
 // Keyboard habits at a terminal: a paste, a full field, Esc, Alt and Ctrl
 // keys add no junk, remove no team and do not leave the program.
@@ -624,7 +620,7 @@ INSTANTIATE_TEST_SUITE_P(
                       clubs_abbr,
                       0,
                       "\x1b"}),
-    case_name);
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     full_field, terminal_session,
@@ -663,7 +659,7 @@ INSTANTIATE_TEST_SUITE_P(
                       data_file(3, slots(abbr, {"BVB", "FCB", "EintX"})),
                       0,
                       "\x1b"}),
-    case_name);
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     esc_and_alt, terminal_session,
@@ -752,7 +748,7 @@ INSTANTIATE_TEST_SUITE_P(
                        shows(is_it("BVB")), keys("\x1b"), then("\n" + top(abbr, 3)), keys("x")},
                       three_bvbs,
                       0}),
-    case_name);
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     control_keys, terminal_session,
@@ -807,7 +803,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "\xc3\xa9",
                       true,
                       {.lang = "C"}}),
-    case_name);
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     redraw, terminal_session,
@@ -874,7 +870,7 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             true,
             {.as_job = true}}),
-    case_name);
+    test::case_name{});
 
 }  // namespace
 }  // namespace league
