@@ -110,6 +110,9 @@ std::vector<cli_case> cases_for(const tool& t) {
     const std::string cap = std::to_string(capacity(t.prof));
     const std::string e = std::string(t.prof.program_name) + ": ";
     const std::string repair = std::string(t.prof.program_name) + " repair";
+    // What a command says of a file that is not there.
+    const std::string missing = f + ": No such file or directory; " +
+                                std::string(t.prof.program_name) + " create makes an empty one";
     std::vector<cli_case> v = {
         // Options of the program.
         cli_case{p + "version", &t, args("--version"), std::nullopt, "",
@@ -179,9 +182,15 @@ std::vector<cli_case> cases_for(const tool& t) {
 
         // The data file.
         cli_case{p + "missing_file", &t, args("list"), std::nullopt, "", "",
-                 said(t, f + ": No such file or directory"), 1, std::nullopt},
+                 said(t, missing), 1, std::nullopt},
         cli_case{p + "missing_file_in_add", &t, args("add", "A"), std::nullopt, "", "",
-                 said(t, f + ": No such file or directory"), 1, std::nullopt},
+                 said(t, missing), 1, std::nullopt},
+        cli_case{p + "missing_named_file_hints_the_create_that_names_it", &t,
+                 args("-f", "my teams.dat", "edit", "1", "A"), std::nullopt, "", "",
+                 said(t, "my teams.dat: No such file or directory; " +
+                             std::string(t.prof.program_name) +
+                             " -f 'my teams.dat' create makes an empty one"),
+                 1, std::nullopt},
         cli_case{p + "damaged_file_refused_by_list", &t, args("list"), data_file(-2, ""), "", "",
                  said(t, f + ": the data file is damaged: its count -2 is outside 0 to " + cap +
                              "; to see what is wrong: " + t.prof.program_name + " check"),
@@ -313,7 +322,7 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "find_format_among_operands", &t, args("find", "--format=csv", "B"), abc, "",
                  "number,text\n2,B\n", "", 0, abc},
         cli_case{p + "find_in_a_missing_file_cannot_tell", &t, args("find", "A"), std::nullopt,
-                 "", "", said(t, f + ": No such file or directory"), 2, std::nullopt},
+                 "", "", said(t, missing), 2, std::nullopt},
         cli_case{p + "find_of_an_unknown_format_is_a_usage_error", &t,
                  args("find", "--format=xml", "A"), abc, "", "",
                  said(t, "find: unknown format 'xml' (text, tsv, csv or json)") + try_help(t), 2,
@@ -480,7 +489,7 @@ std::vector<cli_case> cases_for(const tool& t) {
                  data_file(2, std::string(static_cast<std::size_t>(t.prof.slot_width), 'N') +
                                   slot("a\rb\n", t.prof.slot_width))},
         cli_case{p + "check_missing_file", &t, args("check"), std::nullopt, "", "",
-                 said(t, f + ": No such file or directory"), 1, std::nullopt},
+                 said(t, missing), 1, std::nullopt},
 
         // --encoding
         cli_case{p + "cp437_add", &t, args("--encoding=cp437", "add", "M\xc3\xbclr", "\xce\xa9"),
@@ -590,7 +599,10 @@ TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
         {"expect",
          {"edit", "1", "X", "--expect=\x1b[H"},
          "abbrtool: edit: entry 1 holds 'A', not '^[[H'"},
-        {"file", {"-f", "\x1b[2J", "list"}, "abbrtool: ^[[2J: No such file or directory"},
+        {"file",
+         {"-f", "\x1b[2J", "list"},
+         "abbrtool: ^[[2J: No such file or directory; abbrtool -f $'\\x1B''[2J' create makes an "
+         "empty one"},
         {"no_character", {"\xff\xc3\xa9"}, "abbrtool: unknown command '<FF>\xc3\xa9'"},
     };
     for (const terminal_error_case& c : cases) {
