@@ -486,6 +486,34 @@ read_status console::read_word(std::span<char> word) {
     return read_status::ok;
 }
 
+read_status console::read_line(std::string& line) {
+    line.clear();
+    if (peek_byte(purpose::line) == key_end) {
+        term_.use_keys();
+        ended_ = true;
+        return read_status::ended;
+    }
+    for (int ch = peek_byte(purpose::line); ch != key_end && !is_line_end(ch);
+         ch = peek_byte(purpose::line)) {
+        if (line.size() < line_room) line += static_cast<char>(ch);
+        ++in_pos_;
+    }
+    finish_line();
+    return read_status::ok;
+}
+
+bool console::stored_text(std::string_view typed, std::string& stored) const {
+    stored.assign(typed);
+    if (code_page_ == code_page::bytes) return true;
+    const bool beyond_ascii = std::any_of(
+        typed.begin(), typed.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (!beyond_ascii) return true;
+    if (keys_.terminal_charset() != charset::utf8) return false;
+    stored.clear();
+    std::size_t at = 0;
+    return to_code_page(code_page_, typed, stored, at);
+}
+
 int upper_case(int ch) {
     return ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
 }

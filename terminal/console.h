@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +104,14 @@ public:
     // "%s": skips white space, keeps at most word.size() - 1 bytes and a NUL;
     // takes the whole line, however long.
     read_status read_word(std::span<char> word);
+    // The next line as typed, its end left out, an empty one too; at most
+    // line_room bytes of it kept. For the terminal's own rules of a line.
+    static constexpr std::size_t line_room = 4096;
+    read_status read_line(std::string& line);
+    // A typed text as the file stores it: in its code page, when it has one.
+    // False when the page cannot hold it, or a terminal of one byte a
+    // character typed a byte from 0x80 up.
+    bool stored_text(std::string_view typed, std::string& stored) const;
 
     // True once a read has found that input has ended, or the console has
     // stopped.

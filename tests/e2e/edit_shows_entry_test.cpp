@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         edit_case{"abbrtool_ascii",
                   abbr,
                   {"P", "QRS", "T"},
-                  "0x2",
+                  " 2 ",
                   std::string("Now: QRS\n") + abbr_prompt + field(abbr)},
         // As List shows it: controls in caret notation, hiding characters
         // and broken bytes as <XX>, a letter as it is.

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Its other lines would fill entry 1 with Q and add "LLORY".
         long_paste_case{"edit_number", "e", "0 to quit",
                         "1\n" + std::string(16000, 'Q') + "\nMALLORY\n", "Now: Borussia Dortmund",
-                        "\x1b", "___________________"},
+                        "\x1b", "Nothing was written."},
         // Its other lines would answer the question with Y.
         long_paste_case{"delete_word", "d", "search the database for", "Bayern\n" + lines_of_y(200),
                         "the team you're looking for?", "nn", "Your entry wasn't found"}),

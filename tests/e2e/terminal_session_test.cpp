@@ -175,6 +175,15 @@ const std::string pqr = data_file(3, slots(abbr, {"P", "Q", "R"}));
 const std::string lions = data_file(2, slots(names, {"Lions", "Tigers"}));
 const std::string controls = data_file(3, slots(names, {"\x1b[2J", "Tab\there", "Caf\xe9"}));
 
+std::string is_it(const std::string& text) {
+    return "Is " + text + " the team you're looking for?: ";
+}
+// The underscores for the bytes still free, the line cleared behind them,
+// the cursor back at their start.
+std::string room(std::size_t free) {
+    return std::string(free, '_') + "\x1b[K" + std::string(free, '\b');
+}
+
 const std::string add_prompt = "Input the league team name \n";
 const std::string edit_ask = "Enter the number of the entry to change, 0 to quit\n";
 const std::string abbr_edit_prompt = "Input the ZOL team name abbreviation\n";
@@ -182,15 +191,17 @@ const std::string abbr_edit_prompt = "Input the ZOL team name abbreviation\n";
 INSTANTIATE_TEST_SUITE_P(
     keys_and_lines, terminal_session,
     ::testing::Values(
-        terminal_case{"create_with_one_key_and_backspace_sent_as_del",
-                      names,
-                      std::nullopt,
-                      {shows("Enter 'C' to create a new file or 'X' to exit\n"), in_mode("keys"),
-                       keys("c"), shows(top(names, 0)), keys("a"), shows(add_prompt + field(names)),
-                       keys("PQR\x7f\x7f\r"), then("PQR\b\b\r\n" + top(names, 1)), keys("x")},
-                      data_file(1, slot("P", 20)),
-                      0,
-                      "\x7f"},
+        terminal_case{
+            "create_with_one_key_and_backspace_sent_as_del",
+            names,
+            std::nullopt,
+            {shows("Enter 'C' to create a new file or 'X' to exit\n"), in_mode("keys"), keys("c"),
+             shows(top(names, 0)), keys("a"), shows(add_prompt + field(names)),
+             keys("PQR\x7f\x7f\r"),
+             then("PQR\b" + room(17) + "\b" + room(18) + "\r\n" + top(names, 1)), keys("x")},
+            data_file(1, slot("P", 20)),
+            0,
+            "\x7f"},
         terminal_case{"enter_and_cursor_and_function_keys_at_the_menu",
                       abbr,
                       pqr,
@@ -515,15 +526,6 @@ const std::string search_ask =
 const std::string not_found = "Your entry wasn't found\n";
 const std::string create_ask = "Enter 'C' to create a new file or 'X' to exit\n";
 
-std::string is_it(const std::string& text) {
-    return "Is " + text + " the team you're looking for?: ";
-}
-// The underscores for the bytes still free, the line cleared behind them,
-// the cursor back at their start.
-std::string room(std::size_t free) {
-    return std::string(free, '_') + "\x1b[K" + std::string(free, '\b');
-}
-
 INSTANTIATE_TEST_SUITE_P(
     pastes, terminal_session,
     ::testing::Values(
@@ -655,10 +657,11 @@ INSTANTIATE_TEST_SUITE_P(
                       clubs_abbr,
                       {shows(top(abbr, 2)), keys("a"), shows(field(abbr)),
                        keys("Eintracht Braunschweig"), then("Eintr" + std::string(17, '\a')),
-                       keys("\x7fX\r"), then("\bX\r\n" + top(abbr, 3)), keys("x")},
+                       keys("\x7fX\r"), then("\b" + room(1) + "X\r\n" + top(abbr, 3)), keys("x")},
+                      // The erase after Backspace is the program's own
+                      // escape sequence: no byte of the keys to look for.
                       data_file(3, slots(abbr, {"BVB", "FCB", "EintX"})),
-                      0,
-                      "\x1b"}),
+                      0}),
     test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -668,14 +671,14 @@ INSTANTIATE_TEST_SUITE_P(
                       names,
                       clubs,
                       {shows(top(names, 2)), keys("a"), shows(field(names)), keys("PQ"), then("PQ"),
-                       keys("\x1b"), then("\n" + top(names, 2)), keys("x")},
+                       keys("\x1b"), then("\nNothing was written.\n" + top(names, 2)), keys("x")},
                       clubs,
                       0},
         terminal_case{"esc_leaves_add_with_nothing_written_abbr",
                       abbr,
                       clubs_abbr,
                       {shows(top(abbr, 2)), keys("a"), shows(field(abbr)), keys("PQ"), then("PQ"),
-                       keys("\x1b"), then("\n" + top(abbr, 2)), keys("x")},
+                       keys("\x1b"), then("\nNothing was written.\n" + top(abbr, 2)), keys("x")},
                       clubs_abbr,
                       0},
         terminal_case{"esc_leaves_edit_with_the_entry_as_it_was",
@@ -683,7 +686,7 @@ INSTANTIATE_TEST_SUITE_P(
                       clubs,
                       {shows(top(names, 2)), keys("e"), shows(edit_ask), keys("1\r"),
                        shows(add_prompt + field(names)), keys("Z"), then("Z"), keys("\x1b"),
-                       then("\n" + top(names, 2)), keys("x")},
+                       then("\nNothing was written.\n" + top(names, 2)), keys("x")},
                       clubs,
                       0},
         terminal_case{"esc_leaves_edit_with_the_entry_as_it_was_abbr",
@@ -691,7 +694,7 @@ INSTANTIATE_TEST_SUITE_P(
                       clubs_abbr,
                       {shows(top(abbr, 2)), keys("e"), shows(edit_ask), keys("2\r"),
                        shows(abbr_edit_prompt + field(abbr)), keys("Z"), then("Z"), keys("\x1b"),
-                       then("\n" + top(abbr, 2)), keys("x")},
+                       then("\nNothing was written.\n" + top(abbr, 2)), keys("x")},
                       clubs_abbr,
                       0},
         terminal_case{"alt_at_the_menu_does_nothing",

@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         field_case{"code_page_character_is_one_byte_and_one_backspace",
                    names,
                    "M\xc3\xbc\x7f\xc3\xb6\xe2\x82\xac\r",
-                   "M\xc3\xbc\b\xc3\xb6\a\r",
+                   "M\xc3\xbc\b" + room(18) + "\xc3\xb6\a\r",
                    "M\x94",
                    {"--encoding=cp437"}},
         // U+2028 is valid but no printable character: shown as three <XX>,

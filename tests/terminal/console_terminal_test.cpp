@@ -108,6 +108,25 @@ TEST(console_at_a_terminal, hang_up_is_end_of_input_for_keys_and_lines) {
     EXPECT_EQ(con.read_key_with_echo(), key_end);
 }
 
+// A line is the whole of it, blanks and all, an empty one too; what came
+// behind it is gone with it, and keys follow.
+TEST(console_at_a_terminal, reads_a_line_as_typed_and_drops_what_came_behind_it) {
+    test::pseudo_terminal pt;
+    console con(pt.terminal_fd(), pt.terminal_fd());
+    std::string line = "old";
+    pt.type("\n");
+    EXPECT_EQ(con.read_line(line), read_status::ok);
+    EXPECT_EQ(line, "");
+    pt.type("  FC K\xc3\xb6ln \t\nyes\n");
+    EXPECT_EQ(con.read_line(line), read_status::ok);
+    EXPECT_EQ(line, "  FC K\xc3\xb6ln \t");
+    EXPECT_EQ(test::mode_of(pt.settings()), "keys");
+    pt.type("k");
+    EXPECT_EQ(con.read_key(), 'k');
+    pt.hang_up();
+    EXPECT_EQ(con.read_line(line), read_status::ended);
+}
+
 TEST(console_at_a_terminal, screen_shows_control_bytes_in_caret_notation) {
     test::pseudo_terminal pt;
     int in = memory_file("\t\b\r\n\a\x1b\x7f\xe9");
