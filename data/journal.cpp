@@ -114,7 +114,7 @@ change_journal::opened change_journal::open(const file_identity& like, bool make
     const std::string path = name();
     handle_ = files_.open_beside(path.c_str(), like, false);
     if (handle_ >= 0) return opened::existing;
-    if (!files_.nothing_there(files_.last_error())) {
+    if (!files_.names_nothing(files_.last_error())) {
         fail_with_error();
         return opened::refused;
     }

@@ -37,10 +37,10 @@ public:
     std::string user_name() override;
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
-    bool nothing_there(int code) const override { return code == ENOENT; }
     bool leads_nowhere(int code) const override {
         return code == ENOENT || code == ENOTDIR || code == not_regular;
     }
+    bool names_nothing(int code) const override { return code == ENOENT; }
 
     // A name that stands for something other than a regular file.
     static constexpr int not_regular = -2;

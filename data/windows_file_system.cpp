@@ -409,6 +409,10 @@ std::string windows_file_system::user_name() {
     return name;
 }
 
+bool windows_file_system::names_nothing(int code) const {
+    return code == ERROR_FILE_NOT_FOUND;
+}
+
 bool windows_file_system::leads_nowhere(int code) const {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == not_regular ||
            code == is_folder;

@@ -35,8 +35,8 @@ public:
     std::string user_name() override;
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
-    bool nothing_there(int code) const override { return code == 2 /* ERROR_FILE_NOT_FOUND */; }
     bool leads_nowhere(int code) const override;
+    bool names_nothing(int code) const override;
 
     // A name that stands for something other than a disk file.
     static constexpr int not_regular = -2;

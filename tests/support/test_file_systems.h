@@ -53,7 +53,7 @@ public:
     int last_error() const override { return inner_.last_error(); }
     std::string reason(int code) const override { return inner_.reason(code); }
     bool leads_nowhere(int code) const override { return inner_.leads_nowhere(code); }
-    bool nothing_there(int code) const override { return inner_.nothing_there(code); }
+    bool names_nothing(int code) const override { return inner_.names_nothing(code); }
 
 private:
     file_system& inner_;
@@ -150,7 +150,7 @@ public:
     // EIO after any failure: a memory file fails only when misused.
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
-    bool nothing_there(int code) const override { return code == ENOENT; }
+    bool names_nothing(int code) const override { return code == ENOENT; }
 
     int open_handles() const;
 
