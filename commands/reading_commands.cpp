@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +18,7 @@
 #include "data/slot_layout.h"
 #include "data/utf8.h"
 #include "terminal/as_typed.h"
+#include "terminal/case_fold.h"
 #include "terminal/locale.h"
 
 namespace league {
@@ -118,29 +117,28 @@ private:
     std::uint64_t head_mask_ = 0;
 };
 
-// The entries whose text holds the piece with case folded as the C library
-// does under the locale. Where every ASCII letter folds as in ASCII, a slot
-// of ASCII alone is folded a word at a time and searched as bytes; any
-// other goes through the C library.
-template <typename Slow>
+// The entries whose text holds the folded piece ignoring case by the one
+// folding rule. A slot of ASCII alone, or any slot where only ASCII folds, is
+// folded a word at a time and searched as bytes; any other is folded
+// character by character.
 class entries_folding {
 public:
-    entries_folding(const std::u32string& folded_piece, std::string_view ascii_piece, bool fast,
-                    const Slow& slow)
+    entries_folding(std::string_view folded_piece, charset cs)
         : nul_('\0'),
-          folded_ascii_(ascii_piece),
-          holding_(folded_ascii_),
-          fast_(fast && !folded_piece.empty()),
-          piece_ascii_(folded_piece.size() == ascii_piece.size()),
-          slow_(slow) {}
-    // holding_ looks at folded_ascii_.
+          piece_(folded_piece),
+          holding_(piece_),
+          cs_(cs),
+          piece_ascii_(std::all_of(piece_.begin(), piece_.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {}
+    // holding_ looks at piece_.
     entries_folding(const entries_folding&) = delete;
     entries_folding& operator=(const entries_folding&) = delete;
 
     template <int known_width>
     LEAGUE_ROW_INLINE std::size_t length(const char* slot, int any_width) const {
         const int width = known_width > 0 ? known_width : any_width;
-        if (!fast_ || width > widest_scanned_slot) return slow_(entry_text(slot, width));
+        if (piece_.empty()) return not_kept;
+        if (width > widest_scanned_slot) return by_character(entry_text(slot, width));
         const std::uint64_t ends = nul_.in(slot, width) | std::uint64_t{1} << width;
         const auto length = static_cast<std::size_t>(std::countr_zero(ends));
         char folded[widest_scanned_slot + text_slack];
@@ -150,27 +148,46 @@ public:
             std::memcpy(&w, slot + at, sizeof w);
             const std::size_t left = length - at;
             high |= (left < 8 ? w & ((std::uint64_t{1} << (left * 8)) - 1) : w) & rows::highs;
-            // 0x20 added to each byte from 'A' to 'Z', on the low seven
-            // bits so that no carry crosses a byte.
-            const std::uint64_t x = w & rows::low7;
-            const std::uint64_t upper = (x + rows::ones * (0x80 - 'A')) &
-                                        ~(x + rows::ones * (0x80 - 'Z' - 1)) & ~w & rows::highs;
-            w |= upper >> 2U;
+            w = fold_ascii_word(w);
             std::memcpy(folded + at, &w, sizeof w);
         }
-        if (high != 0) return slow_(std::string_view(slot, length));
-        if (!piece_ascii_) return not_kept;
+        if (high != 0 && cs_ == charset::utf8) return by_character(std::string_view(slot, length));
+        // ASCII folds to ASCII alone.
+        if (high == 0 && !piece_ascii_) return not_kept;
         std::memset(folded + length, 0, sizeof folded - length);
         return holding_.template length<known_width>(folded, width);
     }
 
 private:
+    std::size_t by_character(std::string_view text) const {
+        char room[folded_room(widest_scanned_slot)];
+        std::string more;
+        char* to = room;
+        if (folded_room(text.size()) > sizeof room) {
+            more.resize(folded_room(text.size()));
+            to = more.data();
+        }
+        const std::string_view folded(to, static_cast<std::size_t>(fold_text(text, cs_, to) - to));
+        return folded.find(piece_) != std::string_view::npos ? text.size() : not_kept;
+    }
+
     byte_finder nul_;
-    std::string folded_ascii_;
+    std::string piece_;
     entries_holding holding_;
-    bool fast_;
+    charset cs_;
     bool piece_ascii_;
-    const Slow& slow_;
+};
+
+// The entries whose text, as keep reads it, it keeps.
+template <typename Keep>
+struct entries_where {
+    const Keep& keep;
+
+    template <int known_width>
+    std::size_t length(const char* slot, int width) const {
+        const std::string_view text = entry_text(slot, known_width > 0 ? known_width : width);
+        return keep(text) ? text.size() : not_kept;
+    }
 };
 
 // Through a pipe or into a file, with the texts as stored: each row made in
@@ -302,34 +319,6 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
     return 0;
 }
 
-// A text's characters as the locale reads them, each in lower case as the
-// C library folds it, into out; a byte that is no character stays itself,
-// apart from every character. ASCII, where the locale folds it as ASCII,
-// takes no call.
-void fold_into(std::string_view text, bool ascii_folds, std::u32string& out) {
-    out.clear();
-    std::mbstate_t state{};
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto b = static_cast<unsigned char>(text[pos]);
-        if (ascii_folds && b < 0x80 && std::mbsinit(&state) != 0) {
-            out += static_cast<char32_t>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
-            ++pos;
-            continue;
-        }
-        wchar_t c = 0;
-        std::size_t n = std::mbrtowc(&c, text.data() + pos, text.size() - pos, &state);
-        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
-            out += static_cast<char32_t>(0x110000 + b);
-            state = {};
-            ++pos;
-            continue;
-        }
-        out += static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
-        pos += n == 0 ? 1 : n;
-    }
-}
-
 // A letter of the scripts that the old code pages were written for.
 constexpr bool reads_as_letter(char32_t c) {
     return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x3FF) ||
@@ -358,35 +347,18 @@ int run_find(command& cmd, const command_args& args) {
     std::string piece = cmd.to_stored(args.operands[0], why);
     if (!why.empty()) return cmd.fail(quoted(args.operands[0]) + ": " + why);
     if (args.ignore_case) {
-        // The case of a character is the locale's to tell.
-        use_environment_locale();
-        bool ascii_folds = true;
-        for (wint_t c = 0; c < 0x80; ++c) {
-            const wint_t lower = c >= 'A' && c <= 'Z' ? c + 0x20 : c;
-            ascii_folds = ascii_folds && std::towlower(c) == lower;
+        // What a character is, and so what folds, is the locale's to tell.
+        const charset cs = use_environment_locale();
+        const std::string folded_piece = folded_text(args.operands[0], cs);
+        if (cmd.ctx().page == code_page::bytes) {
+            return print_entries(cmd, *format, entries_folding(folded_piece, cs));
         }
-        std::u32string folded_piece;
-        fold_into(args.operands[0], ascii_folds, folded_piece);
-        // Kept from one entry to the next: no allocation for each.
-        std::u32string folded_text;
-        auto slow = [&](std::string_view stored) {
-            if (folded_piece.empty()) return not_kept;
-            if (cmd.ctx().page == code_page::bytes) {
-                fold_into(stored, ascii_folds, folded_text);
-            } else {
-                fold_into(cmd.shown(stored, false), ascii_folds, folded_text);
-            }
-            return folded_text.find(folded_piece) != std::u32string::npos ? stored.size()
-                                                                          : not_kept;
+        auto holds = [&](std::string_view stored) {
+            return !folded_piece.empty() &&
+                   folded_text(cmd.shown(stored, false), cs).find(folded_piece) !=
+                       std::string::npos;
         };
-        // The piece's characters as bytes where they are ASCII alone.
-        std::string ascii_piece;
-        for (const char32_t c : folded_piece) {
-            if (c < 0x80) ascii_piece += static_cast<char>(c);
-        }
-        return print_entries(
-            cmd, *format,
-            entries_folding<decltype(slow)>(folded_piece, ascii_piece, ascii_folds, slow));
+        return print_entries(cmd, *format, entries_where<decltype(holds)>{holds});
     }
     return print_entries(cmd, *format, entries_holding(piece));
 }
