@@ -8,6 +8,7 @@
 
 #include "data/field_rules.h"
 #include "dialogue/dialogue.h"
+#include "terminal/case_fold.h"
 
 namespace league {
 
@@ -15,8 +16,9 @@ namespace {
 
 // What a search looks for. Through a pipe: one word of up to 9 bytes, case
 // by case. At a terminal: the whole line typed, blanks at either end
-// dropped, as the file stores it, ignoring case; one the file cannot hold
-// (too long for a slot, or beyond its code page) finds nothing.
+// dropped, as the file stores it, ignoring case as find -i does; one the
+// file cannot hold (too long for a slot, or beyond its code page) finds
+// nothing.
 struct search_text {
     std::string piece;
     bool can_match = true;
@@ -43,8 +45,10 @@ read_status read_search_text(const context& ctx, search_text& wanted) {
     return read_status::ok;
 }
 
-bool finds(const search_text& wanted, std::string_view text) {
-    return wanted.can_match && text_holds(text, wanted.piece);
+bool finds(const search_text& wanted, std::string_view text, const console& con) {
+    if (!wanted.can_match) return false;
+    if (!wanted.ignoring_case) return text_holds(text, wanted.piece);
+    return holds_ignoring_case(text, wanted.piece, con.text_charset());
 }
 
 // At a terminal, what a confirmed removal did: which entry went, and which
@@ -103,7 +107,7 @@ step delete_team(const context& ctx) {
         const char* lstring = slots.data() + static_cast<std::ptrdiff_t>(file_entry) * width;
         ++file_entry;
         std::string_view text = entry_text(lstring, width);
-        if (!finds(wanted, text)) continue;
+        if (!finds(wanted, text, con)) continue;
         const auto ask = [&con, text] {
             con.print("Is ");
             con.print_entry(text);

@@ -114,6 +114,11 @@ public:
     // False when the page cannot hold it, or a terminal of one byte a
     // character typed a byte from 0x80 up.
     bool stored_text(std::string_view typed, std::string& stored) const;
+    // What a stored text's bytes are read as, to fold their case: the
+    // terminal's charset, or one byte a character for a code page's.
+    charset text_charset() const {
+        return code_page_ == code_page::bytes ? keys_.terminal_charset() : charset::single_byte;
+    }
 
     // True once a read has found that input has ended, or the console has
     // stopped.
