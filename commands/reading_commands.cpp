@@ -383,28 +383,24 @@ int run_check(command& cmd, const command_args&) {
         out.put(": " + what + "\n");
         sound = false;
     };
-    const std::string repair = command_as_typed(prof, {"repair"});
-    const std::string count_slots = "; to count the slots the file holds: " + repair;
     // What a short file lacks of its count reads as NUL: a file of 0 or 1
     // bytes that way holds the count 0 and is empty, like 00 00.
-    for (long i = std::max(size, 0L); i < 2; ++i) bytes[static_cast<std::size_t>(i)] = '\0';
-    const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
-                                                 (static_cast<unsigned char>(bytes[1]) << 8));
-    if (size < 2 && count != 0) {
-        finding("the file is " + number_text(size) + (size == 1 ? " byte" : " bytes") +
-                " long, too short for its count; to complete it: " + repair);
+    const mend_plan plan = plan_mend(
+        prof, std::string_view(bytes.data(), static_cast<std::size_t>(std::max(size, 0L))), size);
+    const std::int16_t count = plan.old_count;
+    if (plan.needed) {
+        finding(count_fault(prof, plan) +
+                (plan.foreign() ? ": this may not be a data file; " + forced_repair_hint(prof)
+                                : "; to count the slots the file holds: " +
+                                      command_as_typed(prof, {"repair"})));
     }
-    int slots_to_check = count;
-    if (count < 0 || count > most) {
-        finding("the count " + number_text(count) + " is outside 0 to " + number_text(most) +
-                count_slots);
-        slots_to_check = 0;
-    } else if (size >= 2 && slot_offset(count + 1, width) > size) {
-        finding("the file is " + number_text(size) + " bytes long, shorter than the " +
-                number_text(static_cast<long>(slot_offset(count + 1, width))) +
-                " bytes its count of " + number_text(count) + " needs" + count_slots);
-        slots_to_check = static_cast<int>((size - 2) / width);
+    int slot_count = count;
+    if (plan.out_of_range) {
+        slot_count = 0;
+    } else if (plan.needed) {
+        slot_count = static_cast<int>(std::max(size - 2, 0L) / width);
     }
+    const int slots_to_check = slot_count;
     for (int n = 1; n <= slots_to_check; ++n) {
         const char* slot = bytes.data() + slot_offset(n, width);
         std::string_view text = entry_text(slot, width);

@@ -447,10 +447,19 @@ int run_create(command& cmd, const command_args&) {
     return 0;
 }
 
-int run_repair(command& cmd, const command_args&) {
-    if (!cmd.open(open_mode::update)) return 1;
+int run_repair(command& cmd, const command_args& args) {
+    if (!cmd.open(open_mode::read)) return 1;
     entry_file::mend m;
-    const update_result result = cmd.file().repair(m);
+    const update_result result = cmd.file().repair(m, args.force);
+    if (result == update_result::refused) {
+        std::string why = count_fault(cmd.prof(), m);
+        if (m.slot_without_nul > 0) {
+            why += ", and entry " + number_text(m.slot_without_nul) + " has no NUL in its " +
+                   number_text(cmd.width()) + " bytes";
+        }
+        return cmd.file_error(why + ": this may not be a data file, so nothing was written; " +
+                              forced_repair_hint(cmd.prof()));
+    }
     if (result == update_result::failed && m.added > 0) {
         // The file did change: it is longer, its count as it was.
         return cmd.file_error(number_text(m.added) + " NUL " +

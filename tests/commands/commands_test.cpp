@@ -323,8 +323,9 @@ Commands:
                                     --ignore-case: in either case
   check                             report what is wrong with the file
   create                            create an empty file if there is none
-  repair                            make a damaged file's count fit the slots it
-                                    holds, so that no byte is lost
+  repair [--force]                  make a damaged file's count fit the slots it
+                                    holds, so that no byte is lost; --force:
+                                    also where it may be no data file at all
 
 A command's options may stand anywhere among its operands; -- ends them,
 so that a TEXT may start with '-'. Nothing is written unless all input

@@ -108,6 +108,7 @@ std::vector<cli_case> cases_for(const tool& t) {
     const std::string cap = std::to_string(capacity(t.prof));
     const std::string e = std::string(t.prof.program_name) + ": ";
     const std::string repair = std::string(t.prof.program_name) + " repair";
+    const std::string forced = "if it is one, this makes its count fit: " + repair + " --force";
     std::vector<cli_case> v = {
         // Options of the program.
         cli_case{p + "version", &t, args("--version"), std::nullopt, "",
@@ -425,10 +426,12 @@ std::vector<cli_case> cases_for(const tool& t) {
                  data_file(1, slots(t, {"A", "B"})), "", "", "", 0,
                  data_file(1, slots(t, {"A", "B"}))},
         cli_case{p + "check_count_out_of_range", &t, args("check"), data_file(-1, ""), "",
-                 f + ": the count -1 is outside 0 to " + cap + "; to count the slots the file holds: " + repair + "\n",
+                 f + ": the count -1 is outside 0 to " + cap + ": this may not be a data file; " +
+                     forced + "\n",
                  "", 1, data_file(-1, "")},
         cli_case{p + "check_too_short_for_a_count", &t, args("check"), std::string("\x01", 1), "",
-                 f + ": the file is 1 byte long, too short for its count; to complete it: " + repair + "\n", "",
+                 f + ": the file is 1 byte long, too short for its count, and no byte after the "
+                     "count is a NUL: this may not be a data file; " + forced + "\n", "",
                  1,
                  std::string("\x01", 1)},
         // What a file of 0 or 1 bytes holds reads as the count 0: it is empty.

@@ -65,8 +65,8 @@ TEST(planted_link, is_refused_by_every_command) {
         const std::string told =
             std::string(t->prof.program_name) + ": " + t->prof.data_file + ": " + refusal + "\n";
         const std::vector<std::vector<std::string>> commands = {
-            {"check"},    {"repair"},         {"list"},        {"find", "e"},
-            {"add", "X"}, {"edit", "1", "X"}, {"delete", "1"}, {"create"}};
+            {"check"},    {"repair"},         {"repair", "--force"}, {"list"},  {"find", "e"},
+            {"add", "X"}, {"edit", "1", "X"}, {"delete", "1"},       {"create"}};
         for (const std::vector<std::string>& command : commands) {
             SCOPED_TRACE(std::string(t->prof.program_name) + " " + command[0] +
                          (command.size() > 1 ? " " + command[1] : ""));
