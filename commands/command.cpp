@@ -65,8 +65,14 @@ int command::file_failure() const {
 
 bool command::open(open_mode mode) {
     bool opened = mode == open_mode::read ? file_.open_for_reading() : file_.open_for_update();
-    if (!opened) file_failure();
-    return opened;
+    if (opened) return true;
+    if (file_.nothing_there()) {
+        file_error(file_.reason() + "; " + command_as_typed(ctx_.prof, {"create"}) +
+                   " makes an empty one");
+    } else {
+        file_failure();
+    }
+    return false;
 }
 
 int command::damaged(std::int16_t count) const {

@@ -78,7 +78,8 @@ constexpr command_row command_table[] = {
      .run = run_delete},
     {.name = "find",
      .usage = {{{"find TEXT [-i] [--format=FORMAT]",
-                 "the entries whose text holds TEXT; -i,\n--ignore-case: in either case"}}},
+                 "the entries whose text holds TEXT; -i,\n--ignore-case: in either case;\n"
+                 "status 1 when none does"}}},
      .fewest = 1,
      .most = 1,
      .options = {.format = true, .ignore_case = true},
@@ -156,6 +157,7 @@ int run_row(const command_row& row, const command_context& ctx, int argc, char**
     if (row.options.ignore_case) forms[n++] = {"ignore-case", 'i', false, opt_ignore_case};
     if (row.options.force) forms[n++] = {"force", 0, false, opt_force};
     option_scan scan(std::span(forms, n), operand_order::options_anywhere, argc, argv, ctx.errors);
+    scan.program_options(program_option_forms, ctx.prof.program_name);
     command_args args;
     for (;;) {
         const option_scan::found f = scan.next();

@@ -237,10 +237,12 @@ void rows_for(output& out, const char* slots, int count, int width, std::size_t 
     }
 }
 
-// Prints the entries that select keeps, numbered as in the file.
+// Prints the entries that select keeps, numbered as in the file; printed
+// tells whether it kept any.
 template <typename Select>
-int print_entries(command& cmd, const output_format& format, const Select& select,
+int print_entries(command& cmd, const output_format& format, const Select& select, bool& printed,
                   bool bom = false) {
+    printed = false;
     std::unique_ptr<char[]> slots;
     const std::optional<std::int16_t> count = read_entries(cmd, slots);
     if (!count) return 1;
@@ -314,6 +316,7 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
             first = false;
         }
     }
+    printed = !first;
     out.put(format.end(first));
     if (!out.finish()) return cmd.write_error();
     return 0;
@@ -336,8 +339,22 @@ int run_list(command& cmd, const command_args& args) {
     if (args.bom && format != format_by_name("csv")) {
         return cmd.usage("--bom is for --format=csv");
     }
-    return print_entries(cmd, *format, every_entry{}, args.bom);
+    bool printed = false;
+    return print_entries(cmd, *format, every_entry{}, printed, args.bom);
 }
+
+namespace {
+
+// As grep ends, so that "find X || add X" never adds after a failure: 0
+// when something matched, 1 when nothing did, 2 when find could not tell.
+constexpr int find_failed = 2;
+
+int find_status(int printed_status, bool printed) {
+    if (printed_status != 0) return find_failed;
+    return printed ? 0 : 1;
+}
+
+}  // namespace
 
 int run_find(command& cmd, const command_args& args) {
     int status = 0;
@@ -345,22 +362,29 @@ int run_find(command& cmd, const command_args& args) {
     if (format == nullptr) return status;
     std::string why;
     std::string piece = cmd.to_stored(args.operands[0], why);
-    if (!why.empty()) return cmd.fail(quoted(args.operands[0]) + ": " + why);
+    if (!why.empty()) {
+        cmd.fail(quoted(args.operands[0]) + ": " + why);
+        return find_failed;
+    }
+    bool printed = false;
     if (args.ignore_case) {
         // What a character is, and so what folds, is the locale's to tell.
         const charset cs = use_environment_locale();
         const std::string folded_piece = folded_text(args.operands[0], cs);
         if (cmd.ctx().page == code_page::bytes) {
-            return print_entries(cmd, *format, entries_folding(folded_piece, cs));
+            status = print_entries(cmd, *format, entries_folding(folded_piece, cs), printed);
+            return find_status(status, printed);
         }
         auto holds = [&](std::string_view stored) {
             return !folded_piece.empty() &&
                    folded_text(cmd.shown(stored, false), cs).find(folded_piece) !=
                        std::string::npos;
         };
-        return print_entries(cmd, *format, entries_where<decltype(holds)>{holds});
+        status = print_entries(cmd, *format, entries_where<decltype(holds)>{holds}, printed);
+        return find_status(status, printed);
     }
-    return print_entries(cmd, *format, entries_holding(piece));
+    status = print_entries(cmd, *format, entries_holding(piece), printed);
+    return find_status(status, printed);
 }
 
 int run_check(command& cmd, const command_args&) {

@@ -36,7 +36,8 @@ std::string field_fault(const command& cmd, std::string_view stored) {
     }
     const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
     if (stored.size() > length) {
-        return "longer than " + number_text(static_cast<long>(length)) + cmd.length_unit();
+        return number_text(static_cast<long>(stored.size())) + cmd.length_unit() +
+               ", longer than " + number_text(static_cast<long>(length));
     }
     return {};
 }
@@ -236,8 +237,10 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
     std::string why;
     std::string expected = cmd.to_stored(expect, why);
     if (!why.empty()) return cmd.fail("--expect " + quoted(expect) + ": " + why);
-    if (entry_text(confirmed, cmd.width()) != expected) {
-        return cmd.fail("entry " + number_text(n) + " does not hold " + quoted(expect));
+    const std::string_view holds = entry_text(confirmed, cmd.width());
+    if (holds != expected) {
+        return cmd.fail("entry " + number_text(n) + " holds " + quoted(cmd.shown(holds, false)) +
+                        ", not " + quoted(expect));
     }
     return std::nullopt;
 }

@@ -115,6 +115,8 @@ public:
     // The last failure says that the name leads to no data file: nothing is
     // there, or no regular file.
     bool name_gone() const;
+    // The last failure says that nothing is at the name.
+    bool nothing_there() const { return why_ == nullptr && files_.names_nothing(error_); }
     // The file's first size bytes into out: how many it has, or -1.
     long read_bytes(char* out, std::size_t size);
 

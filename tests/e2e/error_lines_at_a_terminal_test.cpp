@@ -44,7 +44,9 @@ TEST(hostile_file_name, check_shows_it_in_caret_notation_at_a_terminal) {
         {"entry_finding", data_file(1, slot("AB\r", abbr.prof.slot_width)),
          hostile_shown + ": entry 1: byte 3 is 0x0d, which no field can store"},
         {"error_on_standard_error", std::nullopt,
-         "abbrtool: " + hostile_shown + ": No such file or directory"},
+         "abbrtool: " + hostile_shown +
+             ": No such file or directory; abbrtool -f 'x'$'\\x1B'']0;T'$'\\a''.DAT' create makes "
+             "an empty one"},
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.name);

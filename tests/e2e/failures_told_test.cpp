@@ -26,6 +26,11 @@ using namespace test;
 
 const tool* const both[] = {&abbr, &names};
 
+// find ends as grep does: 2 when it cannot tell whether anything matched.
+int failed_status(const std::string& command) {
+    return command == "find" ? 2 : 1;
+}
+
 std::string prefix(const tool& t, const std::string& file) {
     return std::string(t.prof.program_name) + ": " + file + ": ";
 }
@@ -182,7 +187,7 @@ TEST(bad_files, are_refused_by_every_command_and_the_dialogue) {
                 std::vector<std::string> argv = start;
                 argv.insert(argv.end(), command.begin(), command.end());
                 tool_result r = test::run_command(argv, dir.path(), "");
-                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.status, failed_status(command[0]));
                 EXPECT_EQ(r.output, "");
                 EXPECT_EQ(r.errors, prefix(*t, shown_name) + b.why(*t) + "\n");
                 if (!b.bytes.empty()) {
@@ -456,7 +461,7 @@ TEST(create, and_every_command_tell_a_directory_is_no_regular_file) {
             std::vector<std::string> argv = {t->path};
             argv.insert(argv.end(), command.begin(), command.end());
             tool_result r = test::run_command(argv, dir.path(), "");
-            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.status, failed_status(command[0]));
             EXPECT_EQ(r.errors, told);
         }
         SCOPED_TRACE(std::string(t->prof.program_name) + " dialogue");

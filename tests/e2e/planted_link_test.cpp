@@ -73,7 +73,8 @@ TEST(planted_link, is_refused_by_every_command) {
             std::vector<std::string> argv = {t->path};
             argv.insert(argv.end(), command.begin(), command.end());
             const tool_result r = run_command(argv, p.drop(), "");
-            EXPECT_EQ(r.status, 1);
+            // find ends as grep does: 2 when it cannot tell.
+            EXPECT_EQ(r.status, command[0] == "find" ? 2 : 1);
             EXPECT_EQ(r.output, "");
             EXPECT_EQ(r.errors, told);
             EXPECT_EQ(p.secret(), "Team sheet: keep out\n");
