@@ -424,6 +424,8 @@ update_result entry_file::remove(int k, const char* confirmed) {
         if (std::memcmp(lstring, confirmed, width) != 0) return update_result::changed;
         char lstring2[max_slot_width];
         if (!read_slot_whole(num_of_entries, lstring2)) return update_result::failed;
+        moved_from_ = num_of_entries;
+        std::memcpy(moved_slot_, lstring2, width);
         const stored_count count(num_of_entries - 1);
         const planned_write writes[] = {{slot_offset(k, prof_.slot_width), {lstring2, width}},
                                         {0, {count.bytes, 2}}};
