@@ -92,6 +92,10 @@ bool output_holds(console& con);
 step report_update(const context& ctx, update_result result, const entry_file& fp,
                    const char* refusal, const char* changed = "");
 
+// At a terminal, after a change whose record is in the journal: how the user
+// takes it back, as it must be typed.
+void tell_how_to_undo(const context& ctx, const entry_file& fp, update_result result);
+
 // The next key that answers a question: a paste answers nothing and rings
 // the bell, and after fg ask() puts the question again. Every other key,
 // key_alt and key_end among them, is the caller's to judge.

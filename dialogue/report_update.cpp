@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialogue/dialogue.h"
+#include "terminal/as_typed.h"
 
 namespace league {
 
@@ -47,6 +48,13 @@ step cannot_read(const context& ctx, read_result result, const entry_file& fp) {
         tell_file_error(ctx, fp.reason());
     }
     return step::file_unusable;
+}
+
+void tell_how_to_undo(const context& ctx, const entry_file& fp, update_result result) {
+    if (ctx.window == nullptr || !fp.journaled()) return;
+    if (result != update_result::done && result != update_result::unsynced) return;
+    ctx.con.print("(" + command_as_typed(ctx.prof, {"undo"}) + " takes back the newest change; " +
+                  command_as_typed(ctx.prof, {"history"}) + " lists them)\n");
 }
 
 bool output_holds(console& con) {

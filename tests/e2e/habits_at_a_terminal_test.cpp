@@ -70,8 +70,11 @@ TEST_P(habits_at_a_terminal, show_what_the_file_will_hold) {
     scratch_dir dir;
     const std::string path = dir.file(c.t.prof.data_file);
     write_file(path, file_of(c.t, c.before));
-    tmux_screen screen({"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8", c.t.path},
-                       dir.path(), c.columns, c.rows);
+    // The screens are the dialogue's own: the line on taking a change back
+    // has tests of its own.
+    tmux_screen screen(
+        {"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8", "LEAGUE_UNDO=off", c.t.path},
+        dir.path(), c.columns, c.rows);
     ASSERT_EQ(screen.start_errors(), "");
     ASSERT_TRUE(screen.wait_for("e(X)it", 1)) << screen.screen();
     for (const screen_step& st : c.steps) {
