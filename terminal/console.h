@@ -84,6 +84,8 @@ public:
     // as read_key() gives keys; at most paste_room of them.
     static constexpr std::size_t paste_room = 256;
     std::span<const int> pasted() const { return {pasted_, pasted_size_}; }
+    // The last paste held more than its first line: a list, perhaps.
+    bool pasted_more_lines() const { return pasted_more_lines_; }
     // Input and output both at a terminal: keys may be events, and the
     // screen can be drawn on.
     bool at_terminal() const { return term_.is_terminal() && show_controls_; }
@@ -226,6 +228,7 @@ private:
 
     int pasted_[paste_room] = {};
     std::size_t pasted_size_ = 0;
+    bool pasted_more_lines_ = false;
     // At a terminal: the last whole line written, and the line after it so
     // far (both cut to their room).
     char last_line_[256] = {};
