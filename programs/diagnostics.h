@@ -11,7 +11,7 @@
 
 #include "commands/error_sink.h"
 #include "dialogue/dialogue.h"
-#include "terminal/screen_text.h"
+#include "terminal/locale.h"
 
 namespace league {
 
@@ -31,8 +31,8 @@ private:
     const char* program_;
     int fd_;
     // Decided at the first line: a terminal's encoding is read only then.
-    std::optional<bool> at_terminal_;
-    screen_text screen_;
+    bool decided_ = false;
+    std::optional<charset> screen_;
 };
 
 }  // namespace league
