@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "commands/commands.h"
+#include "data/mend_plan.h"
 
 namespace league {
 
@@ -28,6 +29,12 @@ inline std::string quoted(std::string_view text) {
     q += '\'';
     return q;
 }
+
+// What is wrong with a damaged file's count, as check and repair say it.
+std::string count_fault(const profile& prof, const mend_plan& plan);
+// What repair --force would do to a file that may be no data file, as the
+// user must type it.
+std::string forced_repair_hint(const profile& prof);
 
 class command {
 public:

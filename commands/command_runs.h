@@ -20,6 +20,7 @@ struct command_args {
     bool header = false;
     bool bom = false;
     bool ignore_case = false;
+    bool force = false;
 };
 
 // reading_commands.cpp

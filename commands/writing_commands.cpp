@@ -36,7 +36,8 @@ std::string field_fault(const command& cmd, std::string_view stored) {
     }
     const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
     if (stored.size() > length) {
-        return "longer than " + number_text(static_cast<long>(length)) + cmd.length_unit();
+        return number_text(static_cast<long>(stored.size())) + cmd.length_unit() +
+               ", longer than " + number_text(static_cast<long>(length));
     }
     return {};
 }
@@ -236,8 +237,10 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
     std::string why;
     std::string expected = cmd.to_stored(expect, why);
     if (!why.empty()) return cmd.fail("--expect " + quoted(expect) + ": " + why);
-    if (entry_text(confirmed, cmd.width()) != expected) {
-        return cmd.fail("entry " + number_text(n) + " does not hold " + quoted(expect));
+    const std::string_view holds = entry_text(confirmed, cmd.width());
+    if (holds != expected) {
+        return cmd.fail("entry " + number_text(n) + " holds " + quoted(cmd.shown(holds, false)) +
+                        ", not " + quoted(expect));
     }
     return std::nullopt;
 }
@@ -436,10 +439,19 @@ int run_create(command& cmd, const command_args&) {
     return 0;
 }
 
-int run_repair(command& cmd, const command_args&) {
-    if (!cmd.open(open_mode::update)) return 1;
+int run_repair(command& cmd, const command_args& args) {
+    if (!cmd.open(open_mode::read)) return 1;
     entry_file::mend m;
-    const update_result result = cmd.file().repair(m);
+    const update_result result = cmd.file().repair(m, args.force);
+    if (result == update_result::refused) {
+        std::string why = count_fault(cmd.prof(), m);
+        if (m.slot_without_nul > 0) {
+            why += ", and entry " + number_text(m.slot_without_nul) + " has no NUL in its " +
+                   number_text(cmd.width()) + " bytes";
+        }
+        return cmd.file_error(why + ": this may not be a data file, so nothing was written; " +
+                              forced_repair_hint(cmd.prof()));
+    }
     if (result == update_result::failed && m.added > 0) {
         // The file did change: it is longer, its count as it was.
         return cmd.file_error(number_text(m.added) + " NUL " +

@@ -439,49 +439,44 @@ update_result entry_file::remove(int k, const char* confirmed) {
     });
 }
 
-bool entry_file::plan_mend(mend& done, std::int64_t& size) {
+bool entry_file::plan_repair(mend& done, std::int64_t& size) {
     done = {};
-    std::int16_t count = 0;
     file_identity held;
-    if (!read_count_whole(count) || !files_.identify(handle_, held)) return note_failure();
-    done.old_count = count;
-    done.new_count = count;
+    if (!files_.identify(handle_, held)) return note_failure();
+    std::string bytes(static_cast<std::size_t>(std::min(held.size, mend_plan_bytes(prof_))), '\0');
+    const long got = files_.read_at(handle_, bytes.data(), bytes.size(), 0);
+    if (got < 0) return note_failure();
+    bytes.resize(static_cast<std::size_t>(got));
     size = held.size;
-    // A file of 0 or 1 bytes whose count reads as 0 is an empty one, sound.
-    if (!damaged(count, size)) return true;
-    const int width = prof_.slot_width;
-    done.needed = true;
-    done.out_of_range = count < 0 || count > capacity(prof_);
-    // Every slot the file holds a byte of, the last one completed.
-    const std::int64_t slot_bytes = std::max<std::int64_t>(size - 2, 0);
-    std::int64_t holds = (slot_bytes + width - 1) / width;
-    holds = std::min<std::int64_t>(holds, capacity(prof_));
-    if (!done.out_of_range) holds = std::min<std::int64_t>(holds, count);
-    done.new_count = static_cast<std::int16_t>(holds);
-    const std::int64_t end = std::max<std::int64_t>(slot_offset(done.new_count + 1, width), 2);
-    if (size < end) done.completed = static_cast<long>(end - size);
+    static_cast<mend_plan&>(done) = plan_mend(prof_, bytes, size);
     return true;
 }
 
-update_result entry_file::repair(mend& done) {
+update_result entry_file::repair(mend& done, bool force) {
     std::int64_t size = 0;
-    // A sound file is only read: a reader of it need not wait for, nor hold
-    // up, another one.
     {
         const lock_result taken = take_lock(lock_kind::shared);
         if (taken == lock_result::busy) return update_result::busy;
         file_lock lock(files_, handle_, taken);
         if (!lock.held()) return update_result::failed;
-        if (!plan_mend(done, size)) return update_result::failed;
+        if (!plan_repair(done, size)) return update_result::failed;
         if (!done.needed) return update_result::done;
+        if (done.foreign() && !force) return update_result::refused;
     }
+    if (!open_for_update()) return name_gone() ? update_result::lost : update_result::failed;
     const lock_result taken = take_lock(lock_kind::exclusive);
     if (taken == lock_result::busy) return update_result::busy;
     file_lock lock(files_, handle_, taken);
     if (!lock.held()) return update_result::failed;
-    // Another program may have mended or changed it meanwhile.
-    if (!plan_mend(done, size)) return update_result::failed;
+    // The name may lead to another file now, or to none; another program
+    // may have mended or changed it meanwhile.
+    if (!follow_name(true)) {
+        if (busy_) return update_result::busy;
+        return name_gone() ? update_result::lost : update_result::failed;
+    }
+    if (!plan_repair(done, size)) return update_result::failed;
     if (!done.needed) return update_result::done;
+    if (done.foreign() && !force) return update_result::refused;
     if (done.completed > 0) {
         // NULs to the end of the last slot (or of the count): no byte of
         // the file is lost, and the file can hold its new count.

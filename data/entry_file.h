@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/file_system.h"
+#include "data/mend_plan.h"
 #include "data/profile.h"
 #include "data/slot_layout.h"
 
@@ -114,6 +115,8 @@ public:
     // The last failure says that the name leads to no data file: nothing is
     // there, or no regular file.
     bool name_gone() const;
+    // The last failure says that nothing is at the name.
+    bool nothing_there() const { return why_ == nullptr && files_.names_nothing(error_); }
     // The file's first size bytes into out: how many it has, or -1.
     long read_bytes(char* out, std::size_t size);
 
@@ -134,25 +137,18 @@ public:
     // whatever the sync said: the file must never show an entry twice.
     update_result remove(int k, const char* confirmed);
 
-    // What repair makes of a damaged file: the count that the slots the file
-    // holds make, at most the capacity, a cut last slot completed with NULs
-    // and counted. Sound files are left alone.
-    struct mend {
-        std::int16_t old_count = 0;
-        std::int16_t new_count = 0;
-        // Bytes of NUL put at the end: a cut slot or the count's own.
-        long completed = 0;
-        // Of those, the bytes that are in the file, also when the repair
-        // failed after them.
+    // What repair made of the file: its plan, and of the NULs it completed
+    // the bytes that are in the file, also when the repair failed after them.
+    struct mend : mend_plan {
         long added = 0;
-        // The count was outside 0 to the capacity: entries removed long ago
-        // may be counted again.
-        bool out_of_range = false;
-        bool needed = false;
     };
-    // Reads under the shared lock first: only a file found damaged waits
-    // for the exclusive lock, under which it is looked at again.
-    update_result repair(mend& done);
+    // Mends a damaged file as plan_mend says, on a file opened for reading:
+    // judged under the shared lock, so that a sound file is only read; only
+    // one with something to mend is opened for update, and under the
+    // exclusive lock the name is followed and the file judged afresh.
+    // Refused, with nothing written, for a file that may be no data file,
+    // unless forced.
+    update_result repair(mend& done, bool force);
 
 private:
     // The frame of every combined update: the lock, the file that the name
@@ -170,9 +166,9 @@ private:
     // Damaged: the count outside 0 to the capacity, or above 0 with size too
     // short for its slots.
     bool damaged(std::int16_t count, std::int64_t size) const;
-    // The count and the size, and what repair would make of them, into done:
-    // false when they could not be read.
-    bool plan_mend(mend& done, std::int64_t& size);
+    // What repair would make of the file, into done, and its size: false
+    // when it could not be read.
+    bool plan_repair(mend& done, std::int64_t& size);
     // Keeps the file system's code of the call that just failed: false.
     bool note_failure();
     // A failure that no call reported: why is its reason.

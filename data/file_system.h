@@ -80,6 +80,12 @@ public:
         static_cast<void>(code);
         return false;
     }
+    // True when a code from last_error tells that nothing is at the name,
+    // so that making the file there is what the user may want.
+    virtual bool names_nothing(int code) const {
+        static_cast<void>(code);
+        return false;
+    }
 };
 
 }  // namespace league

@@ -194,40 +194,94 @@ std::int64_t now_ms() {
     return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
 
+// The byte that the Windows build locks with LockFileEx. wine, and Samba for
+// its Windows clients, turn that lock into a POSIX record lock on the byte,
+// which flock never sees: both are taken.
+constexpr off_t windows_lock_byte = off_t{1} << 62;
+static_assert(sizeof(off_t) >= 8, "the Windows build's lock byte needs a 64-bit off_t");
+
+// A record lock of the open file description, as flock is: closing another
+// descriptor on the file never drops it, unlike a process's record lock.
+// 0, or errno.
+int record_lock(int fd, short type, bool wait) {
+#ifdef F_OFD_SETLK
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = windows_lock_byte;
+    range.l_len = 1;
+    return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0 ? 0 : errno;
+#else
+    static_cast<void>(fd), static_cast<void>(type), static_cast<void>(wait);
+    return EOPNOTSUPP;
+#endif
+}
+
+// A file system, or a kernel before 3.15 (EINVAL), without such locks:
+// flock alone keeps the programs of this build apart.
+bool no_record_locks(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
+
 }  // namespace
 
-// flock belongs to the open file, so closing another handle on the same file
-// never drops it, unlike a POSIX record lock.
+// flock first, then the record lock; never a wait for flock while the record
+// lock is held, so that two programs of either build cannot wait for each
+// other. flock belongs to the open file, so closing another handle on the
+// same file never drops it.
 lock_result posix_file_system::lock(int handle, lock_kind kind, int wait_ms) {
     sigset_t stop;
     sigemptyset(&stop);
     for (int sig : {SIGTSTP, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&stop, sig);
     const int how = kind == lock_kind::shared ? LOCK_SH : LOCK_EX;
+    const short record = kind == lock_kind::shared ? F_RDLCK : F_WRLCK;
     const std::int64_t deadline = now_ms() + std::max(wait_ms, 0);
+    // Waiting for ever blocks in the calls, where the signals act; a signal
+    // that comes between the lock and the mask ends a program that has
+    // written nothing yet.
+    const bool block = wait_ms == wait_forever;
     long pause_us = 1000;
-    for (;;) {
-        // Waiting for ever blocks in flock, where the signals act; a signal
-        // that comes between the lock and the mask ends a program that has
-        // written nothing yet.
-        const bool block = wait_ms == wait_forever;
-        int r = ::flock(handle, how | (block ? 0 : LOCK_NB));
-        if (r == 0) {
-            ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
-            return lock_result::held;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return failed(lock_result::failed);
+    // Short pauses first: most updates hold the lock for milliseconds.
+    const auto pause = [&] {
         const std::int64_t left = deadline - now_ms();
-        if (left <= 0) return lock_result::busy;
-        // Short pauses first: most updates hold the lock for milliseconds.
-        const long pause = std::min<long>(pause_us, static_cast<long>(left) * 1000);
-        timespec t{pause / 1000000, (pause % 1000000) * 1000};
+        if (left <= 0) return false;
+        const long us = std::min<long>(pause_us, static_cast<long>(left) * 1000);
+        timespec t{us / 1000000, (us % 1000000) * 1000};
         ::nanosleep(&t, nullptr);
         pause_us = std::min(pause_us * 2, 50000L);
+        return true;
+    };
+    bool flocked = false;
+    for (;;) {
+        if (!flocked) {
+            if (::flock(handle, how | (block ? 0 : LOCK_NB)) != 0) {
+                if (errno == EINTR) continue;
+                if (errno != EWOULDBLOCK) return failed(lock_result::failed);
+                if (!pause()) return lock_result::busy;
+                continue;
+            }
+            flocked = true;
+        }
+        const int error = record_lock(handle, record, block);
+        if (error == 0 || no_record_locks(error)) break;
+        if (error == EINTR) continue;
+        if (error != EAGAIN && error != EACCES) {
+            ::flock(handle, LOCK_UN);
+            error_ = error;
+            return lock_result::failed;
+        }
+        if (!pause()) {
+            ::flock(handle, LOCK_UN);
+            return lock_result::busy;
+        }
     }
+    ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
+    return lock_result::held;
 }
 
 void posix_file_system::unlock(int handle) {
+    // In the reverse order of the taking.
+    record_lock(handle, F_UNLCK, false);
     ::flock(handle, LOCK_UN);
     // A Ctrl-Z or a signal that came meanwhile strikes now.
     ::sigprocmask(SIG_SETMASK, &before_lock_, nullptr);

@@ -34,6 +34,7 @@ public:
     bool leads_nowhere(int code) const override {
         return code == ENOENT || code == ENOTDIR || code == not_regular;
     }
+    bool names_nothing(int code) const override { return code == ENOENT; }
 
     // A name that stands for something other than a regular file.
     static constexpr int not_regular = -2;

@@ -326,6 +326,10 @@ bool windows_file_system::remove_if_same(const char* name, int handle) {
     return ::DeleteFileW(wide_name(name).c_str()) != 0 || failed(false);
 }
 
+bool windows_file_system::names_nothing(int code) const {
+    return code == ERROR_FILE_NOT_FOUND;
+}
+
 bool windows_file_system::leads_nowhere(int code) const {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == not_regular ||
            code == is_folder;

@@ -29,6 +29,7 @@ public:
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
     bool leads_nowhere(int code) const override;
+    bool names_nothing(int code) const override;
 
     // A name that stands for something other than a disk file.
     static constexpr int not_regular = -2;

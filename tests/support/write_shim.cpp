@@ -2,7 +2,8 @@
 // Preloaded into a built program by the tests only, to act on the data file's
 // system calls from outside:
 //   LEAGUE_SHIM_KILL_AT=N       the process is killed just before its Nth pwrite
-//   LEAGUE_SHIM_NO_LOCK=1       flock does nothing, as if the program took no lock
+//   LEAGUE_SHIM_NO_LOCK=1       flock and fcntl's record locks do nothing, as if the
+//                               program took no lock
 //   LEAGUE_SHIM_SYNC_DELAY_US=T fdatasync first sleeps T microseconds, like a slow disk
 //   LEAGUE_SHIM_CUT_AT=N        the Nth pwrite writes only the first half of its bytes
 //   LEAGUE_SHIM_FAIL_AT=N       the Nth pwrite fails with ENOSPC and writes nothing,
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -132,6 +134,43 @@ int flock(int fd, int operation) {
     const int r = real(fd, operation);
     if (r == 0 && (operation & LOCK_EX) != 0) exclusive_held() = true;
     return r;
+}
+
+// Record locks are taken beside flock: without the lock means without them
+// too. fcntl's third argument, where there is one, is an integer or a
+// pointer, passed on as the machine's word.
+static int shim_fcntl(const char* name, int fd, int cmd, void* arg) {
+    if (setting("LEAGUE_SHIM_NO_LOCK") != 0) {
+        switch (cmd) {
+#ifdef F_OFD_SETLK
+            case F_OFD_SETLK:
+            case F_OFD_SETLKW:
+#endif
+            case F_SETLK:
+            case F_SETLKW: return 0;
+            default: break;
+        }
+    }
+    auto real = next<int (*)(int, int, void*)>(name);
+    return real(fd, cmd, arg);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+int fcntl(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* arg = va_arg(args, void*);
+    va_end(args);
+    return shim_fcntl("fcntl", fd, cmd, arg);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+int fcntl64(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* arg = va_arg(args, void*);
+    va_end(args);
+    return shim_fcntl("fcntl64", fd, cmd, arg);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
