@@ -46,7 +46,7 @@ public:
     read_status read_number(std::int16_t& value);
     read_status read_word(std::span<char> word);
     static constexpr std::size_t line_room = 4096;
-    read_status read_line(std::string& line);
+    read_status read_line(std::string& line, bool past_white_space);
 
     bool ended() const { return ended_ || out_.finished(); }
     int input_error() const { return errno_; }
@@ -56,6 +56,9 @@ public:
     std::size_t stored_form(std::string_view typed, char (&stored)[4]) const;
     bool stored_text(std::string_view typed, std::string& stored) const;
     void use_code_page(code_page page) { code_page_ = page; }
+    charset text_charset() const {
+        return code_page_ == code_page::bytes ? keys_.terminal_charset() : charset::single_byte;
+    }
 
 private:
     enum class purpose { key, line };

@@ -42,7 +42,7 @@ void text_writer::put_units(std::string_view text, shown_as as) {
 
 void text_writer::make_room(std::size_t n) {
     if (used_ > 0 && used_ + n > flush_size) flush();
-    if (used_ + n <= size_) return;
+    if (used_ + n <= size_ && size_ > 0) return;
     // (new, as older libc++ has no make_unique_for_overwrite.)
     const std::size_t size = std::max(flush_size, used_ + n);
     std::unique_ptr<char[]> grown(new char[size]);

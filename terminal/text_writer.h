@@ -41,7 +41,7 @@ public:
     // itself with what put could take; took(end) keeps what it wrote up to
     // end.
     char* room(std::size_t n) {
-        if (used_ + n > size_) make_room(n);
+        if (used_ + n > size_ || size_ == 0) make_room(n);
         return buffer_.get() + used_;
     }
     void took(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
