@@ -39,7 +39,7 @@ std::string forced_repair_hint(const profile& prof);
 class command {
 public:
     command(const command_context& ctx, const char* name)
-        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof, {ctx.wait_ms, nullptr}) {}
+        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof, {ctx.wait_ms, nullptr}, ctx.journal) {}
 
     const profile& prof() const { return ctx_.prof; }
     const command_context& ctx() const { return ctx_; }
