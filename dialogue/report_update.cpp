@@ -57,6 +57,13 @@ void tell_how_to_undo(const context& ctx, const entry_file& fp, update_result re
                   command_as_typed(ctx.prof, {"history"}) + " lists them)\n");
 }
 
+void tell_paste_hint(const context& ctx) {
+    console& con = ctx.con;
+    con.print("\r\x1b[KTo add many names at once: ");
+    con.print(command_as_typed(ctx.prof, {"add", "-"}));
+    con.print(" < names.txt\n");
+}
+
 bool output_holds(console& con) {
     con.flush();
     return !con.stopped();

@@ -12,7 +12,7 @@
 #include "commands/error_sink.h"
 #include "data/journal.h"
 #include "dialogue/dialogue.h"
-#include "terminal/screen_text.h"
+#include "terminal/locale.h"
 
 namespace league {
 
@@ -32,8 +32,8 @@ private:
     const char* program_;
     int fd_;
     // Decided at the first line: a terminal's encoding is read only then.
-    std::optional<bool> at_terminal_;
-    screen_text screen_;
+    bool decided_ = false;
+    std::optional<charset> screen_;
 };
 
 }  // namespace league
