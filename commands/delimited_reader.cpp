@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "commands/command.h"
 #include "data/field_rules.h"
 
 namespace league {
@@ -29,7 +30,40 @@ std::string columns_text(int n) {
     return text;
 }
 
+constexpr char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
 }  // namespace
+
+int column_by_name(const std::vector<std::string_view>& names, std::string_view name,
+                   std::string& why) {
+    auto count = [&](auto same) { return std::count_if(names.begin(), names.end(), same); };
+    auto exact = [&](std::string_view n) { return n == name; };
+    auto folded = [&](std::string_view n) {
+        return std::equal(n.begin(), n.end(), name.begin(), name.end(),
+                          [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
+    };
+    // A header that spells a name twice, in two cases, still has the one
+    // spelled as given.
+    const auto exacts = count(exact);
+    const auto folds = count(folded);
+    if (exacts == 1 || folds == 1) {
+        const auto at = exacts == 1 ? std::find_if(names.begin(), names.end(), exact)
+                                    : std::find_if(names.begin(), names.end(), folded);
+        return static_cast<int>(at - names.begin() + 1);
+    }
+    if (folds > 1) {
+        why = "column " + quoted(name) + " is in the header twice";
+        return 0;
+    }
+    why = "no column " + quoted(name) + " in the header:";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        why += i == 0 ? " " : ", ";
+        why += quoted(names[i]);
+    }
+    return 0;
+}
 
 delimited_reader::delimited_reader(int fd, record_format format, const column_choice& column)
     : in_(fd),
@@ -233,21 +267,10 @@ next_result delimited_reader::first_delimited() {
     columns_ = static_cast<int>(fields_.size());
     header_ = header;
     if (!column_.name.empty()) {
-        auto named = [&](const field& f) { return field_text(f) == column_.name; };
-        const auto i = std::find_if(fields_.begin(), fields_.end(), named);
-        if (i == fields_.end()) {
-            usage_ = "no column '";
-            usage_ += column_.name;
-            usage_ += "' in the header";
-            return next_result::usage;
-        }
-        if (std::find_if(i + 1, fields_.end(), named) != fields_.end()) {
-            usage_ = "column '";
-            usage_ += column_.name;
-            usage_ += "' is in the header twice";
-            return next_result::usage;
-        }
-        text_column_ = static_cast<int>(i - fields_.begin() + 1);
+        std::vector<std::string_view> names;
+        for (const field& f : fields_) names.push_back(field_text(f));
+        text_column_ = column_by_name(names, column_.name, usage_);
+        if (text_column_ == 0) return next_result::usage;
     } else if (column_.number > 0) {
         text_column_ = column_.number;
     } else if (own) {

@@ -16,6 +16,11 @@
 
 namespace league {
 
+// The column, from 1, that name stands for among a header's names, in
+// either case of ASCII letters; 0, with why, when none or two do.
+int column_by_name(const std::vector<std::string_view>& names, std::string_view name,
+                   std::string& why);
+
 class delimited_reader {
 public:
     // format is tsv or csv.

@@ -203,7 +203,7 @@ void rows_in_place(output& out, const char* slots, int count, int any_width,
     constexpr std::size_t batch = 16384;
     char* to = out.room(batch + room);
     const char* flush_at = to + batch;
-    row_number number;
+    entry_number number;
     row_text t;
     bool first_row = first;
     const char* slot = slots;
@@ -237,10 +237,12 @@ void rows_for(output& out, const char* slots, int count, int width, std::size_t 
     }
 }
 
-// Prints the entries that select keeps, numbered as in the file.
+// Prints the entries that select keeps, numbered as in the file; printed
+// tells whether it kept any.
 template <typename Select>
-int print_entries(command& cmd, const output_format& format, const Select& select,
+int print_entries(command& cmd, const output_format& format, const Select& select, bool& printed,
                   bool bom = false) {
+    printed = false;
     std::unique_ptr<char[]> slots;
     const std::optional<std::int16_t> count = read_entries(cmd, slots);
     if (!count) return 1;
@@ -266,7 +268,7 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
 
     output out(cmd.ctx().out_fd);
     const std::size_t number_width = number_text(*count).size();
-    row_number number;
+    entry_number number;
     bool first = true;
     if (bom) out.put("\xEF\xBB\xBF");
     out.put(format.header);
@@ -314,6 +316,7 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
             first = false;
         }
     }
+    printed = !first;
     out.put(format.end(first));
     if (!out.finish()) return cmd.write_error();
     return 0;
@@ -336,8 +339,22 @@ int run_list(command& cmd, const command_args& args) {
     if (args.bom && format != format_by_name("csv")) {
         return cmd.usage("--bom is for --format=csv");
     }
-    return print_entries(cmd, *format, every_entry{}, args.bom);
+    bool printed = false;
+    return print_entries(cmd, *format, every_entry{}, printed, args.bom);
 }
+
+namespace {
+
+// As grep ends, so that "find X || add X" never adds after a failure: 0
+// when something matched, 1 when nothing did, 2 when find could not tell.
+constexpr int find_failed = 2;
+
+int find_status(int printed_status, bool printed) {
+    if (printed_status != 0) return find_failed;
+    return printed ? 0 : 1;
+}
+
+}  // namespace
 
 int run_find(command& cmd, const command_args& args) {
     int status = 0;
@@ -345,22 +362,29 @@ int run_find(command& cmd, const command_args& args) {
     if (format == nullptr) return status;
     std::string why;
     std::string piece = cmd.to_stored(args.operands[0], why);
-    if (!why.empty()) return cmd.fail(quoted(args.operands[0]) + ": " + why);
+    if (!why.empty()) {
+        cmd.fail(quoted(args.operands[0]) + ": " + why);
+        return find_failed;
+    }
+    bool printed = false;
     if (args.ignore_case) {
         // What a character is, and so what folds, is the locale's to tell.
         const charset cs = use_environment_locale();
         const std::string folded_piece = folded_text(args.operands[0], cs);
         if (cmd.ctx().page == code_page::bytes) {
-            return print_entries(cmd, *format, entries_folding(folded_piece, cs));
+            status = print_entries(cmd, *format, entries_folding(folded_piece, cs), printed);
+            return find_status(status, printed);
         }
         auto holds = [&](std::string_view stored) {
             return !folded_piece.empty() &&
                    folded_text(cmd.shown(stored, false), cs).find(folded_piece) !=
                        std::string::npos;
         };
-        return print_entries(cmd, *format, entries_where<decltype(holds)>{holds});
+        status = print_entries(cmd, *format, entries_where<decltype(holds)>{holds}, printed);
+        return find_status(status, printed);
     }
-    return print_entries(cmd, *format, entries_holding(piece));
+    status = print_entries(cmd, *format, entries_holding(piece), printed);
+    return find_status(status, printed);
 }
 
 int run_check(command& cmd, const command_args&) {
@@ -383,28 +407,24 @@ int run_check(command& cmd, const command_args&) {
         out.put(": " + what + "\n");
         sound = false;
     };
-    const std::string repair = command_as_typed(prof, {"repair"});
-    const std::string count_slots = "; to count the slots the file holds: " + repair;
     // What a short file lacks of its count reads as NUL: a file of 0 or 1
     // bytes that way holds the count 0 and is empty, like 00 00.
-    for (long i = std::max(size, 0L); i < 2; ++i) bytes[static_cast<std::size_t>(i)] = '\0';
-    const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
-                                                 (static_cast<unsigned char>(bytes[1]) << 8));
-    if (size < 2 && count != 0) {
-        finding("the file is " + number_text(size) + (size == 1 ? " byte" : " bytes") +
-                " long, too short for its count; to complete it: " + repair);
+    const mend_plan plan = plan_mend(
+        prof, std::string_view(bytes.data(), static_cast<std::size_t>(std::max(size, 0L))), size);
+    const std::int16_t count = plan.old_count;
+    if (plan.needed) {
+        finding(count_fault(prof, plan) +
+                (plan.foreign() ? ": this may not be a data file; " + forced_repair_hint(prof)
+                                : "; to count the slots the file holds: " +
+                                      command_as_typed(prof, {"repair"})));
     }
-    int slots_to_check = count;
-    if (count < 0 || count > most) {
-        finding("the count " + number_text(count) + " is outside 0 to " + number_text(most) +
-                count_slots);
-        slots_to_check = 0;
-    } else if (size >= 2 && slot_offset(count + 1, width) > size) {
-        finding("the file is " + number_text(size) + " bytes long, shorter than the " +
-                number_text(static_cast<long>(slot_offset(count + 1, width))) +
-                " bytes its count of " + number_text(count) + " needs" + count_slots);
-        slots_to_check = static_cast<int>((size - 2) / width);
+    int slot_count = count;
+    if (plan.out_of_range) {
+        slot_count = 0;
+    } else if (plan.needed) {
+        slot_count = static_cast<int>(std::max(size - 2, 0L) / width);
     }
+    const int slots_to_check = slot_count;
     for (int n = 1; n <= slots_to_check; ++n) {
         const char* slot = bytes.data() + slot_offset(n, width);
         std::string_view text = entry_text(slot, width);

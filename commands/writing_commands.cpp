@@ -36,7 +36,8 @@ std::string field_fault(const command& cmd, std::string_view stored) {
     }
     const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
     if (stored.size() > length) {
-        return "longer than " + number_text(static_cast<long>(length)) + cmd.length_unit();
+        return number_text(static_cast<long>(stored.size())) + cmd.length_unit() +
+               ", longer than " + number_text(static_cast<long>(length));
     }
     return {};
 }
@@ -172,7 +173,7 @@ std::optional<input_choice> take_input_choice(const command& cmd, const command_
 }
 
 // An entry number N: decimal digits only. nullopt, reported, otherwise.
-std::optional<int> entry_number(const command& cmd, std::string_view operand) {
+std::optional<int> operand_number(const command& cmd, std::string_view operand) {
     int n = 0;
     auto result = std::from_chars(operand.data(), operand.data() + operand.size(), n);
     const bool digits_only =
@@ -236,8 +237,10 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
     std::string why;
     std::string expected = cmd.to_stored(expect, why);
     if (!why.empty()) return cmd.fail("--expect " + quoted(expect) + ": " + why);
-    if (entry_text(confirmed, cmd.width()) != expected) {
-        return cmd.fail("entry " + number_text(n) + " does not hold " + quoted(expect));
+    const std::string_view holds = entry_text(confirmed, cmd.width());
+    if (holds != expected) {
+        return cmd.fail("entry " + number_text(n) + " holds " + quoted(cmd.shown(holds, false)) +
+                        ", not " + quoted(expect));
     }
     return std::nullopt;
 }
@@ -266,10 +269,14 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
     const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
     const bool converts = cmd.ctx().page != code_page::bytes;
     record r;
-    char* slot = c.slots.data();
-    const char* const past = c.slots.data() + static_cast<std::size_t>(most) * width;
-    long* const lines = c.record_lines.data();
-    char* const bad_ones = c.record_bad.data();
+    // Sized to what was read, so that a few records clear a few slots and
+    // not a full file's worth; slot at (at most most) takes the next one.
+    const std::size_t most_slots = static_cast<std::size_t>(most) + 1;
+    std::size_t room = 0;
+    std::size_t at = 0;
+    char* slots = nullptr;
+    long* lines = nullptr;
+    char* bad_ones = nullptr;
     long records = 0;
     for (;;) {
         const next_result got = each.next(r);
@@ -278,26 +285,37 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
             if (got == next_result::usage) return cmd.usage(all.usage_message());
             return cmd.fail(std::string("standard input: ") + std::strerror(errno));
         }
+        if (at == room) {
+            room = std::min(std::max<std::size_t>(2 * room, 64), most_slots);
+            c.slots.resize(room * width);
+            c.record_lines.resize(room);
+            c.record_bad.resize(room);
+            slots = c.slots.data();
+            lines = c.record_lines.data();
+            bad_ones = c.record_bad.data();
+        }
+        char* const slot = slots + at * width;
         // Past the last slot that a file can hold, each record goes into
         // the one after it, which is never written to the file.
-        const bool kept = slot != past;
-        if (kept || records == most) lines[records] = r.line;
+        const bool kept = at != most_slots - 1;
+        const bool counted = records < static_cast<long>(most_slots);
+        if (counted) lines[at] = r.line;
         ++records;
         // The slot is all NULs yet (past the last it holds anything): the
         // text alone goes in. An empty text wraps round to a size beyond
         // the field.
         if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
             copy_short(slot, r.text.data(), r.text.size());
-            if (kept) slot += width;
+            if (kept) ++at;
             continue;
         }
         const std::string why =
             r.fault != nullptr ? r.fault : slot_fault(cmd, r.text, r.stored, slot, r.utf8);
         if (!why.empty()) {
             bad.add(line_label(r.line), why);
-            if (records <= most + 1) bad_ones[records - 1] = 1;
+            if (counted) bad_ones[at] = 1;
         }
-        if (kept) slot += width;
+        if (kept) ++at;
     }
     c.records = records;
     c.texts = static_cast<int>(std::min<long>(records, most));
@@ -307,10 +325,6 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
 // Every record of standard input into c, each by a loop of its format's own.
 std::optional<int> collect_records(command& cmd, const input_choice& choice, bad_texts& bad,
                                    collected& c) {
-    const auto most = static_cast<std::size_t>(capacity(cmd.prof()));
-    c.slots.resize((most + 1) * static_cast<std::size_t>(cmd.width()));
-    c.record_lines.resize(most + 1);
-    c.record_bad.resize(most + 1);
     record_reader reader(cmd.ctx().in_fd, choice.format, choice.column);
     return reader.with_reader([&](auto& each) { return collect_from(each, reader, cmd, bad, c); });
 }
@@ -399,7 +413,7 @@ int run_add(command& cmd, const command_args& args) {
 }
 
 int run_edit(command& cmd, const command_args& args) {
-    std::optional<int> n = entry_number(cmd, args.operands[0]);
+    std::optional<int> n = operand_number(cmd, args.operands[0]);
     if (!n) return 1;
     char slot[max_slot_width];
     if (!take_text(cmd, args.operands[1], quoted(args.operands[1]), slot)) return 1;
@@ -412,7 +426,7 @@ int run_edit(command& cmd, const command_args& args) {
 }
 
 int run_delete(command& cmd, const command_args& args) {
-    std::optional<int> n = entry_number(cmd, args.operands[0]);
+    std::optional<int> n = operand_number(cmd, args.operands[0]);
     if (!n) return 1;
     if (!cmd.open(open_mode::update)) return 1;
     char confirmed[max_slot_width];
@@ -436,10 +450,19 @@ int run_create(command& cmd, const command_args&) {
     return 0;
 }
 
-int run_repair(command& cmd, const command_args&) {
-    if (!cmd.open(open_mode::update)) return 1;
+int run_repair(command& cmd, const command_args& args) {
+    if (!cmd.open(open_mode::read)) return 1;
     entry_file::mend m;
-    const update_result result = cmd.file().repair(m);
+    const update_result result = cmd.file().repair(m, args.force);
+    if (result == update_result::refused) {
+        std::string why = count_fault(cmd.prof(), m);
+        if (m.slot_without_nul > 0) {
+            why += ", and entry " + number_text(m.slot_without_nul) + " has no NUL in its " +
+                   number_text(cmd.width()) + " bytes";
+        }
+        return cmd.file_error(why + ": this may not be a data file, so nothing was written; " +
+                              forced_repair_hint(cmd.prof()));
+    }
     if (result == update_result::failed && m.added > 0) {
         // The file did change: it is longer, its count as it was.
         return cmd.file_error(number_text(m.added) + " NUL " +

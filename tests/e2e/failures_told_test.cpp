@@ -26,6 +26,11 @@ using namespace test;
 
 const tool* const both[] = {&abbr, &names};
 
+// find ends as grep does: 2 when it cannot tell whether anything matched.
+int failed_status(const std::string& command) {
+    return command == "find" ? 2 : 1;
+}
+
 std::string prefix(const tool& t, const std::string& file) {
     return std::string(t.prof.program_name) + ": " + file + ": ";
 }
@@ -91,8 +96,10 @@ TEST(injected_failures, each_sync_stat_and_read_under_the_lock_is_told) {
                     tool_options options;
                     options.preload = WRITE_SHIM_PATH;
                     const std::string report = dir.file("injected");
+                    // The journal's own reads of the file would be counted
+                    // too; what one failing does is the journal's tests'.
                     options.environment = {std::string(k.setting) + "=" + std::to_string(n),
-                                           "LEAGUE_SHIM_REPORT=" + report};
+                                           "LEAGUE_SHIM_REPORT=" + report, "LEAGUE_UNDO=off"};
                     std::vector<std::string> argv = {t->path};
                     argv.insert(argv.end(), u.args.begin(), u.args.end());
                     tool_result r = test::run_command(argv, dir.path(), u.input, options);
@@ -182,7 +189,7 @@ TEST(bad_files, are_refused_by_every_command_and_the_dialogue) {
                 std::vector<std::string> argv = start;
                 argv.insert(argv.end(), command.begin(), command.end());
                 tool_result r = test::run_command(argv, dir.path(), "");
-                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.status, failed_status(command[0]));
                 EXPECT_EQ(r.output, "");
                 EXPECT_EQ(r.errors, prefix(*t, shown_name) + b.why(*t) + "\n");
                 if (!b.bytes.empty()) {
@@ -230,6 +237,8 @@ struct repair_case {
     std::string (*before)(const tool& t);
     std::string (*said)(const tool& t);  // after "FILE: " on each line
     std::string (*after)(const tool& t);
+    // It may be no data file: refused without --force.
+    bool needs_force = false;
 };
 
 std::string texts(const tool& t, int n) {
@@ -261,7 +270,7 @@ const repair_case repair_cases[] = {
                 "them: " +
                 std::string(t.prof.program_name) + " list\n";
      },
-     [](const tool& t) { return data_file(3, texts(t, 3)); }},
+     [](const tool& t) { return data_file(3, texts(t, 3)); }, true},
     {"count_beyond_capacity",
      [](const tool& t) { return data_file(capacity(t.prof) + 1, texts(t, 2)); },
      [](const tool& t) {
@@ -269,7 +278,7 @@ const repair_case repair_cases[] = {
                 " changed to 2\nentries deleted long ago may be among them again; to see them: " +
                 std::string(t.prof.program_name) + " list\n";
      },
-     [](const tool& t) { return data_file(2, texts(t, 2)); }},
+     [](const tool& t) { return data_file(2, texts(t, 2)); }, true},
     // An empty file that lacks its count's bytes: nothing to mend.
     {"no_bytes", [](const tool&) { return std::string(); },
      [](const tool&) { return std::string(); }, [](const tool&) { return std::string(); }},
@@ -281,7 +290,7 @@ const repair_case repair_cases[] = {
              "1 NUL byte added at the end, so that nothing the file holds is lost\n"
              "count 1 changed to 0\n");
      },
-     [](const tool&) { return data_file(0, ""); }},
+     [](const tool&) { return data_file(0, ""); }, true},
     {"sound_file_with_stale_tail", [](const tool& t) { return data_file(1, texts(t, 3)); },
      [](const tool&) { return std::string(); },
      [](const tool& t) { return data_file(1, texts(t, 3)); }},
@@ -305,7 +314,21 @@ TEST(repair, mends_each_damaged_kind_and_check_then_finds_nothing) {
             scratch_dir dir;
             const std::string path = dir.file(t->prof.data_file);
             write_file(path, c.before(*t));
-            tool_result r = test::run_command({t->path, "repair"}, dir.path(), "");
+            if (c.needs_force) {
+                tool_result refused = test::run_command({t->path, "repair"}, dir.path(), "");
+                EXPECT_EQ(refused.status, 1);
+                EXPECT_EQ(refused.output, "");
+                EXPECT_NE(
+                    refused.errors.find(": this may not be a data file, so nothing was "
+                                        "written; if it is one, this makes its count fit: " +
+                                        std::string(t->prof.program_name) + " repair --force\n"),
+                    std::string::npos)
+                    << refused.errors;
+                EXPECT_EQ(read_file(path), c.before(*t));
+            }
+            std::vector<std::string> argv = {t->path, "repair"};
+            if (c.needs_force) argv.emplace_back("--force");
+            tool_result r = test::run_command(argv, dir.path(), "");
             EXPECT_EQ(r.status, 0) << r.errors;
             EXPECT_EQ(r.output, each_line_after(t->prof.data_file, c.said(*t)));
             EXPECT_EQ(r.errors, "");
@@ -384,8 +407,10 @@ TEST(repair, that_fails_midway_says_what_the_file_holds) {
             write_file(path, before);
             const std::string call(c.inject, std::string_view(c.inject).find(':'));
             tool_result r = test::run_command(
+                // The calls counted are the data file's: no journal.
                 {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                 "-e", "trace=" + call, "-e", std::string("inject=") + c.inject, t->path, "repair"},
+                 "-E", "LEAGUE_UNDO=off", "-e", "trace=" + call, "-e",
+                 std::string("inject=") + c.inject, t->path, "repair"},
                 dir.path(), "");
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.output, each_line_after(t->prof.data_file, c.said(*t)));
@@ -440,7 +465,7 @@ TEST(create, and_every_command_tell_a_directory_is_no_regular_file) {
             std::vector<std::string> argv = {t->path};
             argv.insert(argv.end(), command.begin(), command.end());
             tool_result r = test::run_command(argv, dir.path(), "");
-            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.status, failed_status(command[0]));
             EXPECT_EQ(r.errors, told);
         }
         SCOPED_TRACE(std::string(t->prof.program_name) + " dialogue");
@@ -539,6 +564,39 @@ TEST(unprivileged_user, is_told_the_real_reason) {
             EXPECT_EQ(r.status, 255);
             EXPECT_EQ(r.errors, prefix(*t, missing) + "No such file or directory\n");
         }
+    }
+}
+
+// repair reads first: a sound file that it may not write has nothing to
+// mend, and is left as it was with status 0; a damaged one it may not write
+// fails with the reason.
+TEST(unprivileged_user, repair_of_a_read_only_file_writes_only_what_it_must) {
+    if (!setpriv_installed()) {
+        GTEST_SKIP() << "setpriv from util-linux is not installed: nothing runs as another user";
+    }
+    for (const tool* t : both) {
+        SCOPED_TRACE(t->prof.program_name);
+        const program_for_all program(*t);
+        scratch_dir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const std::string path = dir.file(t->prof.data_file);
+        const std::string sound = data_file(1, texts(*t, 3));
+        write_file(path, sound);
+        ::chmod(path.c_str(), 0644);
+        tool_result r = as_nobody(program, {"repair"}, dir.path(), "");
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(read_file(path), sound);
+
+        const std::string damaged = data_file(5, texts(*t, 2));
+        write_file(path, damaged);
+        r = as_nobody(program, {"repair"}, dir.path(), "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.errors,
+                  prefix(*t, t->prof.data_file) + "the change was not made: Permission denied\n");
+        EXPECT_EQ(read_file(path), damaged);
     }
 }
 

@@ -74,7 +74,8 @@ TEST(lock_wait, a_command_gives_up_after_its_wait) {
                     EXPECT_LT(took, 5.0);
                     continue;
                 }
-                EXPECT_EQ(r.status, 1);
+                // find ends as grep does: 2 when it cannot tell.
+                EXPECT_EQ(r.status, c.command[0] == "find" ? 2 : 1);
                 EXPECT_EQ(r.errors, std::string(t->prof.program_name) + ": " + t->prof.data_file +
                                         ": locked by another program\n");
                 EXPECT_EQ(r.output, "");

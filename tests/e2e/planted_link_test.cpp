@@ -65,15 +65,16 @@ TEST(planted_link, is_refused_by_every_command) {
         const std::string told =
             std::string(t->prof.program_name) + ": " + t->prof.data_file + ": " + refusal + "\n";
         const std::vector<std::vector<std::string>> commands = {
-            {"check"},    {"repair"},         {"list"},        {"find", "e"},
-            {"add", "X"}, {"edit", "1", "X"}, {"delete", "1"}, {"create"}};
+            {"check"},    {"repair"},         {"repair", "--force"}, {"list"},  {"find", "e"},
+            {"add", "X"}, {"edit", "1", "X"}, {"delete", "1"},       {"create"}};
         for (const std::vector<std::string>& command : commands) {
             SCOPED_TRACE(std::string(t->prof.program_name) + " " + command[0] +
                          (command.size() > 1 ? " " + command[1] : ""));
             std::vector<std::string> argv = {t->path};
             argv.insert(argv.end(), command.begin(), command.end());
             const tool_result r = run_command(argv, p.drop(), "");
-            EXPECT_EQ(r.status, 1);
+            // find ends as grep does: 2 when it cannot tell.
+            EXPECT_EQ(r.status, command[0] == "find" ? 2 : 1);
             EXPECT_EQ(r.output, "");
             EXPECT_EQ(r.errors, told);
             EXPECT_EQ(p.secret(), "Team sheet: keep out\n");
