@@ -127,7 +127,7 @@ std::optional<long> how_many(const command& cmd, const command_args& args, int& 
     const auto r = std::from_chars(n.data(), n.data() + n.size(), value);
     if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos ||
         r.ec != std::errc() || value < 1) {
-        status = cmd.usage(quoted(n) + ": not a number of changes (1 or more)");
+        status = cmd.usage(quote(n) + ": not a number of changes (1 or more)");
         return std::nullopt;
     }
     return value;
@@ -230,7 +230,7 @@ int run_history(command& cmd, const command_args& args) {
     const output_format* format =
         args.format == nullptr ? &default_format() : format_by_name(args.format);
     if (format == nullptr) {
-        return cmd.usage("unknown format " + quoted(args.format) + " (" + format_names() + ")");
+        return cmd.usage("unknown format " + quote(args.format) + " (" + format_names() + ")");
     }
     if (!cmd.open(open_mode::read)) return 1;
     journal_contents c;
