@@ -40,7 +40,7 @@ int command::fail(std::string_view what) const {
 }
 
 int command::file_error(std::string_view what) const {
-    ctx_.errors.tell(std::string(ctx_.prof.data_file) + ": " + std::string(what));
+    ctx_.errors.tell(league::file_error(ctx_.prof, what));
     return 1;
 }
 

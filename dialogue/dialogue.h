@@ -9,19 +9,10 @@
 #include "data/entry_file.h"
 #include "data/profile.h"
 #include "terminal/console.h"
+#include "terminal/reporter.h"
 #include "terminal/terminal_window.h"
 
 namespace league {
-
-// Where the dialogue's lines for standard error go, "PROGRAM: what": the
-// program writes them.
-class error_lines {
-public:
-    virtual void tell(std::string_view what) = 0;
-
-protected:
-    ~error_lines() = default;
-};
 
 struct context {
     const profile& prof;
@@ -32,7 +23,7 @@ struct context {
     // and List neither pauses nor ends a row early.
     const terminal_window* window = nullptr;
     // Null: the lines go nowhere.
-    error_lines* errors = nullptr;
+    error_sink* errors = nullptr;
     // Null: no journal is kept.
     journal_settings* journal = nullptr;
 };

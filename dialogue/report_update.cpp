@@ -18,11 +18,7 @@ constexpr int quiet_wait_ms = 1000;
 }  // namespace
 
 void tell_file_error(const context& ctx, std::string_view what) {
-    if (ctx.errors == nullptr) return;
-    std::string line(ctx.prof.data_file);
-    line += ": ";
-    line += what;
-    ctx.errors->tell(line);
+    if (ctx.errors != nullptr) ctx.errors->tell(file_error(ctx.prof, what));
 }
 
 lock_wait waiting_line::wait() {
