@@ -46,6 +46,13 @@ step cannot_read(const context& ctx, read_result result, const entry_file& fp) {
     return step::file_unusable;
 }
 
+void tell_how_to_undo(const context& ctx, const entry_file& fp, update_result result) {
+    if (ctx.window == nullptr || !fp.journaled()) return;
+    if (result != update_result::done && result != update_result::unsynced) return;
+    ctx.con.print("(" + command_as_typed(ctx.prof, {"undo"}) + " takes back the newest change; " +
+                  command_as_typed(ctx.prof, {"history"}) + " lists them)\n");
+}
+
 void tell_paste_hint(const context& ctx) {
     console& con = ctx.con;
     con.print("\r\x1b[KTo add many names at once: ");
