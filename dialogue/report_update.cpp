@@ -39,6 +39,7 @@ void waiting_line::done_waiting() {
 step cannot_read(const context& ctx, read_result result, const entry_file& fp) {
     if (result == read_result::damaged) {
         ctx.con.print("The data file is damaged.\n");
+        tell_file_error(ctx, damaged_file_text(ctx.prof, fp.last_count()));
     } else {
         ctx.con.print("Cannot open data file.\n");
         tell_file_error(ctx, fp.reason());
