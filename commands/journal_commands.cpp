@@ -89,7 +89,11 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
 }
 
 std::string two(long v) {
-    return (v < 10 ? "0" : "") + number_text(v);
+    // Appended, not prefixed: mingw's g++ 12 takes the prefix for an
+    // overlapping copy (-Wrestrict) and fails the Windows build.
+    std::string text(v < 10 ? "0" : "");
+    text += number_text(v);
+    return text;
 }
 
 // Local time, ISO 8601 with its offset, to the second.

@@ -45,6 +45,10 @@ public:
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
     bool leads_nowhere(int code) const override;
+    // Windows: another program holds the file open and shares it with no
+    // one asking for this access: an editor, a spreadsheet, a virus
+    // scanner. Never on POSIX, whose locks only advise.
+    bool held_open(int code) const override;
     bool names_nothing(int code) const override;
 
     // The codes of our own beside the platform's (errno, or Win32's).

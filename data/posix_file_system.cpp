@@ -62,6 +62,10 @@ bool native_file_system::leads_nowhere(int code) const {
     return code == ENOENT || code == ENOTDIR || code == not_regular;
 }
 
+bool native_file_system::held_open(int) const {
+    return false;
+}
+
 bool native_file_system::names_nothing(int code) const {
     return code == ENOENT;
 }
