@@ -149,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                           nullptr},
         // A device is no file to a creation either, not one that exists.
         refused_name_case{"nul_create", "NUL", "", open_mode::create,
-                          windows_file_system::not_regular, 0, "not a regular file"},
+                          native_file_system::not_regular, 0, "not a regular file"},
         refused_name_case{"com1_create", "COM1", "", open_mode::create,
-                          windows_file_system::not_regular, 0, "not a regular file"},
+                          native_file_system::not_regular, 0, "not a regular file"},
         refused_name_case{"folder_read", "", "FOLDER", open_mode::read,
                           native_file_system::not_regular, 0, "not a regular file"},
         refused_name_case{"folder_update", "", "FOLDER", open_mode::update,

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/windows_file_system.h"
+#include "data/native_file_system.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
