@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "terminal/locale.h"
 #include "terminal/raw_io.h"
@@ -29,7 +30,12 @@ void output::put(std::string_view own) {
 
 void output::make_room(std::size_t n) {
     if (used_ > 0 && used_ + n > flush_size) flush();
-    if (used_ + n > buffer_.size()) buffer_.resize(std::max(flush_size, used_ + n));
+    if (used_ + n <= size_ && size_ > 0) return;
+    const std::size_t size = std::max(flush_size, used_ + n);
+    std::unique_ptr<char[]> bigger(new char[size]);
+    if (used_ > 0) std::memcpy(bigger.get(), buffer_.get(), used_);
+    buffer_ = std::move(bigger);
+    size_ = size;
 }
 
 void output::put_text(std::string_view text) {
@@ -54,7 +60,7 @@ bool output::finish() {
 }
 
 void output::flush() {
-    if (failed_errno_ == 0 && !write_all(fd_, {buffer_.data(), used_})) failed_errno_ = errno;
+    if (failed_errno_ == 0 && !write_all(fd_, {buffer_.get(), used_})) failed_errno_ = errno;
     used_ = 0;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,10 @@ public:
     // itself: through a pipe or into a file only. took(end) keeps what it
     // wrote up to end.
     char* room(std::size_t n) {
-        if (used_ + n > buffer_.size()) make_room(n);
-        return buffer_.data() + used_;
+        if (used_ + n > size_ || size_ == 0) make_room(n);
+        return buffer_.get() + used_;
     }
-    void took(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void took(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
     // False, with errno, when standard output took less than all of it.
     bool finish();
 
@@ -41,8 +42,10 @@ private:
 
     int fd_;
     std::optional<console> screen_;
-    // Its first used_ bytes are held.
-    std::string buffer_;
+    // Its first used_ of size_ bytes are held. Left unset, not zeroed: a
+    // listing of a few entries would spend most of its time clearing it.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
     std::size_t used_ = 0;
     int failed_errno_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "terminal/raw_io.h"
 
@@ -17,7 +18,20 @@ constexpr std::size_t scan_slack = 32;
 
 }  // namespace
 
-record_buffer::record_buffer(int from) : fd(from), data(1 + scan_slack, '\0') {}
+void unset_bytes::grow(std::size_t n, std::size_t kept) {
+    if (n <= size_) return;
+    // Doubled at least, so that a long record is copied few times.
+    n = std::max(n, 2 * size_);
+    std::unique_ptr<char[]> bigger(new char[n]);
+    if (kept > 0) std::memcpy(bigger.get(), bytes_.get(), kept);
+    bytes_ = std::move(bigger);
+    size_ = n;
+}
+
+record_buffer::record_buffer(int from) : fd(from) {
+    data.grow(1 + scan_slack, 0);
+    std::memset(data.data(), 0, data.size());
+}
 
 bool record_buffer::fill() {
     if (ended) return false;
@@ -28,17 +42,22 @@ bool record_buffer::fill() {
     // Room for two reads at once, so that what a record keeps of the last
     // one seldom makes it grow.
     const std::size_t needed = kept + chunk + 1 + scan_slack;
-    if (data.size() < needed) data.resize(std::max(needed, 2 * chunk + 1 + scan_slack));
+    data.grow(std::max(needed, 2 * chunk + 1 + scan_slack), kept);
     const long n = read_some(fd, data.data() + end, chunk);
     if (n < 0) failed = true;
     if (n <= 0) {
         ended = true;
-        data[end] = '\0';
+        end_here();
         return false;
     }
     end += static_cast<std::size_t>(n);
-    data[end] = '\0';
+    end_here();
     return true;
+}
+
+void record_buffer::end_here() {
+    // The slack is cleared too: a scan reads it, though it stops before.
+    std::memset(data.data() + end, 0, 1 + scan_slack);
 }
 
 void record_buffer::start() {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 #include "commands/slot_scan.h"
 #include "data/field_rules.h"
@@ -18,6 +18,23 @@ inline constexpr std::size_t longest_record = std::size_t{1} << 20;
 inline constexpr const char* too_long_fault = "a record longer than 1 MiB";
 
 enum class scan_state { done, more, fault };
+
+// Bytes that are written before they are read: growing them keeps what
+// they hold and clears nothing.
+class unset_bytes {
+public:
+    char* data() { return bytes_.get(); }
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    char& operator[](std::size_t i) { return bytes_[i]; }
+    char operator[](std::size_t i) const { return bytes_[i]; }
+    // At least n bytes, the first kept of them as they were.
+    void grow(std::size_t n, std::size_t kept);
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+};
 
 struct record_buffer {
     explicit record_buffer(int from);
@@ -43,9 +60,12 @@ struct record_buffer {
         return true;
     }
 
+    // The NUL behind the bytes read, and the slack behind it.
+    void end_here();
+
     int fd;
     // The bytes read and not yet taken are from begin to end.
-    std::vector<char> data;
+    unset_bytes data;
     std::size_t begin = 0;
     std::size_t end = 0;
     bool ended = false;

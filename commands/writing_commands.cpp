@@ -269,10 +269,14 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
     const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
     const bool converts = cmd.ctx().page != code_page::bytes;
     record r;
-    char* slot = c.slots.data();
-    const char* const past = c.slots.data() + static_cast<std::size_t>(most) * width;
-    long* const lines = c.record_lines.data();
-    char* const bad_ones = c.record_bad.data();
+    // Sized to what was read, so that a few records clear a few slots and
+    // not a full file's worth; slot at (at most most) takes the next one.
+    const std::size_t most_slots = static_cast<std::size_t>(most) + 1;
+    std::size_t room = 0;
+    std::size_t at = 0;
+    char* slots = nullptr;
+    long* lines = nullptr;
+    char* bad_ones = nullptr;
     long records = 0;
     for (;;) {
         const next_result got = each.next(r);
@@ -281,26 +285,37 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
             if (got == next_result::usage) return cmd.usage(all.usage_message());
             return cmd.fail(std::string("standard input: ") + std::strerror(errno));
         }
+        if (at == room) {
+            room = std::min(std::max<std::size_t>(2 * room, 64), most_slots);
+            c.slots.resize(room * width);
+            c.record_lines.resize(room);
+            c.record_bad.resize(room);
+            slots = c.slots.data();
+            lines = c.record_lines.data();
+            bad_ones = c.record_bad.data();
+        }
+        char* const slot = slots + at * width;
         // Past the last slot that a file can hold, each record goes into
         // the one after it, which is never written to the file.
-        const bool kept = slot != past;
-        if (kept || records == most) lines[records] = r.line;
+        const bool kept = at != most_slots - 1;
+        const bool counted = records < static_cast<long>(most_slots);
+        if (counted) lines[at] = r.line;
         ++records;
         // The slot is all NULs yet (past the last it holds anything): the
         // text alone goes in. An empty text wraps round to a size beyond
         // the field.
         if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
             copy_short(slot, r.text.data(), r.text.size());
-            if (kept) slot += width;
+            if (kept) ++at;
             continue;
         }
         const std::string why =
             r.fault != nullptr ? r.fault : slot_fault(cmd, r.text, r.stored, slot, r.utf8);
         if (!why.empty()) {
             bad.add(line_label(r.line), why);
-            if (records <= most + 1) bad_ones[records - 1] = 1;
+            if (counted) bad_ones[at] = 1;
         }
-        if (kept) slot += width;
+        if (kept) ++at;
     }
     c.records = records;
     c.texts = static_cast<int>(std::min<long>(records, most));
@@ -310,10 +325,6 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
 // Every record of standard input into c, each by a loop of its format's own.
 std::optional<int> collect_records(command& cmd, const input_choice& choice, bad_texts& bad,
                                    collected& c) {
-    const auto most = static_cast<std::size_t>(capacity(cmd.prof()));
-    c.slots.resize((most + 1) * static_cast<std::size_t>(cmd.width()));
-    c.record_lines.resize(most + 1);
-    c.record_bad.resize(most + 1);
     record_reader reader(cmd.ctx().in_fd, choice.format, choice.column);
     return reader.with_reader([&](auto& each) { return collect_from(each, reader, cmd, bad, c); });
 }

@@ -400,6 +400,8 @@ update_result entry_file::remove(int k, const char* confirmed) {
         if (std::memcmp(lstring, confirmed, width) != 0) return update_result::changed;
         char lstring2[max_slot_width];
         if (!read_slot_whole(num_of_entries, lstring2)) return update_result::failed;
+        moved_from_ = num_of_entries;
+        std::memcpy(moved_slot_, lstring2, width);
         const update_result moved = overwrite_slot(k, lstring, lstring2);
         if (moved != update_result::done && moved != update_result::unsynced) return moved;
         // The last entry is in slot k now, whatever its sync said: with the

@@ -136,6 +136,10 @@ public:
     // confirmed. Once the last entry is in slot k, the new count is written
     // whatever the sync said: the file must never show an entry twice.
     update_result remove(int k, const char* confirmed);
+    // Once remove has moved the last entry: the number it had (k itself when
+    // the removed one was the last), and its slot, as the lock found them.
+    int moved_from() const { return moved_from_; }
+    const char* moved_slot() const { return moved_slot_; }
 
     // What repair made of the file: its plan, and of the NULs it completed
     // the bytes that are in the file, also when the repair failed after them.
@@ -198,6 +202,8 @@ private:
     int error_ = 0;
     const char* why_ = nullptr;
     std::int16_t last_count_ = 0;
+    int moved_from_ = 0;
+    char moved_slot_[max_slot_width] = {};
     bool busy_ = false;
 };
 

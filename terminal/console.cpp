@@ -486,8 +486,9 @@ read_status console::read_word(std::span<char> word) {
     return read_status::ok;
 }
 
-read_status console::read_line(std::string& line) {
+read_status console::read_line(std::string& line, bool past_white_space) {
     line.clear();
+    if (past_white_space && !skip_white_space()) return read_status::ended;
     if (peek_byte(purpose::line) == key_end) {
         term_.use_keys();
         ended_ = true;

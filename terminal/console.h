@@ -106,12 +106,19 @@ public:
     read_status read_word(std::span<char> word);
     // The next line as typed, its end left out, an empty one too; at most
     // line_room bytes of it kept. For the terminal's own rules of a line.
+    // past_white_space: white space is skipped first, across lines, as
+    // read_word skips it, so an empty line waits for the next one.
     static constexpr std::size_t line_room = 4096;
-    read_status read_line(std::string& line);
+    read_status read_line(std::string& line, bool past_white_space = false);
     // A typed text as the file stores it: in its code page, when it has one.
     // False when the page cannot hold it, or a terminal of one byte a
     // character typed a byte from 0x80 up.
     bool stored_text(std::string_view typed, std::string& stored) const;
+    // What a stored text's bytes are read as, to fold their case: the
+    // terminal's charset, or one byte a character for a code page's.
+    charset text_charset() const {
+        return code_page_ == code_page::bytes ? keys_.terminal_charset() : charset::single_byte;
+    }
 
     // True once a read has found that input has ended, or the console has
     // stopped.

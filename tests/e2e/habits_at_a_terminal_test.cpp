@@ -32,21 +32,23 @@ struct habit_case : named_case {
     const tool& t;
     std::vector<std::string> before;  // the entries
     std::vector<screen_step> steps;
-    std::vector<std::string> after;  // the entries once it has ended
+    std::vector<std::string> after;  // the slots once it has ended
+    int count = -1;                  // their count, if not all are live
     int columns = 80;
     int rows = 24;
 };
 
-std::string file_of(const tool& t, const std::vector<std::string>& texts) {
+std::string file_of(const tool& t, const std::vector<std::string>& texts, int count = -1) {
     std::string bytes;
     for (const std::string& text : texts) bytes += slot(text, t.prof.slot_width);
-    return data_file(static_cast<int>(texts.size()), bytes);
+    return data_file(count < 0 ? static_cast<int>(texts.size()) : count, bytes);
 }
 
 // How often lines stand on the screen one after another, each line whole.
 std::size_t times_shown(const std::string& screen, const std::string& lines) {
     const std::vector<std::string> on = lines_of(screen);
-    const std::vector<std::string> wanted = lines_of(lines);
+    std::vector<std::string> wanted = lines_of(lines);
+    for (std::string& line : wanted) line.erase(line.find_last_not_of(' ') + 1);
     std::size_t n = 0;
     for (std::size_t at = 0; at + wanted.size() <= on.size(); ++at) {
         bool all = true;
@@ -88,7 +90,7 @@ TEST_P(habits_at_a_terminal, show_what_the_file_will_hold) {
         ASSERT_TRUE(shown) << "waited for:\n" << st.shows << "\nscreen:\n" << screen.capture();
     }
     // Every change is in the file before the count line that follows it.
-    EXPECT_EQ(read_file(path), file_of(c.t, c.after)) << screen.capture();
+    EXPECT_EQ(read_file(path), file_of(c.t, c.after, c.count)) << screen.capture();
     screen.send_keys("x");
 }
 
@@ -247,6 +249,124 @@ std::vector<habit_case> number_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(edit_numbers, habits_at_a_terminal, ::testing::ValuesIn(number_cases()),
+                         test::case_name{});
+
+const std::string search_ask =
+    "Type in a string of characters for the system to search the database for";
+const std::string not_found = "Your entry wasn't found";
+
+std::string is_it(const std::string& text, const std::string& answer) {
+    return "Is " + text + " the team you're looking for?: " + answer;
+}
+
+// Delete at a terminal: the whole line, blanks at its ends dropped, found
+// anywhere in a text; then what was removed and what took its number.
+std::vector<habit_case> delete_cases() {
+    const std::vector<std::string> clubs = {"FC Bayern", "Lions", "FC K\xc3\xb6ln", "Tigers",
+                                            "Wolves"};
+    const std::vector<std::string> abbrs = {"F B", "LIO", "F K", "TIG", "WOL"};
+    const std::string full_name = "Borussia M\xc3\xb6nchengl";  // 19 bytes
+    return {
+        {{"nametool_finds_the_whole_line_and_says_what_it_removed"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"FC K\xc3\xb6ln\r", is_it("FC K\xc3\xb6ln", "")},
+          {"y", is_it("FC K\xc3\xb6ln", "y") +
+                    "\nRemoved FC K\xc3\xb6ln. Entry 5, Wolves, is now number 3.\n" +
+                    count_line(4)}},
+         {"FC Bayern", "Lions", "Wolves", "Tigers", "Wolves"},
+         4},
+        {{"abbrtool_finds_the_whole_line_and_says_what_it_removed"},
+         abbr,
+         abbrs,
+         {{"d", search_ask},
+          {"F K\r", is_it("F K", "")},
+          {"y",
+           is_it("F K", "y") + "\nRemoved F K. Entry 5, WOL, is now number 3.\n" + count_line(4)}},
+         {"F B", "LIO", "WOL", "TIG", "WOL"},
+         4},
+        {{"nametool_says_when_it_removed_the_last_entry"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"  olves \t\r", is_it("Wolves", "")},
+          {"y", is_it("Wolves", "y") + "\nRemoved Wolves, the last entry.\n" + count_line(4)}},
+         clubs,
+         4},
+        {{"abbrtool_says_when_it_removed_the_last_entry"},
+         abbr,
+         abbrs,
+         {{"d", search_ask},
+          {" WOL \r", is_it("WOL", "")},
+          {"y", is_it("WOL", "y") + "\nRemoved WOL, the last entry.\n" + count_line(4)}},
+         abbrs,
+         4},
+        // Blanks inside count: the first entry that starts with F is not it.
+        {{"nametool_declined_offers_find_nothing"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"FC \r", is_it("FC Bayern", "")},
+          {"n", is_it("FC Bayern", "n") + "\n" + is_it("FC K\xc3\xb6ln", "")},
+          {"n", is_it("FC K\xc3\xb6ln", "n") + "\n" + not_found},
+          {"k", count_line(5)}},
+         clubs},
+        // A plain substring match: AB is in AAB.
+        {{"abbrtool_finds_a_piece_after_a_false_start"},
+         abbr,
+         {"AAB", "XAB"},
+         {{"d", search_ask},
+          {"AB\r", is_it("AAB", "")},
+          {"y", "Removed AAB. Entry 2, XAB, is now number 1.\n" + count_line(1)}},
+         {"XAB", "XAB"},
+         1},
+        // An empty line waits for the text, and the text may fill a slot.
+        {{"nametool_empty_line_waits_and_a_full_slot_is_found"},
+         names,
+         {"Lions", full_name},
+         {{"d", search_ask},
+          {"\r" + full_name + "\r", is_it(full_name, "")},
+          {"y", "Removed " + full_name + ", the last entry.\n" + count_line(1)}},
+         {"Lions", full_name},
+         1},
+        // Case is folded as find -i folds it: beyond ASCII too.
+        {{"nametool_ignores_case_by_unicode_folding"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"tig\r", is_it("Tigers", "")},
+          {"n", not_found},
+          {"k", count_line(5)},
+          {"d", search_ask},
+          {"fc k\xc3\x96LN\r", is_it("FC K\xc3\xb6ln", "")},
+          {"y", "Removed FC K\xc3\xb6ln. Entry 5, Wolves, is now number 3.\n" + count_line(4)}},
+         {"FC Bayern", "Lions", "Wolves", "Tigers", "Wolves"},
+         4},
+        {{"abbrtool_ignores_case"},
+         abbr,
+         abbrs,
+         {{"d", search_ask},
+          {"tI\r", is_it("TIG", "")},
+          {"y", "Removed TIG. Entry 5, WOL, is now number 4.\n" + count_line(4)}},
+         {"F B", "LIO", "F K", "WOL", "WOL"},
+         4},
+        // One byte more than a slot holds finds nothing, even where the
+        // text fills one.
+        {{"nametool_text_longer_than_a_slot_finds_nothing"},
+         names,
+         {"Lions", full_name},
+         {{"d", search_ask}, {full_name + "x\r", not_found}, {"k", count_line(2)}},
+         {"Lions", full_name}},
+        {{"abbrtool_text_longer_than_a_slot_finds_nothing"},
+         abbr,
+         {"LIO", "ABCDE"},
+         {{"d", search_ask}, {"ABCDEF\r", not_found}, {"k", count_line(2)}},
+         {"LIO", "ABCDE"}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(delete_search, habits_at_a_terminal, ::testing::ValuesIn(delete_cases()),
                          test::case_name{});
 
 }  // namespace
