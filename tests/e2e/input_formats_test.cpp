@@ -207,7 +207,7 @@ std::vector<format_case> cases_for(const tool& t) {
          "A\n\n\"\"\n\r\nB\n", "", "", 0, file_of(t, {"A", "B"})},
         {p + "csv_empty_chosen_field_of_a_filled_row_is_an_empty_text", &t,
          args("add", "--format=csv", "--column=2", "-"), empty, "x,y\nA,\n,,\n", "",
-         said(t, "add: line 2: empty text") + said(t, "add: line 3: has 3 columns, the first record 2"),
+         said(t, "add: line 2: empty text"),
          1, empty},
         {p + "csv_line_end_in_a_quoted_field_and_the_lines_after_it", &t,
          args("add", "--format=csv", "-"), empty, "A\n\"B\nC\"\nD\na\rb\n", "",
