@@ -46,7 +46,7 @@ std::string delimiter_name(char c);
 class command {
 public:
     command(const command_context& ctx, const char* name)
-        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof, {ctx.wait_ms, nullptr}) {}
+        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof, {ctx.wait_ms, nullptr}, ctx.journal) {}
 
     const profile& prof() const { return ctx_.prof; }
     const command_context& ctx() const { return ctx_; }

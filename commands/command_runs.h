@@ -37,4 +37,9 @@ int run_delete(command& cmd, const command_args& args);
 int run_create(command& cmd, const command_args& args);
 int run_repair(command& cmd, const command_args& args);
 
+// journal_commands.cpp
+int run_undo(command& cmd, const command_args& args);
+int run_redo(command& cmd, const command_args& args);
+int run_history(command& cmd, const command_args& args);
+
 }  // namespace league

@@ -104,6 +104,25 @@ constexpr command_row command_table[] = {
      .most = 0,
      .options = {.force = true},
      .run = run_repair},
+    {.name = "undo",
+     .usage = {{{"undo [N]",
+                 "take back the newest change not taken back\n(N of them, newest first), whoever "
+                 "made it"}}},
+     .fewest = 0,
+     .most = 1,
+     .run = run_undo},
+    {.name = "redo",
+     .usage = {{{"redo [N]", "put back the change last taken back (N of\nthem)"}}},
+     .fewest = 0,
+     .most = 1,
+     .run = run_redo},
+    {.name = "history",
+     .usage = {{{"history [--format=FORMAT]",
+                 "the changes in the journal, newest first,\nthose taken back marked"}}},
+     .fewest = 0,
+     .most = 0,
+     .options = {.format = true},
+     .run = run_history},
 };
 
 enum option_id : int {
@@ -148,6 +167,7 @@ std::string commands_section() {
 // Runs the command of row with argv's options and operands, once it has
 // read them: --help and usage errors end it before its run.
 int run_row(const command_row& row, const command_context& ctx, int argc, char** argv) {
+    if (ctx.journal != nullptr) ctx.journal->how = row.name;
     command cmd(ctx, row.name);
     option_form forms[10] = {{"help", 'h', false, opt_help}};
     std::size_t n = 1;

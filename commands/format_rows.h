@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rows of the listing formats, inline, so that a listing through a pipe
-// makes each row in place: the entry numbers counted in decimal and each
-// format's row; the escapes, which few texts need, are in format_rows.cpp.
+// makes each row in place; the escapes, which few texts need, are in
+// format_rows.cpp.
 #pragma once
 
 #include <bit>
@@ -11,40 +11,15 @@
 #include <string_view>
 
 #include "commands/slot_scan.h"
+#include "data/entry_number.h"
 
 namespace league {
 
 enum class format_kind { text, tsv, csv, json };
 
-// Entry numbers counted up in decimal in place, blanks in front, so that a
-// listing divides nothing per entry.
-class row_number {
-public:
-    void next() {
-        char* d = text_ + half - 1;
-        while (*d == '9') *d-- = '0';
-        if (*d == ' ') {
-            *d = '1';
-            ++digits_;
-        } else {
-            ++*d;
-        }
-    }
-    // The digits, after blanks up to width (no less than size()): eight
-    // bytes may be read from the start.
-    const char* padded(std::size_t width) const { return text_ + half - width; }
-    std::size_t size() const { return digits_; }
-    const char* digits() const { return text_ + half - digits_; }
-    static constexpr std::size_t half = 8;  // more digits than any 16-bit count has
-
-private:
-    char text_[2 * half] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    std::size_t digits_ = 0;
-};
-
 // One entry as a format prints it.
 struct entry_row {
-    const row_number& number;
+    const entry_number& number;
     // Of the highest number printed, for a column that lines up: at least
     // number's own.
     std::size_t number_width;
@@ -92,8 +67,8 @@ char* put_literal(char* to, const char (&s)[n]) {
     return to + n - 1;
 }
 
-inline char* put_number(char* to, const row_number& number) {
-    std::memcpy(to, number.digits(), row_number::half);
+inline char* put_number(char* to, const entry_number& number) {
+    std::memcpy(to, number.digits(), entry_number::half);
     return to + number.size();
 }
 
@@ -166,7 +141,7 @@ LEAGUE_ROW_INLINE char* row(char* to, const entry_row& e, row_text& t) {
         return put_literal(to, "\"}");
     } else {
         if constexpr (kind == format_kind::text) {
-            std::memcpy(to, e.number.padded(e.number_width), row_number::half);
+            std::memcpy(to, e.number.padded(e.number_width), entry_number::half);
             to += e.number_width;
             *to++ = ' ';
         } else {

@@ -203,7 +203,7 @@ void rows_in_place(output& out, const char* slots, int count, int any_width,
     constexpr std::size_t batch = 16384;
     char* to = out.room(batch + room);
     const char* flush_at = to + batch;
-    row_number number;
+    entry_number number;
     row_text t;
     bool first_row = first;
     const char* slot = slots;
@@ -268,7 +268,7 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
 
     output out(cmd.ctx().out_fd);
     const std::size_t number_width = number_text(*count).size();
-    row_number number;
+    entry_number number;
     bool first = true;
     if (bom) out.put("\xEF\xBB\xBF");
     out.put(format.header);

@@ -31,7 +31,7 @@ bool take_text(const command& cmd, std::string_view text, const std::string& wha
 }
 
 // An entry number N: decimal digits only. nullopt, reported, otherwise.
-std::optional<int> entry_number(const command& cmd, std::string_view operand) {
+std::optional<int> operand_number(const command& cmd, std::string_view operand) {
     int n = 0;
     auto result = std::from_chars(operand.data(), operand.data() + operand.size(), n);
     const bool digits_only =
@@ -176,7 +176,7 @@ int run_add(command& cmd, const command_args& args) {
 }
 
 int run_edit(command& cmd, const command_args& args) {
-    std::optional<int> n = entry_number(cmd, args.operands[0]);
+    std::optional<int> n = operand_number(cmd, args.operands[0]);
     if (!n) return 1;
     char slot[max_slot_width];
     if (!take_text(cmd, args.operands[1], quoted(args.operands[1]), slot)) return 1;
@@ -189,7 +189,7 @@ int run_edit(command& cmd, const command_args& args) {
 }
 
 int run_delete(command& cmd, const command_args& args) {
-    std::optional<int> n = entry_number(cmd, args.operands[0]);
+    std::optional<int> n = operand_number(cmd, args.operands[0]);
     if (!n) return 1;
     if (!cmd.open(open_mode::update)) return 1;
     char confirmed[max_slot_width];

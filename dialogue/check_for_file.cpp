@@ -12,7 +12,7 @@ void wait_for_any_key(console& con) {
 int check_for_file(const context& ctx) {
     console& con = ctx.con;
     waiting_line waiting(ctx);
-    entry_file fp(ctx.files, ctx.prof, waiting.wait());
+    entry_file fp(ctx.files, ctx.prof, waiting.wait(), ctx.journal);
     if (fp.open_for_reading()) {
         fp.close();
         con.print("File opened and checked out good\n");

@@ -79,7 +79,7 @@ step delete_team(const context& ctx) {
     const int width = ctx.prof.slot_width;
     bool player_found = false;
     waiting_line waiting(ctx);
-    entry_file fp(ctx.files, ctx.prof, waiting.wait());
+    entry_file fp(ctx.files, ctx.prof, waiting.wait(), ctx.journal);
     if (!fp.open_for_update()) {
         con.print("Cannot open data file. Check for file existance\n");
         tell_file_error(ctx, fp.reason());

@@ -33,6 +33,8 @@ struct context {
     const terminal_window* window = nullptr;
     // Null: the lines go nowhere.
     error_lines* errors = nullptr;
+    // Null: no journal is kept.
+    journal_settings* journal = nullptr;
 };
 
 // "FILE: what" on standard error.

@@ -328,6 +328,12 @@ Commands:
   repair [--force]                  make a damaged file's count fit the slots it
                                     holds, so that no byte is lost; --force:
                                     also where it may be no data file at all
+  undo [N]                          take back the newest change not taken back
+                                    (N of them, newest first), whoever made it
+  redo [N]                          put back the change last taken back (N of
+                                    them)
+  history [--format=FORMAT]         the changes in the journal, newest first,
+                                    those taken back marked
 
 A command's options may stand anywhere among its operands; -- ends them,
 so that a TEXT may start with '-'. Nothing is written unless all input

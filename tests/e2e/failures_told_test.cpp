@@ -96,8 +96,10 @@ TEST(injected_failures, each_sync_stat_and_read_under_the_lock_is_told) {
                     tool_options options;
                     options.preload = WRITE_SHIM_PATH;
                     const std::string report = dir.file("injected");
+                    // The journal's own reads of the file would be counted
+                    // too; what one failing does is the journal's tests'.
                     options.environment = {std::string(k.setting) + "=" + std::to_string(n),
-                                           "LEAGUE_SHIM_REPORT=" + report};
+                                           "LEAGUE_SHIM_REPORT=" + report, "LEAGUE_UNDO=off"};
                     std::vector<std::string> argv = {t->path};
                     argv.insert(argv.end(), u.args.begin(), u.args.end());
                     tool_result r = test::run_command(argv, dir.path(), u.input, options);
@@ -405,8 +407,10 @@ TEST(repair, that_fails_midway_says_what_the_file_holds) {
             write_file(path, before);
             const std::string call(c.inject, std::string_view(c.inject).find(':'));
             tool_result r = test::run_command(
+                // The calls counted are the data file's: no journal.
                 {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                 "-e", "trace=" + call, "-e", std::string("inject=") + c.inject, t->path, "repair"},
+                 "-E", "LEAGUE_UNDO=off", "-e", "trace=" + call, "-e",
+                 std::string("inject=") + c.inject, t->path, "repair"},
                 dir.path(), "");
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.output, each_line_after(t->prof.data_file, c.said(*t)));
