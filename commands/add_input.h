@@ -56,6 +56,7 @@ std::string line_label(long line);
 
 struct input_choice {
     record_format format = record_format::lines;
+    bool format_given = false;
     column_choice column;
     input_settings settings;
 };
@@ -76,7 +77,21 @@ struct collected {
     // after them; whether each was bad.
     std::vector<long> record_lines;
     std::vector<char> record_bad;
+    // Whether each is a copy: list's own output, or bytes as stored.
+    std::vector<char> record_copied;
+    // Two or more lines, all as list's text output numbers its entries.
+    bool list_rows = false;
+    // The separator a comma csv refused for its columns seems to use.
+    char seems_separated_by = '\0';
 };
+
+// "the fields look separated by ';'", and how to say so; nothing for 0.
+void tell_separated_by(const command& cmd, char separator);
+
+// What add says after it stored texts of standard input that are not
+// UTF-8, in a UTF-8 locale and with no code page: whether they read as
+// Windows-1252, and how to store them as letters if so.
+void tell_texts_not_utf8(command& cmd, const collected& c);
 
 // Every record of standard input into c, checked, each bad one kept in bad;
 // the status when the input cannot be taken at all.

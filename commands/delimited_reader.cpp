@@ -233,6 +233,7 @@ void delimited_reader::take_column(record& r) {
             column_fault_ += std::to_string(text_column_);
         }
         r.fault = column_fault_.c_str();
+        column_refused_ = true;
     } else {
         r.text = field_text(chosen_);
         r.clean = chosen_.clean;
@@ -287,12 +288,28 @@ next_result delimited_reader::first_delimited() {
     const bool header = own || column_.header || !column_.name.empty();
     columns_ = static_cast<int>(fields_.size());
     header_ = header;
+    // No comma outside quotes, but another separator: a guess only said
+    // when the columns do not fit, never acted on.
+    if (separator_ == ',' && fields_.size() == 1 && fault_ == nullptr) {
+        const std::string_view first = field_text(fields_[0]);
+        long most = 0;
+        for (const char c : {';', '|', '\t'}) {
+            const long n = std::count(first.begin(), first.end(), c);
+            if (n > most) {
+                most = n;
+                seems_separated_by_ = c;
+            }
+        }
+    }
     own_ = own;
     if (!column_.name.empty()) {
         std::vector<std::string_view> names;
         for (const field& f : fields_) names.push_back(field_text(f));
         text_column_ = column_by_name(names, column_.name, usage_);
-        if (text_column_ == 0) return next_result::usage;
+        if (text_column_ == 0) {
+            column_refused_ = true;
+            return next_result::usage;
+        }
     } else if (column_.number > 0) {
         text_column_ = column_.number;
     } else if (own) {

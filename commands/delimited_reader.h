@@ -32,6 +32,9 @@ public:
         return next_slow(r);
     }
     const std::string& usage_message() const { return usage_; }
+    // The separator that a comma csv refused for its columns seems to use
+    // instead, going by its first record; 0 when none.
+    char seems_separated_by() const { return column_refused_ ? seems_separated_by_ : '\0'; }
 
 private:
     // A field of the record being read: in the buffer, or decoded into
@@ -90,6 +93,8 @@ private:
     bool own_ = false;
     std::string usage_;
     std::string column_fault_;
+    char seems_separated_by_ = '\0';
+    bool column_refused_ = false;
 };
 
 // Inline, in the loop of its caller: it is most of what a record costs.

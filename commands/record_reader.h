@@ -40,6 +40,12 @@ public:
         return delimited != nullptr ? delimited->usage_message() : none;
     }
 
+    // See delimited_reader.
+    char seems_separated_by() const {
+        const auto* delimited = std::get_if<delimited_reader>(&reader_);
+        return delimited != nullptr ? delimited->seems_separated_by() : '\0';
+    }
+
 private:
     using any_reader = std::variant<lines_reader, delimited_reader, json_reader>;
     static any_reader make(int fd, record_format format, const column_choice& column,

@@ -167,12 +167,20 @@ int run_add(command& cmd, const command_args& args) {
     } else {
         collect_operands(cmd, args, bad, c);
     }
+    // Copied one entry a line, its numbers would go into the texts.
+    if (c.list_rows) {
+        return cmd.fail("this is list's text output; copy a file with --format=tsv, csv or json");
+    }
     if (bad.any()) {
         bad.tell_named();
         if (from_input) tell_first_without_room(cmd, c);
-        return bad.finish();
+        bad.finish();
+        tell_separated_by(cmd, c.seems_separated_by);
+        return 1;
     }
-    return append_collected(cmd, c, from_input);
+    const int appended = append_collected(cmd, c, from_input);
+    if (appended == 0 && from_input) tell_texts_not_utf8(cmd, c);
+    return appended;
 }
 
 int run_edit(command& cmd, const command_args& args) {

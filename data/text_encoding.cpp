@@ -67,6 +67,22 @@ char32_t single_byte_character(input_encoding encoding, unsigned char byte) {
     }
 }
 
+bool reads_as_letters(input_encoding encoding, std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [encoding](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x80 || reads_as_letter(single_byte_character(encoding, b));
+    });
+}
+
+bool is_utf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const utf8_sequence s = decode_utf8(text.substr(at));
+        if (s.length == 0) return false;
+        at += s.length;
+    }
+    return true;
+}
+
 text_decoder::text_decoder(input_encoding encoding)
     : encoding_(encoding), utf16_(encoding == input_encoding::utf16be) {}
 

@@ -27,6 +27,17 @@ std::string input_encoding_names();
 // that it leaves undefined (five of Windows-1252's).
 char32_t single_byte_character(input_encoding encoding, unsigned char byte);
 
+// A letter of the scripts that the old code pages were written for.
+constexpr bool reads_as_letter(char32_t c) {
+    return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x3FF) ||
+           c == 0xAA || c == 0xB5 || c == 0xBA;
+}
+
+// Every byte from 0x80 up in text stands for a letter in the encoding.
+bool reads_as_letters(input_encoding encoding, std::string_view text);
+// text is valid UTF-8.
+bool is_utf8(std::string_view text);
+
 // Decodes into UTF-8: UTF-16 either way, the single-byte encodings, and
 // UTF-8 itself, checked.
 class text_decoder {
