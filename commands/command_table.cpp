@@ -50,7 +50,8 @@ constexpr command_row command_table[] = {
     {.name = "list",
      .usage = {{{"list [--format=FORMAT] [--bom]",
                  "every entry with its number; FORMAT is\ntext (the default), tsv, csv or json;\n"
-                 "--bom puts a UTF-8 byte order mark\nbefore csv, for spreadsheets"}}},
+                 "--bom puts a UTF-8 byte order mark\nbefore csv, for spreadsheets;\n"
+                 "--delimiter=C separates csv's fields\nby C: ',', ';', '|' or tab"}}},
      .fewest = 0,
      .most = 0,
      .options = {.format = true, .bom = true, .delimiter = true},
@@ -60,7 +61,9 @@ constexpr command_row command_table[] = {
                 {"add [--format=IN] -",
                  "append each record of standard input;\nIN is lines (the default), tsv, csv or\n"
                  "json; --header skips a first record,\n--column=COL reads column COL (a name\n"
-                 "or a number from 1) of tsv or csv"}}},
+                 "or a number from 1) of tsv or csv;\n--delimiter=C as for list;\n"
+                 "--input-encoding=NAME: utf-8,\nutf-16le, utf-16be, cp1252, latin1,\n"
+                 "cp437, cp850 or bytes, where no byte\norder mark says"}}},
      .fewest = 1,
      .most = any,
      .options = {.format = true, .columns = true, .delimiter = true, .input_encoding = true},
