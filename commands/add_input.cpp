@@ -168,7 +168,7 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
 void tell_separated_by(const command& cmd, char separator) {
     if (separator == '\0') return;
     cmd.fail(std::string("the fields look separated by ") +
-             (separator == '\t' ? "tabs" : quoted(std::string_view(&separator, 1))) +
+             (separator == '\t' ? "tabs" : quote(std::string_view(&separator, 1))) +
              ": add --delimiter=" + delimiter_name(separator));
 }
 
@@ -204,7 +204,7 @@ std::optional<input_choice> take_input_choice(const command& cmd, const command_
         });
         if (f == std::end(names)) {
             status =
-                cmd.usage("unknown format " + quoted(args.format) + " (lines, tsv, csv or json)");
+                cmd.usage("unknown format " + quote(args.format) + " (lines, tsv, csv or json)");
             return std::nullopt;
         }
         c.format = f->second;
@@ -225,7 +225,7 @@ std::optional<input_choice> take_input_choice(const command& cmd, const command_
             return std::nullopt;
         }
         if (!input_encoding_by_name(args.input_encoding, c.settings.encoding)) {
-            status = cmd.usage("unknown input encoding " + quoted(args.input_encoding) + " (" +
+            status = cmd.usage("unknown input encoding " + quote(args.input_encoding) + " (" +
                                input_encoding_names() + ")");
             return std::nullopt;
         }
@@ -237,7 +237,7 @@ std::optional<input_choice> take_input_choice(const command& cmd, const command_
             int n = 0;
             auto r = std::from_chars(column.data(), column.data() + column.size(), n);
             if (r.ec != std::errc() || n < 1) {
-                status = cmd.usage("--column " + quoted(column) + ": columns count from 1");
+                status = cmd.usage("--column " + quote(column) + ": columns count from 1");
                 return std::nullopt;
             }
             c.column.number = n;
@@ -271,7 +271,7 @@ void collect_operands(command& cmd, const command_args& args, bad_texts& bad, co
         char* slot = c.slots.data() + static_cast<std::size_t>(c.texts) * width;
         ++c.texts;
         const std::string why = slot_fault(cmd, text, false, slot);
-        if (!why.empty()) bad.add(quoted(text), why);
+        if (!why.empty()) bad.add(quote(text), why);
     }
 }
 

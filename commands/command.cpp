@@ -45,12 +45,12 @@ std::optional<char> take_delimiter(const command& cmd, const char* given, bool c
     if (name.size() == 1 && std::string_view(",;|").find(name[0]) != std::string_view::npos) {
         return name[0];
     }
-    status = cmd.usage("--delimiter " + quoted(name) + ": one of ',', ';', '|' or tab");
+    status = cmd.usage("--delimiter " + quote(name) + ": one of ',', ';', '|' or tab");
     return std::nullopt;
 }
 
 std::string delimiter_name(char c) {
-    return c == '\t' ? "tab" : quoted(std::string_view(&c, 1));
+    return c == '\t' ? "tab" : quote(std::string_view(&c, 1));
 }
 
 int command::fail(std::string_view what) const {
@@ -59,7 +59,7 @@ int command::fail(std::string_view what) const {
 }
 
 int command::file_error(std::string_view what) const {
-    ctx_.errors.tell(std::string(ctx_.prof.data_file) + ": " + std::string(what));
+    ctx_.errors.tell(league::file_error(ctx_.prof, what));
     return 1;
 }
 

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string_view>
 
-#include "commands/command.h"
 #include "data/utf8.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -195,7 +195,7 @@ bool json_reader::json_object(record& r) {
             if (twice == nullptr &&
                 std::find(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(members),
                           key_) != keys_.begin() + static_cast<std::ptrdiff_t>(members)) {
-                twice_ = "its member " + quoted(key_) + " is there twice";
+                twice_ = "its member " + quote(key_) + " is there twice";
                 twice = twice_.c_str();
             }
             if (members == keys_.size()) keys_.emplace_back();

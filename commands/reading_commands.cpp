@@ -31,7 +31,7 @@ const output_format* take_format(const command& cmd, const command_args& args, i
     if (args.format == nullptr) return &default_format();
     const output_format* format = format_by_name(args.format);
     if (format == nullptr) {
-        status = cmd.usage("unknown format " + quoted(args.format) + " (" + format_names() + ")");
+        status = cmd.usage("unknown format " + quote(args.format) + " (" + format_names() + ")");
     }
     return format;
 }
@@ -373,7 +373,7 @@ int run_find(command& cmd, const command_args& args) {
     std::string why;
     std::string piece = cmd.to_stored(args.operands[0], why);
     if (!why.empty()) {
-        cmd.fail(quoted(args.operands[0]) + ": " + why);
+        cmd.fail(quote(args.operands[0]) + ": " + why);
         return find_failed;
     }
     bool printed = false;

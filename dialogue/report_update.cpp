@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialogue/dialogue.h"
+#include "terminal/as_typed.h"
 
 namespace league {
 
@@ -17,11 +18,7 @@ constexpr int quiet_wait_ms = 1000;
 }  // namespace
 
 void tell_file_error(const context& ctx, std::string_view what) {
-    if (ctx.errors == nullptr) return;
-    std::string line(ctx.prof.data_file);
-    line += ": ";
-    line += what;
-    ctx.errors->tell(line);
+    if (ctx.errors != nullptr) ctx.errors->tell(file_error(ctx.prof, what));
 }
 
 lock_wait waiting_line::wait() {
@@ -47,6 +44,13 @@ step cannot_read(const context& ctx, read_result result, const entry_file& fp) {
         tell_file_error(ctx, fp.reason());
     }
     return step::file_unusable;
+}
+
+void tell_paste_hint(const context& ctx) {
+    console& con = ctx.con;
+    con.print("\r\x1b[KTo add many names at once: ");
+    con.print(command_as_typed(ctx.prof, {"add", "-"}));
+    con.print(" < names.txt\n");
 }
 
 bool output_holds(console& con) {

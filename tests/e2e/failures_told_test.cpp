@@ -469,12 +469,13 @@ TEST(create, and_every_command_tell_a_directory_is_no_regular_file) {
             EXPECT_EQ(r.errors, told);
         }
         SCOPED_TRACE(std::string(t->prof.program_name) + " dialogue");
-        // At the start it is as no file, told as none; made, it fails.
+        // At the start it is no missing file, and told so; C is a refused
+        // creation, told again.
         tool_result r = test::run_command({t->path}, dir.path(), "ck");
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.output.rfind("Cannot open data file.\n", 0), 0U) << r.output;
         EXPECT_NE(r.output.find(t->prof.create_failure.text), std::string::npos) << r.output;
-        EXPECT_EQ(r.errors, told);
+        EXPECT_EQ(r.errors, told + told);
     }
 }
 
