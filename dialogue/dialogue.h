@@ -83,6 +83,10 @@ bool output_holds(console& con);
 step report_update(const context& ctx, update_result result, const entry_file& fp,
                    const char* refusal, const char* changed = "");
 
+// At a terminal, after a change whose record is in the journal: how the user
+// takes it back, as it must be typed.
+void tell_how_to_undo(const context& ctx, const entry_file& fp, update_result result);
+
 // At a terminal, once a paste of more than one line was dropped: in place
 // of the cursor's line, a line that tells how to add many names at once.
 // The caller then shows what stood on that line again.

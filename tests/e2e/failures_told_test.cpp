@@ -204,7 +204,8 @@ TEST(bad_files, are_refused_by_every_command_and_the_dialogue) {
                 EXPECT_EQ(r.output, std::string("File opened and checked out good\n") +
                                         (b.damaged ? "The data file is damaged.\n"
                                                    : "Cannot open data file.\n"));
-                EXPECT_EQ(r.errors, b.damaged ? "" : prefix(*t, shown_name) + b.why(*t) + "\n");
+                // A damaged file is told as the commands tell it.
+                EXPECT_EQ(r.errors, prefix(*t, shown_name) + b.why(*t) + "\n");
                 if (!b.bytes.empty()) {
                     EXPECT_EQ(read_file(path), before);
                 }
@@ -228,7 +229,10 @@ TEST(bad_files, cut_short_while_the_dialogue_runs_ends_it) {
         const std::string tail = "The data file is damaged.\n";
         ASSERT_GE(r.output.size(), tail.size());
         EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
-        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) +
+                                "the data file is damaged: its count 3 names more entries than "
+                                "the file holds" +
+                                see_check(*t) + "\n");
     }
 }
 

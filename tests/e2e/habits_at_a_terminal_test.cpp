@@ -76,8 +76,10 @@ TEST_P(habits_at_a_terminal, show_what_the_file_will_hold) {
     scratch_dir dir;
     const std::string path = dir.file(c.file != nullptr ? c.file : c.t.prof.data_file);
     write_file(path, file_of(c.t, c.before));
-    std::vector<std::string> command = {"env",      "-u",           "LC_ALL", "-u",
-                                        "LC_CTYPE", "LANG=C.UTF-8", c.t.path};
+    // The screens are the dialogue's own: the line on taking a change back
+    // has tests of its own.
+    std::vector<std::string> command = {"env",      "-u",           "LC_ALL",          "-u",
+                                        "LC_CTYPE", "LANG=C.UTF-8", "LEAGUE_UNDO=off", c.t.path};
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     tmux_screen screen(command, dir.path(), c.columns, c.rows);
     ASSERT_EQ(screen.start_errors(), "");
