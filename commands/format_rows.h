@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "commands/slot_scan.h"
+#include "data/little_endian.h"
 
 // A listing's row is made inside its loop, whatever the compiler would
 // choose.
@@ -95,15 +96,8 @@ constexpr std::uint64_t equal(std::uint64_t w, unsigned char c) {
 // True when hit marks a byte of text; reads up to 7 bytes past its end.
 template <typename Hit>
 LEAGUE_ROW_INLINE bool any_byte(std::string_view text, Hit hit) {
-    if constexpr (std::endian::native != std::endian::little) {
-        return std::any_of(text.begin(), text.end(), [&hit](char c) {
-            return hit(ones * static_cast<unsigned char>(c)) != 0;
-        });
-    }
     for (std::size_t at = 0; at < text.size(); at += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, text.data() + at, sizeof w);
-        std::uint64_t h = hit(w);
+        std::uint64_t h = hit(load_little_endian<std::uint64_t>(text.data() + at));
         const std::size_t left = text.size() - at;
         if (left < 8) h &= (std::uint64_t{1} << (left * 8)) - 1;
         if (h != 0) return true;
@@ -182,11 +176,9 @@ LEAGUE_ROW_INLINE char* escaped(char* to, std::string_view text, Special special
     const std::size_t size = text.size();
     std::size_t at = 0;
     while (at < size) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, s + at, sizeof w);
-        std::memcpy(to, &w, sizeof w);
+        std::memcpy(to, s + at, 8);
         const std::size_t left = size - at;
-        std::uint64_t hits = special(w);
+        std::uint64_t hits = special(load_little_endian<std::uint64_t>(s + at));
         if (left < 8) hits &= (std::uint64_t{1} << (left * 8)) - 1;
         if (hits == 0) {
             const std::size_t n = left < 8 ? left : 8;

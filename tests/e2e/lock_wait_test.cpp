@@ -385,11 +385,13 @@ TEST(shared_readers, see_no_entry_twice_while_another_program_deletes) {
     slow.preload = WRITE_SHIM_PATH;
     slow.environment = {"LEAGUE_SHIM_SYNC_DELAY_US=3000"};
     slow.timeout_seconds = 120;
-    running_tool deleter({"/bin/sh", "-c",
-                          "i=0; while [ $i -lt 250 ]; do \"$0\" --wait=60 delete 1 || exit 1; "
-                          "i=$((i + 1)); done",
-                          names.path},
-                         dir.path(), slow);
+    // "$0" "$@": the program, or in a cross build the emulator's words and it.
+    running_tool deleter(
+        {"/bin/sh", "-c",
+         "i=0; while [ $i -lt 250 ]; do \"$0\" \"$@\" --wait=60 delete 1 || exit 1; "
+         "i=$((i + 1)); done",
+         names.path},
+        dir.path(), slow);
     deleter.feed("");
     // The dialogue's List, over and over, at the same time.
     running_tool dialogue(names.path, dir.path());
