@@ -386,10 +386,12 @@ TEST(shared_readers, see_no_entry_twice_while_another_program_deletes) {
     slow.environment = {"LEAGUE_SHIM_SYNC_DELAY_US=3000"};
     slow.timeout_seconds = 120;
     // "$0" "$@": the program, or in a cross build the emulator's words and it.
+    // A pause after each delete lets a listing in: where the next delete
+    // starts sooner than a waiting listing looks again, the listings starve.
     running_tool deleter(
         {"/bin/sh", "-c",
          "i=0; while [ $i -lt 250 ]; do \"$0\" \"$@\" --wait=60 delete 1 || exit 1; "
-         "i=$((i + 1)); done",
+         "sleep 0.005; i=$((i + 1)); done",
          names.path},
         dir.path(), slow);
     deleter.feed("");

@@ -63,6 +63,12 @@ bool built_for_this_machine(const std::string& path) {
     return own && other && own->machine == other->machine;
 }
 
+bool under_qemu() {
+    if (emulator().empty()) return false;
+    const std::string& program = emulator().front();
+    return program.substr(program.rfind('/') + 1).starts_with("qemu-");
+}
+
 }  // namespace
 
 const std::vector<std::string>& emulator() {
@@ -75,7 +81,7 @@ const std::vector<std::string>& emulator() {
 }
 
 std::string traced_calls_unseen() {
-    if (emulator().empty()) return "";
+    if (!under_qemu()) return "";
     return "the programs run under " + emulator().front() +
            ", and strace would see the emulator's system calls, not theirs";
 }
@@ -92,12 +98,12 @@ std::vector<std::string> emulated(std::vector<std::string> argv) {
 }
 
 std::string preload_setting(const std::string& library) {
-    if (emulator().empty()) return "LD_PRELOAD=" + library;
+    if (!under_qemu()) return "LD_PRELOAD=" + library;
     return "QEMU_SET_ENV=LD_PRELOAD=" + library;
 }
 
 std::string without_emulator_lines(std::string errors) {
-    if (emulator().empty()) return errors;
+    if (!under_qemu()) return errors;
     constexpr std::string_view signalled = "qemu: uncaught target signal ";
     for (std::size_t at = errors.find(signalled); at != std::string::npos;
          at = errors.find(signalled, at)) {
@@ -112,7 +118,7 @@ std::string without_emulator_lines(std::string errors) {
 }
 
 std::vector<std::string> localedef_byte_order() {
-    if (emulator().empty()) return {};
+    if (!under_qemu()) return {};
     if constexpr (std::endian::native == std::endian::big) return {"--big-endian"};
     return {"--little-endian"};
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The emulator that runs the built programs in a cross build's tests
-// (qemu-user, as CMAKE_CROSSCOMPILING_EMULATOR names it), and what the tests
-// must do differently under it; nothing where the tests run natively.
+// The emulator that runs the built programs in a cross build's tests, as
+// CMAKE_CROSSCOMPILING_EMULATOR names it (qemu-user, or the target's dynamic
+// linker where the kernel runs the target's code), and what the tests must
+// do differently under qemu; nothing where the tests run natively.
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@ namespace league::test {
 const std::vector<std::string>& emulator();
 
 // The reason a test of system calls cannot run here: empty natively, else
-// one that names the emulator, whose own calls strace would see.
+// one that names qemu, whose own calls strace would see.
 std::string traced_calls_unseen();
 
 // argv with the emulator's words before every word that names a program
@@ -33,7 +34,7 @@ std::string without_emulator_lines(std::string errors);
 
 // localedef's options that make a locale in this machine's byte order,
 // which the C library reads: none natively, the target's under qemu, as
-// localedef runs on the host.
+// localedef runs on the host and writes in its order.
 std::vector<std::string> localedef_byte_order();
 
 // True when program is a dynamically linked ELF program of this machine,

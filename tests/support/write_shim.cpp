@@ -216,4 +216,23 @@ ssize_t pread64(int fd, void* data, size_t size, off64_t offset) {
     return real(fd, data, size, offset);
 }
 
+// A program built with a 64-bit time_t on a 32-bit C library calls these
+// in place of fstat and stat; the shim itself is built without, so that it
+// can define both.
+#if defined(__GLIBC__) && defined(__TIMESIZE) && __TIMESIZE == 32
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+int __fstat64_time64(int fd, void* st) {
+    if (stat_fails()) return -1;
+    static auto real = next<int (*)(int, void*)>("__fstat64_time64");
+    return real(fd, st);
+}
+
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+int __stat64_time64(const char* path, void* st) {
+    if (stat_fails()) return -1;
+    static auto real = next<int (*)(const char*, void*)>("__stat64_time64");
+    return real(path, st);
+}
+#endif
+
 }  // extern "C"

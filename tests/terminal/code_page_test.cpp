@@ -31,8 +31,8 @@ TEST_P(code_page_table, agrees_with_the_c_library_for_every_byte) {
         GTEST_SKIP() << "the C library here cannot convert from " << pg.iconv_name
                      << (test::emulator().empty()
                              ? ""
-                             : " (under qemu: the cross compiler's libraries hold no gconv "
-                               "modules, which come with the target's libc6 package)");
+                             : " (a cross build: the cross compiler's libraries hold no "
+                               "gconv modules, which come with the target's libc6 package)");
     }
     for (int b = 0; b < 256; ++b) {
         char in[1] = {static_cast<char>(b)};
