@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     if (rounds < 1 || n == 0) return 2;
     for (int k = 0; k < n; ++k) {
         if (run(&contenders[k]) < 0) {
-            fprintf(stderr, "league_turns: %s failed\n", contenders[k].argv[0]);
+            (void)fprintf(stderr, "league_turns: %s failed\n", contenders[k].argv[0]);
             return 1;
         }
     }
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         for (int k = 0; k < n; ++k) {
             const double t = run(&contenders[k]);
             if (t < 0) {
-                fprintf(stderr, "league_turns: %s failed\n", contenders[k].argv[0]);
+                (void)fprintf(stderr, "league_turns: %s failed\n", contenders[k].argv[0]);
                 return 1;
             }
             printf(k + 1 < n ? "%.9f " : "%.9f\n", t);

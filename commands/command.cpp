@@ -7,8 +7,32 @@
 
 #include "data/slot_layout.h"
 #include "data/utf8.h"
+#include "terminal/as_typed.h"
 
 namespace league {
+
+std::string count_fault(const profile& prof, const mend_plan& plan) {
+    const std::int64_t size = plan.size;
+    const std::string count = number_text(plan.old_count);
+    if (plan.out_of_range) {
+        return "the count " + count + " is outside 0 to " + number_text(capacity(prof));
+    }
+    std::string fault = "the file is " + number_text(static_cast<long>(size)) +
+                        (size == 1 ? " byte" : " bytes") + " long, ";
+    fault +=
+        size < 2
+            ? "too short for its count"
+            : "shorter than the " +
+                  number_text(static_cast<long>(slot_offset(plan.old_count + 1, prof.slot_width))) +
+                  " bytes its count of " + count + " needs";
+    if (!plan.holds_nul) fault += ", and no byte after the count is a NUL";
+    return fault;
+}
+
+std::string forced_repair_hint(const profile& prof) {
+    return "if it is one, this makes its count fit: " +
+           command_as_typed(prof, {"repair", "--force"});
+}
 
 int command::fail(std::string_view what) const {
     ctx_.errors.tell(std::string(name_) + ": " + std::string(what));
@@ -41,12 +65,18 @@ int command::file_failure() const {
 
 bool command::open(open_mode mode) {
     bool opened = mode == open_mode::read ? file_.open_for_reading() : file_.open_for_update();
-    if (!opened) file_failure();
-    return opened;
+    if (opened) return true;
+    if (file_.nothing_there()) {
+        file_error(file_.reason() + "; " + command_as_typed(ctx_.prof, {"create"}) +
+                   " makes an empty one");
+    } else {
+        file_failure();
+    }
+    return false;
 }
 
 int command::damaged(std::int16_t count) const {
-    const std::string see = std::string(" (see '") + ctx_.prof.program_name + " check')";
+    const std::string see = "; to see what is wrong: " + command_as_typed(ctx_.prof, {"check"});
     if (count < 0 || count > capacity(ctx_.prof)) {
         return file_error("the data file is damaged: its count " + number_text(count) +
                           " is outside 0 to " + number_text(capacity(ctx_.prof)) + see);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "commands/commands.h"
+#include "data/mend_plan.h"
 
 namespace league {
 
@@ -29,10 +30,16 @@ inline std::string quoted(std::string_view text) {
     return q;
 }
 
+// What is wrong with a damaged file's count, as check and repair say it.
+std::string count_fault(const profile& prof, const mend_plan& plan);
+// What repair --force would do to a file that may be no data file, as the
+// user must type it.
+std::string forced_repair_hint(const profile& prof);
+
 class command {
 public:
     command(const command_context& ctx, const char* name)
-        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof, {ctx.wait_ms, nullptr}) {}
+        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof, {ctx.wait_ms, nullptr}, ctx.journal) {}
 
     const profile& prof() const { return ctx_.prof; }
     const command_context& ctx() const { return ctx_; }

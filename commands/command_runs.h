@@ -20,6 +20,7 @@ struct command_args {
     bool header = false;
     bool bom = false;
     bool ignore_case = false;
+    bool force = false;
 };
 
 // reading_commands.cpp
@@ -33,5 +34,10 @@ int run_edit(command& cmd, const command_args& args);
 int run_delete(command& cmd, const command_args& args);
 int run_create(command& cmd, const command_args& args);
 int run_repair(command& cmd, const command_args& args);
+
+// journal_commands.cpp
+int run_undo(command& cmd, const command_args& args);
+int run_redo(command& cmd, const command_args& args);
+int run_history(command& cmd, const command_args& args);
 
 }  // namespace league

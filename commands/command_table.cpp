@@ -30,6 +30,7 @@ struct takes {
     bool columns = false;  // --header and --column
     bool bom = false;
     bool ignore_case = false;
+    bool force = false;
 };
 
 struct command_row {
@@ -77,7 +78,8 @@ constexpr command_row command_table[] = {
      .run = run_delete},
     {.name = "find",
      .usage = {{{"find TEXT [-i] [--format=FORMAT]",
-                 "the entries whose text holds TEXT; -i,\n--ignore-case: in either case"}}},
+                 "the entries whose text holds TEXT; -i,\n--ignore-case: in either case;\n"
+                 "status 1 when none does"}}},
      .fewest = 1,
      .most = 1,
      .options = {.format = true, .ignore_case = true},
@@ -93,11 +95,32 @@ constexpr command_row command_table[] = {
      .most = 0,
      .run = run_create},
     {.name = "repair",
-     .usage = {{{"repair",
-                 "make a damaged file's count fit the slots it\nholds, so that no byte is lost"}}},
+     .usage = {{{"repair [--force]",
+                 "make a damaged file's count fit the slots it\nholds, so that no byte is lost; "
+                 "--force:\nalso where it may be no data file at all"}}},
      .fewest = 0,
      .most = 0,
+     .options = {.force = true},
      .run = run_repair},
+    {.name = "undo",
+     .usage = {{{"undo [N]",
+                 "take back the newest change not taken back\n(N of them, newest first), whoever "
+                 "made it"}}},
+     .fewest = 0,
+     .most = 1,
+     .run = run_undo},
+    {.name = "redo",
+     .usage = {{{"redo [N]", "put back the change last taken back (N of\nthem)"}}},
+     .fewest = 0,
+     .most = 1,
+     .run = run_redo},
+    {.name = "history",
+     .usage = {{{"history [--format=FORMAT]",
+                 "the changes in the journal, newest first,\nthose taken back marked"}}},
+     .fewest = 0,
+     .most = 0,
+     .options = {.format = true},
+     .run = run_history},
 };
 
 enum option_id : int {
@@ -107,7 +130,8 @@ enum option_id : int {
     opt_header,
     opt_column,
     opt_bom,
-    opt_ignore_case
+    opt_ignore_case,
+    opt_force
 };
 
 // The Commands section: each form in a column as wide as the widest, and
@@ -139,8 +163,9 @@ std::string commands_section() {
 // Runs the command of row with argv's options and operands, once it has
 // read them: --help and usage errors end it before its run.
 int run_row(const command_row& row, const command_context& ctx, int argc, char** argv) {
+    if (ctx.journal != nullptr) ctx.journal->how = row.name;
     command cmd(ctx, row.name);
-    option_form forms[7] = {{"help", 'h', false, opt_help}};
+    option_form forms[8] = {{"help", 'h', false, opt_help}};
     std::size_t n = 1;
     if (row.options.format) forms[n++] = {"format", 0, true, opt_format};
     if (row.options.expect) forms[n++] = {"expect", 0, true, opt_expect};
@@ -150,7 +175,9 @@ int run_row(const command_row& row, const command_context& ctx, int argc, char**
     }
     if (row.options.bom) forms[n++] = {"bom", 0, false, opt_bom};
     if (row.options.ignore_case) forms[n++] = {"ignore-case", 'i', false, opt_ignore_case};
+    if (row.options.force) forms[n++] = {"force", 0, false, opt_force};
     option_scan scan(std::span(forms, n), operand_order::options_anywhere, argc, argv, ctx.errors);
+    scan.program_options(program_option_forms, ctx.prof.program_name);
     command_args args;
     for (;;) {
         const option_scan::found f = scan.next();
@@ -172,6 +199,7 @@ int run_row(const command_row& row, const command_context& ctx, int argc, char**
             case opt_column: args.column = scan.argument(); break;
             case opt_bom: args.bom = true; break;
             case opt_ignore_case: args.ignore_case = true; break;
+            case opt_force: args.force = true; break;
             default: break;
         }
     }

@@ -60,6 +60,20 @@ option_scan::found option_scan::next() {
     return found::error;
 }
 
+bool option_scan::told_as_programs(std::string_view typed, char letter) {
+    for (const option_form& form : program_forms_) {
+        // "help" is every command's own too.
+        if (form.id == opt_program_help) continue;
+        if (letter != 0 ? form.letter == letter : typed == form.name) {
+            const std::string option =
+                letter != 0 ? std::string("-") + letter : "--" + std::string(typed);
+            errors_.tell(option + " is an option of " + program_ + ": put it before the command");
+            return true;
+        }
+    }
+    return false;
+}
+
 // What getopt_long found wrong (c: '?' or ':' as it returned), said as getopt
 // says it.
 void option_scan::tell_error(int c) {
@@ -88,6 +102,7 @@ void option_scan::tell_error(int c) {
         const std::size_t equals = arg.find('=');
         const std::string_view typed =
             arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+        if (told_as_programs(typed, 0)) return;
         std::string possible;
         int matches = 0;
         for (const ::option* o = long_options_.data(); o->name != nullptr; ++o) {
@@ -106,6 +121,7 @@ void option_scan::tell_error(int c) {
         errors_.tell("option '--" + std::string(named->name) + "' doesn't allow an argument");
         return;
     }
+    if (named == nullptr && told_as_programs({}, static_cast<char>(optopt))) return;
     errors_.tell("invalid option -- '" + letter + "'");
 }
 

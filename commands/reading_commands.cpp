@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +18,8 @@
 #include "data/little_endian.h"
 #include "data/slot_layout.h"
 #include "data/utf8.h"
+#include "terminal/as_typed.h"
+#include "terminal/case_fold.h"
 #include "terminal/locale.h"
 
 namespace league {
@@ -119,29 +119,28 @@ private:
     std::uint64_t head_mask_ = 0;
 };
 
-// The entries whose text holds the piece with case folded as the C library
-// does under the locale. Where every ASCII letter folds as in ASCII, a slot
-// of ASCII alone is folded a word at a time and searched as bytes; any
-// other goes through the C library.
-template <typename Slow>
+// The entries whose text holds the folded piece ignoring case by the one
+// folding rule. A slot of ASCII alone, or any slot where only ASCII folds, is
+// folded a word at a time and searched as bytes; any other is folded
+// character by character.
 class entries_folding {
 public:
-    entries_folding(const std::u32string& folded_piece, std::string_view ascii_piece, bool fast,
-                    const Slow& slow)
+    entries_folding(std::string_view folded_piece, charset cs)
         : nul_('\0'),
-          folded_ascii_(ascii_piece),
-          holding_(folded_ascii_),
-          fast_(fast && !folded_piece.empty()),
-          piece_ascii_(folded_piece.size() == ascii_piece.size()),
-          slow_(slow) {}
-    // holding_ looks at folded_ascii_.
+          piece_(folded_piece),
+          holding_(piece_),
+          cs_(cs),
+          piece_ascii_(std::all_of(piece_.begin(), piece_.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {}
+    // holding_ looks at piece_.
     entries_folding(const entries_folding&) = delete;
     entries_folding& operator=(const entries_folding&) = delete;
 
     template <int known_width>
     LEAGUE_ROW_INLINE std::size_t length(const char* slot, int any_width) const {
         const int width = known_width > 0 ? known_width : any_width;
-        if (!fast_ || width > widest_scanned_slot) return slow_(entry_text(slot, width));
+        if (piece_.empty()) return not_kept;
+        if (width > widest_scanned_slot) return by_character(entry_text(slot, width));
         const std::uint64_t ends = nul_.in(slot, width) | std::uint64_t{1} << width;
         const auto length = static_cast<std::size_t>(std::countr_zero(ends));
         char folded[widest_scanned_slot + text_slack];
@@ -150,27 +149,46 @@ public:
             auto w = load_little_endian<std::uint64_t>(slot + at);
             const std::size_t left = length - at;
             high |= (left < 8 ? w & ((std::uint64_t{1} << (left * 8)) - 1) : w) & rows::highs;
-            // 0x20 added to each byte from 'A' to 'Z', on the low seven
-            // bits so that no carry crosses a byte.
-            const std::uint64_t x = w & rows::low7;
-            const std::uint64_t upper = (x + rows::ones * (0x80 - 'A')) &
-                                        ~(x + rows::ones * (0x80 - 'Z' - 1)) & ~w & rows::highs;
-            w |= upper >> 2U;
+            w = fold_ascii_word(w);
             store_little_endian(folded + at, w);
         }
-        if (high != 0) return slow_(std::string_view(slot, length));
-        if (!piece_ascii_) return not_kept;
+        if (high != 0 && cs_ == charset::utf8) return by_character(std::string_view(slot, length));
+        // ASCII folds to ASCII alone.
+        if (high == 0 && !piece_ascii_) return not_kept;
         std::memset(folded + length, 0, sizeof folded - length);
         return holding_.template length<known_width>(folded, width);
     }
 
 private:
+    std::size_t by_character(std::string_view text) const {
+        char room[folded_room(widest_scanned_slot)];
+        std::string more;
+        char* to = room;
+        if (folded_room(text.size()) > sizeof room) {
+            more.resize(folded_room(text.size()));
+            to = more.data();
+        }
+        const std::string_view folded(to, static_cast<std::size_t>(fold_text(text, cs_, to) - to));
+        return folded.find(piece_) != std::string_view::npos ? text.size() : not_kept;
+    }
+
     byte_finder nul_;
-    std::string folded_ascii_;
+    std::string piece_;
     entries_holding holding_;
-    bool fast_;
+    charset cs_;
     bool piece_ascii_;
-    const Slow& slow_;
+};
+
+// The entries whose text, as keep reads it, it keeps.
+template <typename Keep>
+struct entries_where {
+    const Keep& keep;
+
+    template <int known_width>
+    std::size_t length(const char* slot, int width) const {
+        const std::string_view text = entry_text(slot, known_width > 0 ? known_width : width);
+        return keep(text) ? text.size() : not_kept;
+    }
 };
 
 // Through a pipe or into a file, with the texts as stored: each row made in
@@ -186,7 +204,7 @@ void rows_in_place(output& out, const char* slots, int count, int any_width,
     constexpr std::size_t batch = 16384;
     char* to = out.room(batch + room);
     const char* flush_at = to + batch;
-    row_number number;
+    entry_number number;
     row_text t;
     bool first_row = first;
     const char* slot = slots;
@@ -220,10 +238,12 @@ void rows_for(output& out, const char* slots, int count, int width, std::size_t 
     }
 }
 
-// Prints the entries that select keeps, numbered as in the file.
+// Prints the entries that select keeps, numbered as in the file; printed
+// tells whether it kept any.
 template <typename Select>
-int print_entries(command& cmd, const output_format& format, const Select& select,
+int print_entries(command& cmd, const output_format& format, const Select& select, bool& printed,
                   bool bom = false) {
+    printed = false;
     std::unique_ptr<char[]> slots;
     const std::optional<std::int16_t> count = read_entries(cmd, slots);
     if (!count) return 1;
@@ -249,7 +269,7 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
 
     output out(cmd.ctx().out_fd);
     const std::size_t number_width = number_text(*count).size();
-    row_number number;
+    entry_number number;
     bool first = true;
     if (bom) out.put("\xEF\xBB\xBF");
     out.put(format.header);
@@ -297,37 +317,10 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
             first = false;
         }
     }
+    printed = !first;
     out.put(format.end(first));
     if (!out.finish()) return cmd.write_error();
     return 0;
-}
-
-// A text's characters as the locale reads them, each in lower case as the
-// C library folds it, into out; a byte that is no character stays itself,
-// apart from every character. ASCII, where the locale folds it as ASCII,
-// takes no call.
-void fold_into(std::string_view text, bool ascii_folds, std::u32string& out) {
-    out.clear();
-    std::mbstate_t state{};
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto b = static_cast<unsigned char>(text[pos]);
-        if (ascii_folds && b < 0x80 && std::mbsinit(&state) != 0) {
-            out += static_cast<char32_t>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
-            ++pos;
-            continue;
-        }
-        wchar_t c = 0;
-        std::size_t n = std::mbrtowc(&c, text.data() + pos, text.size() - pos, &state);
-        if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
-            out += static_cast<char32_t>(0x110000 + b);
-            state = {};
-            ++pos;
-            continue;
-        }
-        out += static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
-        pos += n == 0 ? 1 : n;
-    }
 }
 
 // A letter of the scripts that the old code pages were written for.
@@ -347,8 +340,22 @@ int run_list(command& cmd, const command_args& args) {
     if (args.bom && format != format_by_name("csv")) {
         return cmd.usage("--bom is for --format=csv");
     }
-    return print_entries(cmd, *format, every_entry{}, args.bom);
+    bool printed = false;
+    return print_entries(cmd, *format, every_entry{}, printed, args.bom);
 }
+
+namespace {
+
+// As grep ends, so that "find X || add X" never adds after a failure: 0
+// when something matched, 1 when nothing did, 2 when find could not tell.
+constexpr int find_failed = 2;
+
+int find_status(int printed_status, bool printed) {
+    if (printed_status != 0) return find_failed;
+    return printed ? 0 : 1;
+}
+
+}  // namespace
 
 int run_find(command& cmd, const command_args& args) {
     int status = 0;
@@ -356,39 +363,29 @@ int run_find(command& cmd, const command_args& args) {
     if (format == nullptr) return status;
     std::string why;
     std::string piece = cmd.to_stored(args.operands[0], why);
-    if (!why.empty()) return cmd.fail(quoted(args.operands[0]) + ": " + why);
-    if (args.ignore_case) {
-        // The case of a character is the locale's to tell.
-        use_environment_locale();
-        bool ascii_folds = true;
-        for (wint_t c = 0; c < 0x80; ++c) {
-            const wint_t lower = c >= 'A' && c <= 'Z' ? c + 0x20 : c;
-            ascii_folds = ascii_folds && std::towlower(c) == lower;
-        }
-        std::u32string folded_piece;
-        fold_into(args.operands[0], ascii_folds, folded_piece);
-        // Kept from one entry to the next: no allocation for each.
-        std::u32string folded_text;
-        auto slow = [&](std::string_view stored) {
-            if (folded_piece.empty()) return not_kept;
-            if (cmd.ctx().page == code_page::bytes) {
-                fold_into(stored, ascii_folds, folded_text);
-            } else {
-                fold_into(cmd.shown(stored, false), ascii_folds, folded_text);
-            }
-            return folded_text.find(folded_piece) != std::u32string::npos ? stored.size()
-                                                                          : not_kept;
-        };
-        // The piece's characters as bytes where they are ASCII alone.
-        std::string ascii_piece;
-        for (const char32_t c : folded_piece) {
-            if (c < 0x80) ascii_piece += static_cast<char>(c);
-        }
-        return print_entries(
-            cmd, *format,
-            entries_folding<decltype(slow)>(folded_piece, ascii_piece, ascii_folds, slow));
+    if (!why.empty()) {
+        cmd.fail(quoted(args.operands[0]) + ": " + why);
+        return find_failed;
     }
-    return print_entries(cmd, *format, entries_holding(piece));
+    bool printed = false;
+    if (args.ignore_case) {
+        // What a character is, and so what folds, is the locale's to tell.
+        const charset cs = use_environment_locale();
+        const std::string folded_piece = folded_text(args.operands[0], cs);
+        if (cmd.ctx().page == code_page::bytes) {
+            status = print_entries(cmd, *format, entries_folding(folded_piece, cs), printed);
+            return find_status(status, printed);
+        }
+        auto holds = [&](std::string_view stored) {
+            return !folded_piece.empty() &&
+                   folded_text(cmd.shown(stored, false), cs).find(folded_piece) !=
+                       std::string::npos;
+        };
+        status = print_entries(cmd, *format, entries_where<decltype(holds)>{holds}, printed);
+        return find_status(status, printed);
+    }
+    status = print_entries(cmd, *format, entries_holding(piece), printed);
+    return find_status(status, printed);
 }
 
 int run_check(command& cmd, const command_args&) {
@@ -411,28 +408,24 @@ int run_check(command& cmd, const command_args&) {
         out.put(": " + what + "\n");
         sound = false;
     };
-    const std::string repair = std::string("; run '") + prof.program_name + " repair' to ";
-    const std::string count_slots = repair + "count the slots the file holds";
     // What a short file lacks of its count reads as NUL: a file of 0 or 1
     // bytes that way holds the count 0 and is empty, like 00 00.
-    for (long i = std::max(size, 0L); i < 2; ++i) bytes[static_cast<std::size_t>(i)] = '\0';
-    const auto count = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[0]) |
-                                                 (static_cast<unsigned char>(bytes[1]) << 8));
-    if (size < 2 && count != 0) {
-        finding("the file is " + number_text(size) + (size == 1 ? " byte" : " bytes") +
-                " long, too short for its count" + repair + "complete it");
+    const mend_plan plan = plan_mend(
+        prof, std::string_view(bytes.data(), static_cast<std::size_t>(std::max(size, 0L))), size);
+    const std::int16_t count = plan.old_count;
+    if (plan.needed) {
+        finding(count_fault(prof, plan) +
+                (plan.foreign() ? ": this may not be a data file; " + forced_repair_hint(prof)
+                                : "; to count the slots the file holds: " +
+                                      command_as_typed(prof, {"repair"})));
     }
-    int slots_to_check = count;
-    if (count < 0 || count > most) {
-        finding("the count " + number_text(count) + " is outside 0 to " + number_text(most) +
-                count_slots);
-        slots_to_check = 0;
-    } else if (size >= 2 && slot_offset(count + 1, width) > size) {
-        finding("the file is " + number_text(size) + " bytes long, shorter than the " +
-                number_text(static_cast<long>(slot_offset(count + 1, width))) +
-                " bytes its count of " + number_text(count) + " needs" + count_slots);
-        slots_to_check = static_cast<int>((size - 2) / width);
+    int slot_count = count;
+    if (plan.out_of_range) {
+        slot_count = 0;
+    } else if (plan.needed) {
+        slot_count = static_cast<int>(std::max(size - 2, 0L) / width);
     }
+    const int slots_to_check = slot_count;
     for (int n = 1; n <= slots_to_check; ++n) {
         const char* slot = bytes.data() + slot_offset(n, width);
         std::string_view text = entry_text(slot, width);

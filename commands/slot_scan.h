@@ -12,6 +12,14 @@
 #define LEAGUE_SLOT_SCAN_SSE2 1
 #endif
 
+// What a loop over the entries or records does for each, made inside it,
+// whatever the compiler would choose.
+#if defined(__GNUC__) || defined(__clang__)
+#define LEAGUE_ROW_INLINE [[gnu::always_inline]] inline
+#else
+#define LEAGUE_ROW_INLINE inline
+#endif
+
 namespace league {
 
 inline constexpr int widest_scanned_slot = 32;

@@ -15,6 +15,7 @@
 #include "commands/record_reader.h"
 #include "data/field_rules.h"
 #include "data/slot_layout.h"
+#include "terminal/as_typed.h"
 
 namespace league {
 
@@ -35,7 +36,8 @@ std::string field_fault(const command& cmd, std::string_view stored) {
     }
     const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
     if (stored.size() > length) {
-        return "longer than " + number_text(static_cast<long>(length)) + cmd.length_unit();
+        return number_text(static_cast<long>(stored.size())) + cmd.length_unit() +
+               ", longer than " + number_text(static_cast<long>(length));
     }
     return {};
 }
@@ -95,7 +97,7 @@ private:
 
 // A text no longer than a field, in copies of fixed sizes that overlap: a
 // call of memcpy costs more than the few bytes.
-void copy_short(char* to, const char* from, std::size_t n) {
+LEAGUE_ROW_INLINE void copy_short(char* to, const char* from, std::size_t n) {
     static_assert(max_slot_width <= 32);
     if (n >= 16) {
         std::memcpy(to, from, 16);
@@ -171,7 +173,7 @@ std::optional<input_choice> take_input_choice(const command& cmd, const command_
 }
 
 // An entry number N: decimal digits only. nullopt, reported, otherwise.
-std::optional<int> entry_number(const command& cmd, std::string_view operand) {
+std::optional<int> operand_number(const command& cmd, std::string_view operand) {
     int n = 0;
     auto result = std::from_chars(operand.data(), operand.data() + operand.size(), n);
     const bool digits_only =
@@ -204,15 +206,16 @@ int report(const command& cmd, update_result result, int n) {
             return cmd.file_error("the change was made but may not be on disk: " +
                                   cmd.file().reason());
         case update_result::torn:
-            return cmd.file_error(std::string("cannot write the data file, nor put back what ") +
-                                  entry + " held; see '" + cmd.prof().program_name + " check'");
+            return cmd.file_error(
+                "cannot write the data file, nor put back what " + entry +
+                " held; to see what is wrong: " + command_as_typed(cmd.prof(), {"check"}));
         case update_result::doubled: {
             // Removing the copy at the end finishes what this one began.
             const std::string last = number_text(cmd.file().last_count());
-            return cmd.file_error("the change was half made: " + cmd.file().reason() +
-                                  "; the last entry, " + last + ", now shows twice, also as " +
-                                  entry + ": run '" + cmd.prof().program_name + " delete " + last +
-                                  "' to finish it");
+            return cmd.file_error(
+                "the change was half made: " + cmd.file().reason() + "; the last entry, " + last +
+                ", now shows twice, also as " + entry +
+                "; to finish it: " + command_as_typed(cmd.prof(), {"delete", last}));
         }
         case update_result::lost:
             return cmd.file_error("renamed or removed meanwhile; nothing was written");
@@ -234,10 +237,154 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
     std::string why;
     std::string expected = cmd.to_stored(expect, why);
     if (!why.empty()) return cmd.fail("--expect " + quoted(expect) + ": " + why);
-    if (entry_text(confirmed, cmd.width()) != expected) {
-        return cmd.fail("entry " + number_text(n) + " does not hold " + quoted(expect));
+    const std::string_view holds = entry_text(confirmed, cmd.width());
+    if (holds != expected) {
+        return cmd.fail("entry " + number_text(n) + " holds " + quoted(cmd.shown(holds, false)) +
+                        ", not " + quoted(expect));
     }
     return std::nullopt;
+}
+
+// What add takes in, each text checked and in its slot.
+struct collected {
+    std::vector<char> slots;
+    int texts = 0;
+    // Records beyond what any file can hold are read to be checked and
+    // counted, one after another in the slot past the last, and not kept.
+    long records = 0;
+    // The first line of each record that a file can hold, and of the one
+    // after them; whether each was bad.
+    std::vector<long> record_lines;
+    std::vector<char> record_bad;
+};
+
+// Every record that reader (record_reader's own, all) reads into c, checked,
+// a bad one told by its line; the status when the input cannot be read at
+// all. The slots are made ready.
+template <class Reader>
+std::optional<int> collect_from(Reader& each, const record_reader& all, command& cmd,
+                                bad_texts& bad, collected& c) {
+    const int most = capacity(cmd.prof());
+    const auto width = static_cast<std::size_t>(cmd.width());
+    const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
+    const bool converts = cmd.ctx().page != code_page::bytes;
+    record r;
+    // Sized to what was read, so that a few records clear a few slots and
+    // not a full file's worth; slot at (at most most) takes the next one.
+    const std::size_t most_slots = static_cast<std::size_t>(most) + 1;
+    std::size_t room = 0;
+    std::size_t at = 0;
+    char* slots = nullptr;
+    long* lines = nullptr;
+    char* bad_ones = nullptr;
+    long records = 0;
+    for (;;) {
+        const next_result got = each.next(r);
+        if (got != next_result::record) {
+            if (got == next_result::end) break;
+            if (got == next_result::usage) return cmd.usage(all.usage_message());
+            return cmd.fail(std::string("standard input: ") + std::strerror(errno));
+        }
+        if (at == room) {
+            room = std::min(std::max<std::size_t>(2 * room, 64), most_slots);
+            c.slots.resize(room * width);
+            c.record_lines.resize(room);
+            c.record_bad.resize(room);
+            slots = c.slots.data();
+            lines = c.record_lines.data();
+            bad_ones = c.record_bad.data();
+        }
+        char* const slot = slots + at * width;
+        // Past the last slot that a file can hold, each record goes into
+        // the one after it, which is never written to the file.
+        const bool kept = at != most_slots - 1;
+        const bool counted = records < static_cast<long>(most_slots);
+        if (counted) lines[at] = r.line;
+        ++records;
+        // The slot is all NULs yet (past the last it holds anything): the
+        // text alone goes in. An empty text wraps round to a size beyond
+        // the field.
+        if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
+            copy_short(slot, r.text.data(), r.text.size());
+            if (kept) ++at;
+            continue;
+        }
+        const std::string why =
+            r.fault != nullptr ? r.fault : slot_fault(cmd, r.text, r.stored, slot, r.utf8);
+        if (!why.empty()) {
+            bad.add(line_label(r.line), why);
+            if (counted) bad_ones[at] = 1;
+        }
+        if (kept) ++at;
+    }
+    c.records = records;
+    c.texts = static_cast<int>(std::min<long>(records, most));
+    return std::nullopt;
+}
+
+// Every record of standard input into c, each by a loop of its format's own.
+std::optional<int> collect_records(command& cmd, const input_choice& choice, bad_texts& bad,
+                                   collected& c) {
+    record_reader reader(cmd.ctx().in_fd, choice.format, choice.column);
+    return reader.with_reader([&](auto& each) { return collect_from(each, reader, cmd, bad, c); });
+}
+
+// Every text of the command line into c, checked, a bad one told by itself.
+void collect_operands(command& cmd, const command_args& args, bad_texts& bad, collected& c) {
+    const auto width = static_cast<std::size_t>(cmd.width());
+    c.slots.resize(args.operands.size() * width);
+    for (std::string_view text : args.operands) {
+        char* slot = c.slots.data() + static_cast<std::size_t>(c.texts) * width;
+        ++c.texts;
+        const std::string why = slot_fault(cmd, text, false, slot);
+        if (!why.empty()) bad.add(quoted(text), why);
+    }
+}
+
+std::string holds(const command& cmd, std::int16_t now) {
+    return cmd.prof().data_file + std::string(" holds ") + number_text(now) + " of at most " +
+           number_text(capacity(cmd.prof())) + " entries";
+}
+
+// Beside the bad records, the first record without room is named too,
+// unless it is bad anyway: the count as it is now, read only for this,
+// says which.
+void tell_first_without_room(command& cmd, const collected& c) {
+    const int most = capacity(cmd.prof());
+    std::int16_t now = 0;
+    const bool known =
+        cmd.file().open_for_reading() && cmd.file().read_sound_count(now) == read_result::done;
+    cmd.file().close();
+    const auto first = static_cast<long>(known ? std::clamp(most - now, 0, most) : most);
+    if (first < c.records && c.record_bad[static_cast<std::size_t>(first)] == 0) {
+        cmd.fail(line_label(c.record_lines[static_cast<std::size_t>(first)]) + ": does not fit: " +
+                 (known ? holds(cmd, now)
+                        : cmd.prof().data_file + std::string(" holds at most ") +
+                              number_text(most) + " entries"));
+    }
+}
+
+// The texts collected, appended in one update if the file has room.
+int append_collected(command& cmd, const collected& c, bool from_input) {
+    if (!cmd.open(open_mode::update)) return 1;
+    std::optional<std::int16_t> count = cmd.sound_count();
+    if (!count) return 1;
+    const int most = capacity(cmd.prof());
+    auto full = [&](std::int16_t now) {
+        // Each line is one text: the first that does not fit is named.
+        if (from_input) {
+            const auto first = static_cast<std::size_t>(std::clamp(most - now, 0, c.texts));
+            return cmd.fail(line_label(c.record_lines[first]) +
+                            ": does not fit: " + holds(cmd, now));
+        }
+        return cmd.fail(number_text(c.texts) + (c.texts == 1 ? " text does" : " texts do") +
+                        " not fit: " + holds(cmd, now));
+    };
+    if (c.records > most || c.texts > most - *count) return full(*count);
+    update_result result = cmd.file().append_all(c.slots.data(), c.texts);
+    // Another program added entries meanwhile.
+    if (result == update_result::refused) return full(cmd.file().read_count());
+    return report(cmd, result, 0);
 }
 
 }  // namespace
@@ -251,113 +398,22 @@ int run_add(command& cmd, const command_args& args) {
     int status = 0;
     const std::optional<input_choice> choice = take_input_choice(cmd, args, from_input, status);
     if (!choice) return status;
-    const int most = capacity(cmd.prof());
-    const auto width = static_cast<std::size_t>(cmd.width());
-    const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
-    const bool converts = cmd.ctx().page != code_page::bytes;
     bad_texts bad(cmd);
-    std::vector<char> slots;
-    int texts = 0;
-    // Records beyond what any file can hold are read to be checked and
-    // counted, one after another in the slot past the last, and not kept.
-    long records = 0;
-    // The first line of each record that a file can hold, and of the one
-    // after them; whether each was bad.
-    std::vector<long> record_lines;
-    std::vector<char> record_bad;
+    collected c;
     if (from_input) {
-        slots.resize((static_cast<std::size_t>(most) + 1) * width);
-        record_lines.resize(static_cast<std::size_t>(most) + 1);
-        record_bad.resize(static_cast<std::size_t>(most) + 1);
-        record_reader reader(cmd.ctx().in_fd, choice->format, choice->column);
-        record r;
-        char* slot = slots.data();
-        const char* const past = slots.data() + static_cast<std::size_t>(most) * width;
-        for (;;) {
-            const record_reader::result got = reader.next(r);
-            if (got != record_reader::result::record) {
-                if (got == record_reader::result::end) break;
-                if (got == record_reader::result::usage) return cmd.usage(reader.usage_message());
-                return cmd.fail(std::string("standard input: ") + std::strerror(errno));
-            }
-            // Past the last slot that a file can hold, each record goes into
-            // the one after it, which is never written to the file.
-            const bool kept = slot != past;
-            if (kept || records == most) {
-                record_lines[static_cast<std::size_t>(records)] = r.line;
-            }
-            ++records;
-            // The slot is all NULs yet (past the last it holds anything):
-            // the text alone goes in. An empty text wraps round to a size
-            // beyond the field.
-            if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
-                copy_short(slot, r.text.data(), r.text.size());
-                if (kept) slot += width;
-                continue;
-            }
-            const std::string why =
-                r.fault != nullptr ? r.fault : slot_fault(cmd, r.text, r.stored, slot, r.utf8);
-            if (!why.empty()) {
-                bad.add(line_label(r.line), why);
-                if (records <= most + 1) record_bad[static_cast<std::size_t>(records - 1)] = 1;
-            }
-            if (kept) slot += width;
-        }
-        texts = static_cast<int>(std::min<long>(records, most));
+        if (const std::optional<int> stop = collect_records(cmd, *choice, bad, c)) return *stop;
     } else {
-        slots.resize(args.operands.size() * width);
-        for (std::string_view text : args.operands) {
-            char* slot = slots.data() + static_cast<std::size_t>(texts) * width;
-            ++texts;
-            const std::string why = slot_fault(cmd, text, false, slot);
-            if (!why.empty()) bad.add(quoted(text), why);
-        }
+        collect_operands(cmd, args, bad, c);
     }
-    auto holds = [&](std::int16_t now) {
-        return cmd.prof().data_file + std::string(" holds ") + number_text(now) + " of at most " +
-               number_text(most) + " entries";
-    };
     if (bad.any()) {
-        if (from_input) {
-            // The first record without room is named too, unless it is bad
-            // anyway: the count as it is now, read only for this, says which.
-            std::int16_t now = 0;
-            const bool known = cmd.file().open_for_reading() &&
-                               cmd.file().read_sound_count(now) == read_result::done;
-            cmd.file().close();
-            const auto first = static_cast<long>(known ? std::clamp(most - now, 0, most) : most);
-            if (first < records && record_bad[static_cast<std::size_t>(first)] == 0) {
-                cmd.fail(line_label(record_lines[static_cast<std::size_t>(first)]) +
-                         ": does not fit: " +
-                         (known ? holds(now)
-                                : cmd.prof().data_file + std::string(" holds at most ") +
-                                      number_text(most) + " entries"));
-            }
-        }
+        if (from_input) tell_first_without_room(cmd, c);
         return bad.finish();
     }
-    if (!cmd.open(open_mode::update)) return 1;
-    std::optional<std::int16_t> count = cmd.sound_count();
-    if (!count) return 1;
-    const bool beyond_capacity = records > most;
-    auto full = [&](std::int16_t now) {
-        // Each line is one text: the first that does not fit is named.
-        if (from_input) {
-            const auto first = static_cast<std::size_t>(std::clamp(most - now, 0, texts));
-            return cmd.fail(line_label(record_lines[first]) + ": does not fit: " + holds(now));
-        }
-        return cmd.fail(number_text(texts) + (texts == 1 ? " text does" : " texts do") +
-                        " not fit: " + holds(now));
-    };
-    if (beyond_capacity || texts > most - *count) return full(*count);
-    update_result result = cmd.file().append_all(slots.data(), texts);
-    // Another program added entries meanwhile.
-    if (result == update_result::refused) return full(cmd.file().read_count());
-    return report(cmd, result, 0);
+    return append_collected(cmd, c, from_input);
 }
 
 int run_edit(command& cmd, const command_args& args) {
-    std::optional<int> n = entry_number(cmd, args.operands[0]);
+    std::optional<int> n = operand_number(cmd, args.operands[0]);
     if (!n) return 1;
     char slot[max_slot_width];
     if (!take_text(cmd, args.operands[1], quoted(args.operands[1]), slot)) return 1;
@@ -370,7 +426,7 @@ int run_edit(command& cmd, const command_args& args) {
 }
 
 int run_delete(command& cmd, const command_args& args) {
-    std::optional<int> n = entry_number(cmd, args.operands[0]);
+    std::optional<int> n = operand_number(cmd, args.operands[0]);
     if (!n) return 1;
     if (!cmd.open(open_mode::update)) return 1;
     char confirmed[max_slot_width];
@@ -394,10 +450,19 @@ int run_create(command& cmd, const command_args&) {
     return 0;
 }
 
-int run_repair(command& cmd, const command_args&) {
-    if (!cmd.open(open_mode::update)) return 1;
+int run_repair(command& cmd, const command_args& args) {
+    if (!cmd.open(open_mode::read)) return 1;
     entry_file::mend m;
-    const update_result result = cmd.file().repair(m);
+    const update_result result = cmd.file().repair(m, args.force);
+    if (result == update_result::refused) {
+        std::string why = count_fault(cmd.prof(), m);
+        if (m.slot_without_nul > 0) {
+            why += ", and entry " + number_text(m.slot_without_nul) + " has no NUL in its " +
+                   number_text(cmd.width()) + " bytes";
+        }
+        return cmd.file_error(why + ": this may not be a data file, so nothing was written; " +
+                              forced_repair_hint(cmd.prof()));
+    }
     if (result == update_result::failed && m.added > 0) {
         // The file did change: it is longer, its count as it was.
         return cmd.file_error(number_text(m.added) + " NUL " +
@@ -423,8 +488,8 @@ int run_repair(command& cmd, const command_args&) {
         said("count " + number_text(m.old_count) + " changed to " + number_text(m.new_count));
     }
     if (m.out_of_range && m.new_count > 0) {
-        said("entries deleted long ago may be among them again: see '" +
-             std::string(cmd.prof().program_name) + " list'");
+        said("entries deleted long ago may be among them again; to see them: " +
+             command_as_typed(cmd.prof(), {"list"}));
     }
     const bool shown = out.finish();
     if (result == update_result::unsynced) return report(cmd, result, 0);

@@ -65,6 +65,7 @@ _league_tools() {
             find) words="--format= -i --ignore-case --help" ;;
             add) words="--format= --header --column= --help" ;;
             edit | delete) words="--expect= --help" ;;
+            repair) words="--force --help" ;;
             *) words="--help" ;;
         esac
     fi

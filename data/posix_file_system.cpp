@@ -2,6 +2,7 @@
 #include "data/posix_file_system.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -14,31 +15,113 @@
 
 namespace league {
 
+namespace {
+
+int open_retrying(const char* name, int flags) {
+    int fd = -1;
+    do {
+        fd = ::open(name, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The folder that holds the name, as the kernel judges a link in it.
+std::string folder_of(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    if (slash == nullptr) return ".";
+    if (slash == name) return "/";
+    return {name, static_cast<std::size_t>(slash - name)};
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+// Another user's link in a folder that everyone may write and that keeps
+// its files to their owners is not followed: whoever planted it chose where
+// root's writes go. The kernel's protected_symlinks says the same, but may
+// be off.
+bool posix_file_system::may_follow(const char* name, const struct stat& link) {
+    struct stat folder {};
+    if (::stat(folder_of(name).c_str(), &folder) != 0) return failed(false);
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (!shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid) return true;
+    error_ = shared_link;
+    return false;
+}
+
+// The link is judged, then followed; the file opened must be the one that
+// the same link leads to, or it was swapped in between: then swapped.
+int posix_file_system::open_link(const char* name, int flags) {
+    struct stat link {};
+    if (::lstat(name, &link) != 0) return failed(-1);
+    if (!S_ISLNK(link.st_mode)) {
+        // Links in a loop on the way to the name.
+        error_ = ELOOP;
+        return -1;
+    }
+    if (!may_follow(name, link)) return -1;
+    const int fd = open_retrying(name, flags & ~O_NOFOLLOW);
+    if (fd < 0) {
+        error_ = errno == EISDIR ? not_regular : errno;
+        return -1;
+    }
+    struct stat again {};
+    struct stat target {};
+    struct stat held {};
+    if (::lstat(name, &again) == 0 && same_inode(again, link) && again.st_uid == link.st_uid &&
+        ::stat(name, &target) == 0 && ::fstat(fd, &held) == 0 && same_inode(target, held)) {
+        return fd;
+    }
+    ::close(fd);
+    return swapped;
+}
+
+int posix_file_system::open_name(const char* name, int flags) {
+    constexpr int tries = 3;
+    for (int i = 0; i < tries; ++i) {
+        const int fd = open_retrying(name, flags);
+        if (fd >= 0) return fd;
+        if (errno == EISDIR) {
+            // Said as for any name that is no regular file, whatever the mode.
+            error_ = not_regular;
+            return -1;
+        }
+        // ELOOP: a link at the name. O_EXCL never follows one.
+        if (errno != ELOOP || (flags & O_EXCL) != 0) return failed(-1);
+        const int followed = open_link(name, flags);
+        if (followed != swapped) return followed;
+    }
+    error_ = EAGAIN;
+    return -1;
+}
+
 int posix_file_system::open(const char* name, open_mode mode) {
-    // O_NONBLOCK: a FIFO of that name must not hang the program.
-    int flags = O_CLOEXEC | O_NONBLOCK;
+    // O_NONBLOCK: a FIFO of that name must not hang the program; O_NOCTTY: a
+    // terminal of that name must not become the program's own.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
     switch (mode) {
         case open_mode::read: flags |= O_RDONLY; break;
         // O_EXCL: only a file made here may be removed again.
         case open_mode::create: flags |= O_RDWR | O_CREAT | O_EXCL; break;
         case open_mode::update: flags |= O_RDWR; break;
     }
-    int fd = -1;
-    do {
-        fd = ::open(name, flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno == EISDIR) {
-        // Said as for any name that is no regular file, whatever the mode.
-        error_ = not_regular;
-        return -1;
-    }
-    if (fd < 0) return failed(-1);
+    const int fd = open_name(name, flags);
+    if (fd < 0) return -1;
     // Only a regular file can be a data file: a directory or a device of
-    // that name is treated as missing.
+    // that name is treated as missing. Judged on the handle, before any read.
     struct stat st {};
     const bool stated = ::fstat(fd, &st) == 0;
     if (!stated || !S_ISREG(st.st_mode)) {
         error_ = stated ? not_regular : errno;
+        ::close(fd);
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        error_ = errno;
         ::close(fd);
         return -1;
     }
@@ -95,11 +178,7 @@ bool posix_file_system::sync(int handle, sync_kind kind) {
 }
 
 bool posix_file_system::sync_directory(const char* name) {
-    const char* slash = std::strrchr(name, '/');
-    const std::string directory(name,
-                                slash == nullptr ? 0 : static_cast<std::size_t>(slash - name));
-    const char* path = slash == nullptr ? "." : directory.empty() ? "/" : directory.c_str();
-    int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folder_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return failed(false);
     // EINVAL: a file system that has nothing to sync for a directory.
     bool synced = ::fsync(fd) == 0 || errno == EINVAL;
@@ -116,40 +195,94 @@ std::int64_t now_ms() {
     return std::int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
 }
 
+// The byte that the Windows build locks with LockFileEx. wine, and Samba for
+// its Windows clients, turn that lock into a POSIX record lock on the byte,
+// which flock never sees: both are taken.
+constexpr off_t windows_lock_byte = off_t{1} << 62;
+static_assert(sizeof(off_t) >= 8, "the Windows build's lock byte needs a 64-bit off_t");
+
+// A record lock of the open file description, as flock is: closing another
+// descriptor on the file never drops it, unlike a process's record lock.
+// 0, or errno.
+int record_lock(int fd, short type, bool wait) {
+#ifdef F_OFD_SETLK
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = windows_lock_byte;
+    range.l_len = 1;
+    return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0 ? 0 : errno;
+#else
+    static_cast<void>(fd), static_cast<void>(type), static_cast<void>(wait);
+    return EOPNOTSUPP;
+#endif
+}
+
+// A file system, or a kernel before 3.15 (EINVAL), without such locks:
+// flock alone keeps the programs of this build apart.
+bool no_record_locks(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == EINVAL;
+}
+
 }  // namespace
 
-// flock belongs to the open file, so closing another handle on the same file
-// never drops it, unlike a POSIX record lock.
+// flock first, then the record lock; never a wait for flock while the record
+// lock is held, so that two programs of either build cannot wait for each
+// other. flock belongs to the open file, so closing another handle on the
+// same file never drops it.
 lock_result posix_file_system::lock(int handle, lock_kind kind, int wait_ms) {
     sigset_t stop;
     sigemptyset(&stop);
     for (int sig : {SIGTSTP, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&stop, sig);
     const int how = kind == lock_kind::shared ? LOCK_SH : LOCK_EX;
+    const short record = kind == lock_kind::shared ? F_RDLCK : F_WRLCK;
     const std::int64_t deadline = now_ms() + std::max(wait_ms, 0);
+    // Waiting for ever blocks in the calls, where the signals act; a signal
+    // that comes between the lock and the mask ends a program that has
+    // written nothing yet.
+    const bool block = wait_ms == wait_forever;
     long pause_us = 1000;
-    for (;;) {
-        // Waiting for ever blocks in flock, where the signals act; a signal
-        // that comes between the lock and the mask ends a program that has
-        // written nothing yet.
-        const bool block = wait_ms == wait_forever;
-        int r = ::flock(handle, how | (block ? 0 : LOCK_NB));
-        if (r == 0) {
-            ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
-            return lock_result::held;
-        }
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return failed(lock_result::failed);
+    // Short pauses first: most updates hold the lock for milliseconds.
+    const auto pause = [&] {
         const std::int64_t left = deadline - now_ms();
-        if (left <= 0) return lock_result::busy;
-        // Short pauses first: most updates hold the lock for milliseconds.
-        const long pause = std::min<long>(pause_us, static_cast<long>(left) * 1000);
-        timespec t{pause / 1000000, (pause % 1000000) * 1000};
+        if (left <= 0) return false;
+        const long us = std::min<long>(pause_us, static_cast<long>(left) * 1000);
+        timespec t{us / 1000000, (us % 1000000) * 1000};
         ::nanosleep(&t, nullptr);
         pause_us = std::min(pause_us * 2, 50000L);
+        return true;
+    };
+    bool flocked = false;
+    for (;;) {
+        if (!flocked) {
+            if (::flock(handle, how | (block ? 0 : LOCK_NB)) != 0) {
+                if (errno == EINTR) continue;
+                if (errno != EWOULDBLOCK) return failed(lock_result::failed);
+                if (!pause()) return lock_result::busy;
+                continue;
+            }
+            flocked = true;
+        }
+        const int error = record_lock(handle, record, block);
+        if (error == 0 || no_record_locks(error)) break;
+        if (error == EINTR) continue;
+        if (error != EAGAIN && error != EACCES) {
+            ::flock(handle, LOCK_UN);
+            error_ = error;
+            return lock_result::failed;
+        }
+        if (!pause()) {
+            ::flock(handle, LOCK_UN);
+            return lock_result::busy;
+        }
     }
+    ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
+    return lock_result::held;
 }
 
 void posix_file_system::unlock(int handle) {
+    // In the reverse order of the taking.
+    record_lock(handle, F_UNLCK, false);
     ::flock(handle, LOCK_UN);
     // A Ctrl-Z or a signal that came meanwhile strikes now.
     ::sigprocmask(SIG_SETMASK, &before_lock_, nullptr);
@@ -167,6 +300,9 @@ void identity_of(const struct stat& st, file_identity& id) {
     id.links = static_cast<std::uint64_t>(st.st_nlink);
     id.regular = S_ISREG(st.st_mode);
     id.size = static_cast<std::int64_t>(st.st_size);
+    id.owner = static_cast<std::uint32_t>(st.st_uid);
+    id.group = static_cast<std::uint32_t>(st.st_gid);
+    id.permissions = static_cast<std::uint32_t>(st.st_mode & 0777);
 }
 
 }  // namespace
@@ -194,8 +330,104 @@ bool posix_file_system::remove_if_same(const char* name, int handle) {
     return ::unlink(name) == 0 || failed(false);
 }
 
+int posix_file_system::open_beside(const char* name, const file_identity& like, bool create) {
+    // O_NOFOLLOW: a link planted at the name must not lead the write
+    // elsewhere; O_NOCTTY and O_NONBLOCK: a device or FIFO there must
+    // neither become the terminal nor hang the program.
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    if (create) flags |= O_CREAT | O_EXCL;
+    const auto bits = static_cast<mode_t>(like.permissions & 0666);
+    int fd = -1;
+    do {
+        fd = ::open(name, flags, create ? bits : 0);
+    } while (fd < 0 && errno == EINTR);
+    // A symbolic link is no regular file, whatever it leads to.
+    if (fd < 0 && errno == ELOOP) {
+        error_ = not_regular;
+        return -1;
+    }
+    if (fd < 0) return failed(-1);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        failed(0);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error_ = not_regular;
+        ::close(fd);
+        return -1;
+    }
+    if (create) {
+        // The data file's owner and group where this user may give them;
+        // a group it cannot give gets no access at all.
+        auto mode = static_cast<mode_t>(like.permissions & 0666);
+        if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group)) != 0 &&
+            st.st_gid != static_cast<gid_t>(like.group)) {
+            mode &= ~static_cast<mode_t>(070);
+        }
+        // The umask may have taken bits away; none is added beyond like's.
+        if (::fchmod(fd, mode) != 0) {
+            failed(0);
+            ::unlink(name);
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    const bool owned = st.st_uid == ::geteuid() || st.st_uid == static_cast<uid_t>(like.owner);
+    const bool wider = (st.st_mode & 0777 & ~static_cast<mode_t>(like.permissions)) != 0;
+    if (!owned || wider) {
+        error_ = not_trusted;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool posix_file_system::truncate(int handle, std::int64_t size) {
+    int r = 0;
+    do {
+        r = ::ftruncate(handle, static_cast<off_t>(size));
+    } while (r != 0 && errno == EINTR);
+    return r == 0 || failed(false);
+}
+
+bool posix_file_system::rename_over(const char* from, const char* to) {
+    return ::rename(from, to) == 0 || failed(false);
+}
+
+std::int64_t posix_file_system::now() {
+    return static_cast<std::int64_t>(::time(nullptr));
+}
+
+int posix_file_system::utc_offset(std::int64_t when) {
+    const auto t = static_cast<time_t>(when);
+    struct tm local {};
+    if (::localtime_r(&t, &local) == nullptr) return 0;
+    return static_cast<int>(local.tm_gmtoff);
+}
+
+std::string posix_file_system::user_name() {
+    const uid_t uid = ::geteuid();
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr && *found->pw_name != '\0') {
+        return found->pw_name;
+    }
+    return std::to_string(uid);
+}
+
 std::string posix_file_system::reason(int code) const {
     if (code == not_regular) return "not a regular file";
+    if (code == not_trusted) {
+        return "belongs to another user, or is open to more users than the data file";
+    }
+    if (code == shared_link)
+        return "a symbolic link in a shared folder, owned by another user; not followed";
     return std::strerror(code);
 }
 

@@ -53,6 +53,9 @@ struct profile {
     // As the user types it; the first word of every line on standard error.
     const char* program_name;
     const char* data_file;
+    // True when the user named data_file (-f): a command shown to be typed
+    // again must name it too.
+    bool file_named = false;
     int slot_width;
     int per_line;
     list_format_parts list_format;

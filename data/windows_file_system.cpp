@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -324,6 +325,92 @@ bool windows_file_system::remove_if_same(const char* name, int handle) {
         return false;
     }
     return ::DeleteFileW(wide_name(name).c_str()) != 0 || failed(false);
+}
+
+int windows_file_system::open_beside(const char* name, const file_identity&, bool create) {
+    const std::wstring wide = wide_name(name);
+    if (has_overlong_part(wide)) {
+        fail_with(ERROR_FILENAME_EXCED_RANGE);
+        return -1;
+    }
+    // FILE_FLAG_OPEN_REPARSE_POINT: a link at the name is opened itself, and
+    // then refused, never followed.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int waited_ms = 0;; waited_ms += 100) {
+        h = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          create ? CREATE_NEW : OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION ||
+            waited_ms >= 10000) {
+            break;
+        }
+        ::Sleep(100);
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_ACCESS_DENIED && is_directory(wide)) {
+            fail_with(not_regular);
+            return -1;
+        }
+        fail_with(static_cast<int>(code));
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+    if (!known || ::GetFileType(h) != FILE_TYPE_DISK ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        ::CloseHandle(h);
+        fail_with(not_regular);
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), 0);
+    if (fd < 0) {
+        fail_with(ERROR_TOO_MANY_OPEN_FILES);
+        ::CloseHandle(h);
+    }
+    return fd;
+}
+
+bool windows_file_system::truncate(int handle, std::int64_t size) {
+    FILE_END_OF_FILE_INFO end = {};
+    end.EndOfFile.QuadPart = size;
+    return ::SetFileInformationByHandle(handle_of(handle), FileEndOfFileInfo, &end, sizeof end) !=
+               0 ||
+           failed(false);
+}
+
+bool windows_file_system::rename_over(const char* from, const char* to) {
+    return ::MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+           failed(false);
+}
+
+std::int64_t windows_file_system::now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+int windows_file_system::utc_offset(std::int64_t when) {
+    const auto t = static_cast<__time64_t>(when);
+    struct tm local = {};
+    if (::_localtime64_s(&local, &t) != 0) return 0;
+    // The local time read as if it were UTC, less the time itself.
+    return static_cast<int>(::_mkgmtime64(&local) - t);
+}
+
+std::string windows_file_system::user_name() {
+    wchar_t wide[257];
+    DWORD size = 257;
+    if (::GetUserNameW(wide, &size) == 0 || size <= 1) return "unknown";
+    const int n = static_cast<int>(size - 1);
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, n, nullptr, 0, nullptr, nullptr);
+    std::string name(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, n, name.data(), bytes, nullptr, nullptr);
+    return name;
+}
+
+bool windows_file_system::names_nothing(int code) const {
+    return code == ERROR_FILE_NOT_FOUND;
 }
 
 bool windows_file_system::leads_nowhere(int code) const {

@@ -2,6 +2,7 @@
 // Add and Edit: a new entry after the last, or entry n typed anew, each
 // through field entry and one combined update.
 #include <cstdint>
+#include <string>
 
 #include "data/slot_layout.h"
 #include "dialogue/loop_commands.h"
@@ -15,6 +16,24 @@ constexpr const char* refuse_edit_message =
     "Cannot edit an uninitilized entry, must add it first\n";
 constexpr const char* changed_edit_message =
     "The entry was changed meanwhile and was not replaced\n";
+
+// At a terminal a number is what a person means by it: decimal digits, with
+// blanks around them; 010 is ten. Anything else leaves value as it is.
+read_status read_decimal(console& con, std::int16_t& value) {
+    std::string line;
+    const read_status got = con.read_line(line);
+    if (got != read_status::ok) return got;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) return read_status::no_number;
+    const std::size_t end = line.find_last_not_of(" \t") + 1;
+    long number = 0;
+    for (std::size_t k = first; k < end; ++k) {
+        if (line[k] < '0' || line[k] > '9') return read_status::no_number;
+        if (number <= 32767) number = number * 10 + (line[k] - '0');
+    }
+    value = static_cast<std::int16_t>(number > 32767 ? 32767 : number);
+    return read_status::ok;
+}
 
 }  // namespace
 
@@ -37,7 +56,9 @@ step edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     con.print("Enter the number of the entry to change, 0 to quit\n");
     std::int16_t num_to_edit = 0;
     // A line without a number means 0, never a number from an earlier Edit.
-    if (con.read_number(num_to_edit) == read_status::ended) return step::went_on;
+    const read_status got =
+        con.at_terminal() ? read_decimal(con, num_to_edit) : con.read_number(num_to_edit);
+    if (got == read_status::ended) return step::went_on;
     con.print("\n");
     if (num_to_edit > num_of_entries) {
         con.print(refuse_edit_message);

@@ -12,15 +12,20 @@ void wait_for_any_key(console& con) {
 int check_for_file(const context& ctx) {
     console& con = ctx.con;
     waiting_line waiting(ctx);
-    entry_file fp(ctx.files, ctx.prof, waiting.wait());
+    entry_file fp(ctx.files, ctx.prof, waiting.wait(), ctx.journal);
     if (fp.open_for_reading()) {
         fp.close();
         con.print("File opened and checked out good\n");
         return 0;
     }
     con.print("Cannot open data file.\n");
-    // Only a file that is there but cannot be opened has a reason to tell.
-    if (!fp.name_gone()) tell_file_error(ctx, fp.reason());
+    // A name that stands for something (a file that cannot be read, a folder,
+    // a device) is no missing file: none can be made there.
+    file_identity named;
+    const bool taken = !fp.name_gone() || ctx.files.identify(ctx.prof.data_file, named);
+    if (taken) tell_file_error(ctx, fp.reason());
+    // At a terminal the question would offer to make a file that exists.
+    if (taken && ctx.window != nullptr) return -1;
     const auto ask = [&con] { con.print("Enter 'C' to create a new file or 'X' to exit\n"); };
     for (;;) {
         ask();
@@ -29,7 +34,10 @@ int check_for_file(const context& ctx) {
         ch = upper_case(ch);
         if (ch == 'X' || ch == key_esc) return -1;
         if (ch == 'C') {
-            if (!fp.create_empty()) {
+            // A taken name is refused as it stands, never opened for writing,
+            // and for the reason it could not be read.
+            const bool made = !taken && fp.create_empty();
+            if (!made) {
                 con.print(ctx.prof.create_failure.text);
                 tell_file_error(ctx, fp.reason());
                 if (ctx.prof.create_failure.awaits_key) wait_for_any_key(con);

@@ -11,7 +11,7 @@ namespace league {
 int add_entry(const context& ctx) {
     console& con = ctx.con;
     waiting_line waiting(ctx);
-    entry_file fp(ctx.files, ctx.prof, waiting.wait());
+    entry_file fp(ctx.files, ctx.prof, waiting.wait(), ctx.journal);
     if (!fp.open_for_update()) {
         cannot_read(ctx, read_result::failed, fp);
         return -1;

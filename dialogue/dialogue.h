@@ -33,6 +33,8 @@ struct context {
     const terminal_window* window = nullptr;
     // Null: the lines go nowhere.
     error_lines* errors = nullptr;
+    // Null: no journal is kept.
+    journal_settings* journal = nullptr;
 };
 
 // "FILE: what" on standard error.
@@ -72,7 +74,8 @@ step delete_team(const context& ctx);
 
 // Reads up to field_length(prof) bytes of keys into name (slot_width bytes,
 // NUL filled). False when input ended before the field was finished, or at a
-// terminal when Esc left it: then nothing may be written.
+// terminal when Esc, or Enter in an empty field, left it: then nothing may be
+// written.
 bool field_entry(const context& ctx, char* name);
 
 // Writes out what the user has not yet been shown: false when output has

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Field entry: the template of underscores, then keys into a slot until
 // Enter (or, through a pipe, until the field is full), with Backspace taking
-// back whole characters; at a terminal Esc leaves it and a paste types in
-// its first line.
+// back whole characters; at a terminal Esc or Enter in an empty field leaves
+// it, and a paste types in its first line.
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -70,8 +70,11 @@ bool field_entry(const context& ctx, char* name) {
             if (refused) con.print("\a");
             continue;
         }
-        if (at_terminal && ch == key_esc) {
-            con.print("\n");
+        // Enter in an empty field is a habit, not a wish for an empty entry:
+        // at a terminal it leaves like Esc, and both say so.
+        if (at_terminal &&
+            (ch == key_esc || (i == 0 && (ch == key_enter || ch == key_line_feed)))) {
+            con.print("\nNothing was written.\n");
             return false;
         }
         if (ch == key_enter || ch == key_line_feed) {
@@ -85,14 +88,14 @@ bool field_entry(const context& ctx, char* name) {
                 continue;
             }
             // The whole last character goes, and the cursor back over what
-            // its echo took, erasing nothing.
+            // its echo took; at a terminal its cells show the field again,
+            // so that the screen never shows what will not be stored.
             const std::size_t start = con.last_typed_character({name, i});
             const std::size_t back = con.echo_size({name + start, i - start});
             std::memset(name + start, 0, i - start);
-            const std::size_t taken = i - start;
             i = start;
             for (std::size_t k = 0; k < back; ++k) con.echo("\b");
-            if (at_terminal && back != taken) con.show_free_room(room - i);
+            if (at_terminal) con.show_free_room(room - i);
             continue;
         }
         // A NUL would end the text early in every reader: through a pipe it is

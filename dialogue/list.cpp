@@ -50,7 +50,8 @@ void list_bytes(console& con, const list_layout& l) {
     const char* const flush_at = first + batch;
     char* out = first;
 
-    entry_number number;
+    // "%2i ": two columns at the least.
+    entry_number number(2);
     int left_on_line = per_line;
     const char* const end = l.slots + l.entries * slot_width;
     for (const char* slot = l.slots; slot != end; slot += slot_width) {

@@ -67,7 +67,8 @@ void list_shown(console& con, const list_layout& l, const terminal_window* windo
         fixed_end + 1 + entry_number::half + 1 + field.before.size() + field_width, ' ');
     std::memcpy(gap.data() + field_width, field.after.data(), field.after.size());
     char* const g = gap.data();
-    entry_number number;
+    // "%2i ": two columns at the least.
+    entry_number number(2);
     // An entry's columns besides its number and its text or field.
     const std::size_t frame = 1 + field.before.size() + field.after.size() + 2;
 

@@ -24,8 +24,16 @@ int print_out(int out_fd, error_sink& errors, std::string_view text) {
 }
 
 constexpr const char* encoding_variable = "LEAGUE_ENCODING";
+constexpr const char* undo_variable = "LEAGUE_UNDO";
 
-enum option_id : int { opt_help, opt_version, opt_file, opt_encoding, opt_wait };
+// on, off or empty; nullopt for anything else.
+std::optional<bool> undo_setting(const char* value) {
+    if (value == nullptr || *value == '\0') return true;
+    const std::string_view v(value);
+    if (v == "on") return true;
+    if (v == "off") return false;
+    return std::nullopt;
+}
 
 // A whole number of seconds, 0 to the longest wait, in decimal digits only.
 bool wait_seconds(std::string_view text, int& seconds) {
@@ -40,17 +48,11 @@ bool wait_seconds(std::string_view text, int& seconds) {
     return true;
 }
 
-constexpr option_form program_options[] = {
-    {"help", 'h', false, opt_help}, {"version", 0, false, opt_version},
-    {"file", 'f', true, opt_file},  {"encoding", 0, true, opt_encoding},
-    {"wait", 0, true, opt_wait},
-};
-
 }  // namespace
 
 program_choice parse_program_options(const profile& prof, int argc, char** argv, int out_fd,
                                      error_sink& errors) {
-    program_choice choice{prof, code_page::bytes, default_wait_seconds, 0, std::nullopt};
+    program_choice choice{prof, code_page::bytes, default_wait_seconds, true, 0, std::nullopt};
     // The environment's default, which an --encoding overrides, and which
     // is wrong only when nothing overrides it.
     const char* variable = std::getenv(encoding_variable);
@@ -66,10 +68,17 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
         return usage_error(std::string("unknown encoding '") + variable + "' in " +
                            encoding_variable + " (bytes, cp437 or cp850)");
     };
+    const char* undo = std::getenv(undo_variable);
+    if (const std::optional<bool> on = undo_setting(undo)) {
+        choice.undo = *on;
+    } else {
+        return usage_error(std::string("unknown value '") + undo + "' in " + undo_variable +
+                           " (on or off)");
+    }
     // The dialogue as it always was: no option parsing at all.
     if (argc <= 1) return variable_known ? choice : wrong_variable();
     bool encoding_given = false;
-    option_scan scan(program_options, operand_order::options_first, argc, argv, errors);
+    option_scan scan(program_option_forms, operand_order::options_first, argc, argv, errors);
     for (;;) {
         const option_scan::found f = scan.next();
         if (f == option_scan::found::end) break;
@@ -79,20 +88,25 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
             return choice;
         }
         switch (scan.id()) {
-            case opt_help: choice.done = print_out(out_fd, errors, usage_text(prof)); return choice;
-            case opt_version:
+            case opt_program_help:
+                choice.done = print_out(out_fd, errors, usage_text(prof));
+                return choice;
+            case opt_program_version:
                 choice.done = print_out(out_fd, errors,
                                         std::string(prof.program_name) + " " + version + "\n");
                 return choice;
-            case opt_file: choice.prof.data_file = scan.argument(); break;
-            case opt_encoding:
+            case opt_program_file:
+                choice.prof.data_file = scan.argument();
+                choice.prof.file_named = true;
+                break;
+            case opt_program_encoding:
                 if (!code_page_by_name(scan.argument(), choice.page)) {
                     return usage_error(std::string("unknown encoding '") + scan.argument() +
                                        "' (bytes, cp437 or cp850)");
                 }
                 encoding_given = true;
                 break;
-            case opt_wait:
+            case opt_program_wait:
                 if (!wait_seconds(scan.argument(), choice.wait_seconds)) {
                     return usage_error(std::string("invalid wait '") + scan.argument() +
                                        "' (whole seconds, 0 to " +

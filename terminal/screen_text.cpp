@@ -6,6 +6,7 @@
 
 #include "data/utf8.h"
 #include "terminal/char_width.h"
+#include "terminal/hidden_characters.h"
 #include "terminal/word_tricks.h"
 
 namespace league {
@@ -24,23 +25,6 @@ screen_unit hex_unit(unsigned char b) {
     u.shown_size = 4;
     u.columns = 4;
     return u;
-}
-
-// Characters that change how the text around them is ordered, or that show
-// nothing: an entry holding them can look empty, reversed or like another
-// one. The joiners and variation selectors are not among them: scripts and
-// emoji need those.
-bool hides_text(char32_t c) {
-    return c == 0x061C || c == 0x200B || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF || (c >= 0xE0000 && c <= 0xE007F);
-}
-
-// C1 controls and noncharacters are valid UTF-8 but never text, nor is a
-// character that hides text.
-bool never_text(char32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE ||
-           hides_text(c);
 }
 
 // The bytes of the whole UTF-8 character of more than one byte at the front
@@ -62,7 +46,8 @@ screen_unit screen_text::next_unit(std::string_view text, bool echo, bool from_f
         u.columns = 1;
         return u;
     }
-    if (echo && (b == '\b' || b == '\r' || b == '\n' || b == '\a')) {
+    // A bell echoed is a byte typed, not one the program rings: it shows.
+    if (echo && (b == '\b' || b == '\r' || b == '\n')) {
         u.as_is = true;
         return u;
     }
@@ -151,16 +136,6 @@ std::size_t screen_text::uncut_size(std::string_view kept, std::string_view next
         if (character_at({joined, back + more}, c) > back) return kept.size() - back;
     }
     return kept.size();
-}
-
-std::string shown_typed_text(const screen_text& screen, std::string_view text) {
-    std::string shown;
-    while (!text.empty()) {
-        screen_unit u = screen.next_unit(text, false, false);
-        shown.append(u.as_is ? text.substr(0, u.size) : std::string_view(u.shown, u.shown_size));
-        text.remove_prefix(u.size);
-    }
-    return shown;
 }
 
 }  // namespace league

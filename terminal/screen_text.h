@@ -44,8 +44,8 @@ public:
     }
 
     // The first unit of a non-empty text. An echo keeps the moves of
-    // backspace, carriage return and line feed, and the bell: they show as
-    // themselves and take no column of their own. from_file: the text is a
+    // backspace, carriage return and line feed: they show as themselves and
+    // take no column of their own. from_file: the text is a
     // stored one, in the file's code page if it has one.
     screen_unit next_unit(std::string_view text, bool echo = false, bool from_file = true) const;
 
@@ -71,9 +71,5 @@ private:
     charset charset_;
     code_page page_ = code_page::bytes;
 };
-
-// A text typed in the terminal's charset as the screen shows it, for
-// output that does not go through the console.
-std::string shown_typed_text(const screen_text& screen, std::string_view text);
 
 }  // namespace league

@@ -56,6 +56,7 @@ for p in abbrtool nametool; do
     expect "$p find --format t" "text tsv"
     expect "$p -f x.dat edit 2 Bears --" "--expect= --help"
     expect "$p delete --ex" "--expect="
+    expect "$p repair --" "--force --help"
     expect "$p add --" "--column= --format= --header --help"
     expect "$p add Lions " ""
     expect "$p -f $scratch/season/o" "$scratch/season/old.dat"

@@ -279,7 +279,8 @@ TEST(failed_read, of_the_slots_is_an_error_for_every_command_that_reads_them) {
         kept_errors errors;
         output_file out;
         command_context ctx{prof, files, errors, code_page::bytes, true, -1, out.fd()};
-        EXPECT_EQ(run(ctx, args), 1);
+        // find ends as grep does: 2 when it cannot tell.
+        EXPECT_EQ(run(ctx, args), args[0] == "find" ? 2 : 1);
         EXPECT_GT(files.failed, 0);
         EXPECT_EQ(errors.lines, std::vector<std::string>{"NARROW.DAT: Input/output error"});
         EXPECT_EQ(out.text(), "");
@@ -320,11 +321,19 @@ Commands:
   delete N [--expect TEXT]          remove entry N (the last entry takes its
                                     place), only if it holds TEXT
   find TEXT [-i] [--format=FORMAT]  the entries whose text holds TEXT; -i,
-                                    --ignore-case: in either case
+                                    --ignore-case: in either case;
+                                    status 1 when none does
   check                             report what is wrong with the file
   create                            create an empty file if there is none
-  repair                            make a damaged file's count fit the slots it
-                                    holds, so that no byte is lost
+  repair [--force]                  make a damaged file's count fit the slots it
+                                    holds, so that no byte is lost; --force:
+                                    also where it may be no data file at all
+  undo [N]                          take back the newest change not taken back
+                                    (N of them, newest first), whoever made it
+  redo [N]                          put back the change last taken back (N of
+                                    them)
+  history [--format=FORMAT]         the changes in the journal, newest first,
+                                    those taken back marked
 
 A command's options may stand anywhere among its operands; -- ends them,
 so that a TEXT may start with '-'. Nothing is written unless all input

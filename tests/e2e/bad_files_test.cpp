@@ -11,6 +11,7 @@
 
 #include "data/slot_layout.h"
 #include "tests/support/built_tools.h"
+#include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
@@ -109,6 +110,29 @@ TEST(not_a_data_file, is_missing_and_cannot_be_created_without_a_hang) {
                 EXPECT_EQ(r.output, missing + (create ? failures[i] : ""));
                 EXPECT_EQ(std::filesystem::status(path).type(), kind);
             }
+        }
+    }
+}
+
+// At a terminal such a name is no missing file: the dialogue says it cannot
+// use it and why, and ends without offering to make a file there.
+TEST(not_a_data_file, at_a_terminal_is_told_and_never_offered_for_creation) {
+    for (const not_a_file& n : not_files) {
+        for (const tool& t : tools) {
+            SCOPED_TRACE(std::string(t.prof.data_file) + " " + n.name);
+            test::scratch_dir dir;
+            const std::string path = dir.file(t.prof.data_file);
+            n.make(path);
+            const auto kind = std::filesystem::status(path).type();
+            test::pty_session s(t.path, dir.path());
+            EXPECT_TRUE(s.tty().wait_for("Cannot open data file.\r\n")) << s.tty().screen();
+            // Keys that would answer the question, had it been put.
+            s.tty().type("c");
+            EXPECT_EQ(s.wait_end(), 255);
+            EXPECT_EQ(s.tty().screen().find("Enter 'C'"), std::string::npos) << s.tty().screen();
+            EXPECT_EQ(s.errors(), std::string(t.prof.program_name) + ": " + t.prof.data_file +
+                                      ": not a regular file\n");
+            EXPECT_EQ(std::filesystem::status(path).type(), kind);
         }
     }
 }

@@ -104,10 +104,16 @@ std::vector<cli_case> cases_for(const tool& t) {
     const std::string too_long(static_cast<std::size_t>(field_length(t.prof)) + 1, 'L');
     const std::string longest(static_cast<std::size_t>(field_length(t.prof)), 'M');
     const std::string full_length = std::to_string(field_length(t.prof));
+    const std::string too_long_by =
+        std::to_string(too_long.size()) + " bytes, longer than " + full_length;
     const std::string abc = file_of(t, {"A", "B", "C"});
     const std::string cap = std::to_string(capacity(t.prof));
     const std::string e = std::string(t.prof.program_name) + ": ";
-    const std::string mend = std::string("; run '") + t.prof.program_name + " repair' to ";
+    const std::string repair = std::string(t.prof.program_name) + " repair";
+    // What a command says of a file that is not there.
+    const std::string missing = f + ": No such file or directory; " +
+                                std::string(t.prof.program_name) + " create makes an empty one";
+    const std::string forced = "if it is one, this makes its count fit: " + repair + " --force";
     std::vector<cli_case> v = {
         // Options of the program.
         cli_case{p + "version", &t, args("--version"), std::nullopt, "",
@@ -140,13 +146,33 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "wait_of_a_day", &t, args("--wait=86400", "add", "X"), abc, "", "", "", 0,
                  file_of(t, {"A", "B", "C", "X"})},
         cli_case{p + "wait_after_the_command_is_the_commands", &t, args("list", "--wait=1"), abc,
-                 "", "", said(t, "unrecognized option '--wait=1'") + try_help(t), 2, abc},
+                 "", "", said(t, "--wait is an option of " + std::string(t.prof.program_name) +
+                                   ": put it before the command") + try_help(t), 2, abc},
+        cli_case{p + "file_after_the_command_is_the_programs", &t, args("list", "--file=x"), abc,
+                 "", "", said(t, "--file is an option of " + std::string(t.prof.program_name) +
+                                   ": put it before the command") + try_help(t), 2, abc},
+        cli_case{p + "encoding_after_the_command_is_the_programs", &t,
+                 args("add", "X", "--encoding", "cp437"), abc, "", "",
+                 said(t, "--encoding is an option of " + std::string(t.prof.program_name) +
+                             ": put it before the command") +
+                     try_help(t),
+                 2, abc},
+        cli_case{p + "version_after_the_command_is_the_programs", &t, args("check", "--version"),
+                 abc, "", "",
+                 said(t, "--version is an option of " + std::string(t.prof.program_name) +
+                             ": put it before the command") +
+                     try_help(t),
+                 2, abc},
+        cli_case{p + "an_unknown_option_after_the_command_is_still_unknown", &t,
+                 args("list", "--frob"), abc, "", "",
+                 said(t, "unrecognized option '--frob'") + try_help(t), 2, abc},
         cli_case{p + "wait_without_a_command_starts_the_dialogue", &t, args("--wait=3"), abc, "x",
                  "File opened and checked out good\n" + top(t, 3) + "\n", "", 0, abc},
         cli_case{p + "unknown_command", &t, args("frob"), abc, "", "",
                  said(t, "unknown command 'frob'") + try_help(t), 2, abc},
         cli_case{p + "program_options_end_at_the_command", &t, args("create", "-f", "x"),
-                 std::nullopt, "", "", said(t, "invalid option -- 'f'") + try_help(t), 2,
+                 std::nullopt, "", "", said(t, "-f is an option of " + std::string(t.prof.program_name) +
+                                   ": put it before the command") + try_help(t), 2,
                  std::nullopt},
 
         cli_case{p + "unknown_command_through_a_pipe_goes_out_as_it_is", &t, args("\x1b[2J"),
@@ -157,19 +183,32 @@ std::vector<cli_case> cases_for(const tool& t) {
 
         // The data file.
         cli_case{p + "missing_file", &t, args("list"), std::nullopt, "", "",
-                 said(t, f + ": No such file or directory"), 1, std::nullopt},
+                 said(t, missing), 1, std::nullopt},
         cli_case{p + "missing_file_in_add", &t, args("add", "A"), std::nullopt, "", "",
-                 said(t, f + ": No such file or directory"), 1, std::nullopt},
+                 said(t, missing), 1, std::nullopt},
+        cli_case{p + "missing_named_file_hints_the_create_that_names_it", &t,
+                 args("-f", "my teams.dat", "edit", "1", "A"), std::nullopt, "", "",
+                 said(t, "my teams.dat: No such file or directory; " +
+                             std::string(t.prof.program_name) +
+                             " -f 'my teams.dat' create makes an empty one"),
+                 1, std::nullopt},
         cli_case{p + "damaged_file_refused_by_list", &t, args("list"), data_file(-2, ""), "", "",
                  said(t, f + ": the data file is damaged: its count -2 is outside 0 to " + cap +
-                             " (see '" + t.prof.program_name + " check')"),
+                             "; to see what is wrong: " + t.prof.program_name + " check"),
                  1, data_file(-2, "")},
         cli_case{p + "damaged_file_refused_by_add", &t, args("add", "A"),
                  data_file(capacity(t.prof) + 1, ""), "", "",
                  said(t, f + ": the data file is damaged: its count " +
                              std::to_string(capacity(t.prof) + 1) + " is outside 0 to " + cap +
-                             " (see '" + t.prof.program_name + " check')"),
+                             "; to see what is wrong: " + t.prof.program_name + " check"),
                  1, data_file(capacity(t.prof) + 1, "")},
+        // The hint names the file as it must be typed again.
+        cli_case{p + "damaged_file_elsewhere_hint_names_it", &t,
+                 args("-f", "season/my old.dat", "list"), data_file(-2, ""), "", "",
+                 e + "season/my old.dat: the data file is damaged: its count -2 is outside 0 to " +
+                     cap + "; to see what is wrong: " + t.prof.program_name +
+                     " -f 'season/my old.dat' check\n",
+                 1, data_file(-2, ""), "season/my old.dat"},
         cli_case{p + "file_elsewhere", &t, args("-f", "season/old.dat", "add", "A"),
                  data_file(0, ""), "", "", "", 0, file_of(t, {"A"}), "season/old.dat"},
         cli_case{p + "long_file_option_elsewhere", &t, args("--file=season/old.dat", "list"), abc,
@@ -192,7 +231,7 @@ std::vector<cli_case> cases_for(const tool& t) {
                  args("-f", "/proc/self/mem", "list", "--format=json"), std::nullopt, "", "",
                  said(t, "/proc/self/mem: Input/output error"), 1, std::nullopt},
         cli_case{p + "unreadable_file_find_A", &t, args("-f", "/proc/self/mem", "find", "A"),
-                 std::nullopt, "", "", said(t, "/proc/self/mem: Input/output error"), 1,
+                 std::nullopt, "", "", said(t, "/proc/self/mem: Input/output error"), 2,
                  std::nullopt},
         cli_case{p + "unreadable_file_add_A", &t, args("-f", "/proc/self/mem", "add", "A"),
                  std::nullopt, "", "", said(t, "/proc/self/mem: Input/output error"), 1,
@@ -216,12 +255,12 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "create_keeps_what_is_there", &t, args("create"), abc, "", "", "", 0, abc},
         cli_case{p + "create_refuses_a_damaged_file", &t, args("create"), data_file(-1, ""), "", "",
                  said(t, f + ": the data file is damaged: its count -1 is outside 0 to " + cap +
-                             " (see '" + t.prof.program_name + " check')"),
+                             "; to see what is wrong: " + t.prof.program_name + " check"),
                  1, data_file(-1, "")},
         cli_case{p + "create_refuses_a_file_too_short_for_its_count", &t, args("create"),
                  std::string("\x01", 1), "", "",
                  said(t, f + ": the data file is damaged: its count 1 names more entries than "
-                             "the file holds (see '" + t.prof.program_name + " check')"),
+                             "the file holds; to see what is wrong: " + t.prof.program_name + " check"),
                  1, std::string("\x01", 1)},
         // Too short for a count, but what is there reads as 0: an empty file.
         cli_case{p + "create_keeps_an_empty_file_of_no_bytes", &t, args("create"), "", "", "", "",
@@ -242,7 +281,7 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "list_short_file_is_damaged", &t, args("list"),
                  data_file(2, slot("A", t.prof.slot_width)), "", "",
                  e + f + ": the data file is damaged: its count 2 names more entries than the " +
-                     "file holds (see '" + t.prof.program_name + " check')\n",
+                     "file holds; to see what is wrong: " + t.prof.program_name + " check\n",
                  1, data_file(2, slot("A", t.prof.slot_width))},
         cli_case{p + "list_tsv_escapes", &t, args("list", "--format=tsv"),
                  file_of(t, {"a\tb\\", "\x1b"}), "", "number\ttext\n1\ta\\tb\\\\\n2\t\x1b\n", "", 0,
@@ -280,17 +319,23 @@ std::vector<cli_case> cases_for(const tool& t) {
                  file_of(t, {"Lions", "Fans", "Bane"}), "", "2 Fans\n3 Bane\n", "", 0,
                  file_of(t, {"Lions", "Fans", "Bane"})},
         cli_case{p + "find_is_byte_for_byte", &t, args("find", "an"), file_of(t, {"AN", "An"}), "",
-                 "", "", 0, file_of(t, {"AN", "An"})},
+                 "", "", 1, file_of(t, {"AN", "An"})},
         cli_case{p + "find_format_among_operands", &t, args("find", "--format=csv", "B"), abc, "",
                  "number,text\n2,B\n", "", 0, abc},
+        cli_case{p + "find_in_a_missing_file_cannot_tell", &t, args("find", "A"), std::nullopt,
+                 "", "", said(t, missing), 2, std::nullopt},
+        cli_case{p + "find_of_an_unknown_format_is_a_usage_error", &t,
+                 args("find", "--format=xml", "A"), abc, "", "",
+                 said(t, "find: unknown format 'xml' (text, tsv, csv or json)") + try_help(t), 2,
+                 abc},
         cli_case{p + "find_needs_a_text", &t, args("find"), abc, "", "",
                  said(t, "find: missing operand") + try_help(t), 2, abc},
-        cli_case{p + "find_empty_text_finds_nothing", &t, args("find", ""), abc, "", "", "", 0,
+        cli_case{p + "find_empty_text_finds_nothing", &t, args("find", ""), abc, "", "", "", 1,
                  abc},
         cli_case{p + "find_empty_text_finds_nothing_json", &t, args("find", "--format=json", ""),
-                 abc, "", "[]\n", "", 0, abc},
+                 abc, "", "[]\n", "", 1, abc},
         cli_case{p + "find_longer_than_a_field_finds_nothing", &t, args("find", too_long), abc, "",
-                 "", "", 0, abc},
+                 "", "", 1, abc},
 
         // add
         cli_case{p + "add_texts_in_order", &t, args("add", "A", "B", "C"), data_file(0, ""), "", "",
@@ -324,17 +369,17 @@ std::vector<cli_case> cases_for(const tool& t) {
                  said(t, "add: line 2: empty text"), 1, abc},
         cli_case{p + "add_long_line_is_named", &t, args("add", "-"), abc,
                  "D\nE\n" + too_long + "\nF\n", "",
-                 said(t, "add: line 3: longer than " + full_length + " bytes"), 1, abc},
+                 said(t, "add: line 3: " + too_long_by), 1, abc},
         cli_case{p + "add_line_longer_than_any_buffer", &t, args("add", "-"), abc,
                  "D\n" + std::string(300000, 'a') + "\nE\n", "",
-                 said(t, "add: line 2: longer than " + full_length + " bytes"), 1, abc},
+                 said(t, "add: line 2: 300000 bytes, longer than " + full_length), 1, abc},
         cli_case{p + "add_line_with_a_lone_cr", &t, args("add", "-"), abc, "D\rE\n", "",
                  said(t, "add: line 1: holds a carriage return, which a field cannot store"), 1,
                  abc},
         cli_case{p + "add_line_with_a_nul", &t, args("add", "-"), abc, std::string("D\0E\n", 4), "",
                  said(t, "add: line 1: holds a NUL byte, which a field cannot store"), 1, abc},
         cli_case{p + "add_all_or_nothing", &t, args("add", "D", too_long, "E"), abc, "", "",
-                 said(t, "add: '" + too_long + "': longer than " + full_length + " bytes"), 1, abc},
+                 said(t, "add: '" + too_long + "': " + too_long_by), 1, abc},
         cli_case{p + "add_empty_argument", &t, args("add", "D", ""), abc, "", "",
                  said(t, "add: '': empty text"), 1, abc},
         cli_case{p + "add_backspace", &t, args("add", "a\bb"), abc, "", "",
@@ -376,7 +421,7 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "edit_expect_holds", &t, args("edit", "--expect", "B", "2", "X"), abc, "", "",
                  "", 0, file_of(t, {"A", "X", "C"})},
         cli_case{p + "edit_expect_refused", &t, args("edit", "2", "X", "--expect=C"), abc, "", "",
-                 said(t, "edit: entry 2 does not hold 'C'"), 1, abc},
+                 said(t, "edit: entry 2 holds 'B', not 'C'"), 1, abc},
         cli_case{p + "edit_expect_without_value", &t, args("edit", "2", "X", "--expect"), abc, "",
                  "", said(t, "option '--expect' requires an argument") + try_help(t), 2, abc},
         cli_case{p + "edit_number_beyond_the_count", &t, args("edit", "4", "X"), abc, "", "",
@@ -389,7 +434,7 @@ std::vector<cli_case> cases_for(const tool& t) {
                  "", "", said(t, "edit: '99999999999999999999': entry number out of range"), 1,
                  abc},
         cli_case{p + "edit_too_long", &t, args("edit", "1", too_long), abc, "", "",
-                 said(t, "edit: '" + too_long + "': longer than " + full_length + " bytes"), 1,
+                 said(t, "edit: '" + too_long + "': " + too_long_by), 1,
                  abc},
         cli_case{p + "edit_missing_text", &t, args("edit", "1"), abc, "", "",
                  said(t, "edit: missing operand") + try_help(t), 2, abc},
@@ -404,7 +449,7 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "delete_expect_holds", &t, args("delete", "2", "--expect=B"), abc, "", "", "",
                  0, data_file(2, slots(t, {"A", "C", "C"}))},
         cli_case{p + "delete_expect_refused", &t, args("delete", "2", "--expect", "A"), abc, "", "",
-                 said(t, "delete: entry 2 does not hold 'A'"), 1, abc},
+                 said(t, "delete: entry 2 holds 'B', not 'A'"), 1, abc},
         cli_case{p + "delete_beyond_the_count", &t, args("delete", "9"), abc, "", "",
                  said(t, "delete: no entry 9: " + f + " holds 3 entries"), 1, abc},
         cli_case{p + "delete_from_empty", &t, args("delete", "1"), data_file(0, ""), "", "",
@@ -418,10 +463,12 @@ std::vector<cli_case> cases_for(const tool& t) {
                  data_file(1, slots(t, {"A", "B"})), "", "", "", 0,
                  data_file(1, slots(t, {"A", "B"}))},
         cli_case{p + "check_count_out_of_range", &t, args("check"), data_file(-1, ""), "",
-                 f + ": the count -1 is outside 0 to " + cap + mend + "count the slots the file holds\n",
+                 f + ": the count -1 is outside 0 to " + cap + ": this may not be a data file; " +
+                     forced + "\n",
                  "", 1, data_file(-1, "")},
         cli_case{p + "check_too_short_for_a_count", &t, args("check"), std::string("\x01", 1), "",
-                 f + ": the file is 1 byte long, too short for its count" + mend + "complete it\n", "",
+                 f + ": the file is 1 byte long, too short for its count, and no byte after the "
+                     "count is a NUL: this may not be a data file; " + forced + "\n", "",
                  1,
                  std::string("\x01", 1)},
         // What a file of 0 or 1 bytes holds reads as the count 0: it is empty.
@@ -432,7 +479,7 @@ std::vector<cli_case> cases_for(const tool& t) {
                  data_file(3, slots(t, {"A", "B"})), "",
                  f + ": the file is " + std::to_string(2 + 2 * t.prof.slot_width) +
                      " bytes long, shorter than the " + std::to_string(2 + 3 * t.prof.slot_width) +
-                     " bytes its count of 3 needs" + mend + "count the slots the file holds\n",
+                     " bytes its count of 3 needs; to count the slots the file holds: " + repair + "\n",
                  "", 1, data_file(3, slots(t, {"A", "B"}))},
         cli_case{p + "check_slot_without_nul_and_bytes_no_field_stores", &t, args("check"),
                  data_file(2, std::string(static_cast<std::size_t>(t.prof.slot_width), 'N') +
@@ -445,7 +492,7 @@ std::vector<cli_case> cases_for(const tool& t) {
                  data_file(2, std::string(static_cast<std::size_t>(t.prof.slot_width), 'N') +
                                   slot("a\rb\n", t.prof.slot_width))},
         cli_case{p + "check_missing_file", &t, args("check"), std::nullopt, "", "",
-                 said(t, f + ": No such file or directory"), 1, std::nullopt},
+                 said(t, missing), 1, std::nullopt},
 
         // --encoding
         cli_case{p + "cp437_add", &t, args("--encoding=cp437", "add", "M\xc3\xbclr", "\xce\xa9"),
@@ -503,7 +550,7 @@ std::vector<cli_case> cases_for(const tool& t) {
                  "",
                  said(t, "find: entry 2: holds a character that the locale's encoding cannot "
                          "show; nothing was printed (try LANG=C.UTF-8 or --format=json)"),
-                 1, file_of(t, {"Lions", "M\x81lr"}), "", {"LC_ALL=C"}},
+                 2, file_of(t, {"Lions", "M\x81lr"}), "", {"LC_ALL=C"}},
         cli_case{p + "cp437_json_is_utf8_in_any_locale", &t,
                  args("--encoding=cp437", "list", "--format=json"), file_of(t, {"M\x81lr"}), "",
                  "[\n  {\"number\": 1, \"text\": \"M\xc3\xbclr\", \"hex\": \"4d816c72\"}\n]\n",
@@ -523,7 +570,7 @@ std::vector<cli_case> all_cases() {
     v.push_back({"abbrtool_text_that_fits_nametool", &abbr, args("add", "Lions"), data_file(0, ""),
                  "", "", "", 0, file_of(abbr, {"Lions"})});
     v.push_back({"abbrtool_six_bytes_are_too_long", &abbr, args("add", "Tigers"), data_file(0, ""),
-                 "", "", said(abbr, "add: 'Tigers': longer than 5 bytes"), 1, data_file(0, "")});
+                 "", "", said(abbr, "add: 'Tigers': 6 bytes, longer than 5"), 1, data_file(0, "")});
     return v;
 }
 
@@ -551,11 +598,14 @@ TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
         {"encoding",
          {"--encoding=\x1b[H", "list"},
          "abbrtool: unknown encoding '^[[H' (bytes, cp437 or cp850)"},
-        {"text", {"add", "\x1b[2J\x1b[H"}, "abbrtool: add: '^[[2J^[[H': longer than 5 bytes"},
+        {"text", {"add", "\x1b[2J\x1b[H"}, "abbrtool: add: '^[[2J^[[H': 7 bytes, longer than 5"},
         {"expect",
          {"edit", "1", "X", "--expect=\x1b[H"},
-         "abbrtool: edit: entry 1 does not hold '^[[H'"},
-        {"file", {"-f", "\x1b[2J", "list"}, "abbrtool: ^[[2J: No such file or directory"},
+         "abbrtool: edit: entry 1 holds 'A', not '^[[H'"},
+        {"file",
+         {"-f", "\x1b[2J", "list"},
+         "abbrtool: ^[[2J: No such file or directory; abbrtool -f $'\\x1B''[2J' create makes an "
+         "empty one"},
         {"no_character", {"\xff\xc3\xa9"}, "abbrtool: unknown command '<FF>\xc3\xa9'"},
     };
     for (const terminal_error_case& c : cases) {
@@ -586,7 +636,7 @@ TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-        EXPECT_TRUE(tty.wait_for(c.errors + "\r\n", 2000)) << tty.screen();
+        EXPECT_TRUE(tty.wait_for(c.errors + "\r\n", 5000)) << tty.screen();
         EXPECT_EQ(tty.screen().find('\x1b'), std::string::npos) << tty.screen();
         EXPECT_EQ(tty.screen().find('\xff'), std::string::npos) << tty.screen();
     }

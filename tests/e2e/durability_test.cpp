@@ -38,7 +38,8 @@ std::vector<command_case> commands() {
 }
 
 // The real program, killed just before its Nth write to the data file, for
-// every N until the command gets through.
+// every N until the command gets through; its journal then lets undo take
+// back exactly what the file shows, and nothing when it shows no change.
 TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
     for (const test::tool* t : {&test::abbr, &test::names}) {
         if (!test::loads_preloaded_libraries(t->path)) {
@@ -61,6 +62,9 @@ TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
             test::tool_result r = test::run_tool(program, dir.path(), c.keys, options);
             const std::string state = test::read_file(path);
             EXPECT_TRUE(acceptable(c, state));
+            const test::tool_result undo = test::run_command({program, "undo"}, dir.path(), "");
+            EXPECT_EQ(undo.status, state == c.before ? 1 : 0) << undo.errors;
+            EXPECT_EQ(test::read_file(path), c.before);
             if (r.status == 0) {
                 EXPECT_EQ(state, c.after);
                 break;
@@ -269,8 +273,8 @@ TEST(failed_writes, old_bytes_go_back_once_and_a_torn_entry_ends_the_program) {
                         EXPECT_EQ(r.errors, file_said +
                                                 ": the change was half made: No space left on "
                                                 "device; the last entry, 3, now shows twice, also "
-                                                "as entry 2: run '" +
-                                                t->prof.program_name + " delete 3' to finish it\n");
+                                                "as entry 2; to finish it: " +
+                                                t->prof.program_name + " delete 3\n");
                     }
                     break;
                 case left::old_file:
@@ -305,7 +309,7 @@ TEST(failed_writes, the_last_entry_left_twice_goes_by_the_delete_named) {
         test::tool_result r = test::run_command({t->path, "delete", "2"}, dir.path(), "", options);
         EXPECT_EQ(r.status, 1);
         const std::string named = std::string(t->prof.program_name) + " delete 4";
-        ASSERT_NE(r.errors.find("'" + named + "'"), std::string::npos) << r.errors;
+        ASSERT_NE(r.errors.find("; to finish it: " + named + "\n"), std::string::npos) << r.errors;
         test::tool_result finished = test::run_command({t->path, "delete", "4"}, dir.path(), "");
         EXPECT_EQ(finished.status, 0) << finished.errors;
         // As if the first Delete had gone through: entry 4 in entry 2's place.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
@@ -25,17 +26,12 @@ std::string on_screen(const std::string& printed) {
     return shown;
 }
 
-struct edit_case {
-    const char* name;
+struct edit_case : test::named_case {
     const tool& t;
     std::vector<std::string> texts;
     const char* number;  // as typed, Enter after it
     std::string shown;   // after the number's line: what Edit prints next
 };
-
-void PrintTo(const edit_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class edit_at_a_terminal : public ::testing::TestWithParam<edit_case> {};
 
@@ -79,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         edit_case{"abbrtool_ascii",
                   abbr,
                   {"P", "QRS", "T"},
-                  "0x2",
+                  " 2 ",
                   std::string("Now: QRS\n") + abbr_prompt + field(abbr)},
         // As List shows it: controls in caret notation, hiding characters
         // and broken bytes as <XX>, a letter as it is.

@@ -38,12 +38,15 @@ TEST(hostile_file_name, check_shows_it_in_caret_notation_at_a_terminal) {
     const std::vector<check_case> cases = {
         {"finding_on_standard_output", data_file(-1, ""),
          hostile_shown +
-             ": the count -1 is outside 0 to 10923; run 'abbrtool repair' to count the slots the "
-             "file holds"},
+             ": the count -1 is outside 0 to 10923: this may not be a data file; if it is one, "
+             "this "
+             "makes its count fit: abbrtool -f 'x'$'\\x1B'']0;T'$'\\a''.DAT' repair --force"},
         {"entry_finding", data_file(1, slot("AB\r", abbr.prof.slot_width)),
          hostile_shown + ": entry 1: byte 3 is 0x0d, which no field can store"},
         {"error_on_standard_error", std::nullopt,
-         "abbrtool: " + hostile_shown + ": No such file or directory"},
+         "abbrtool: " + hostile_shown +
+             ": No such file or directory; abbrtool -f 'x'$'\\x1B'']0;T'$'\\a''.DAT' create makes "
+             "an empty one"},
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,6 +26,11 @@ using namespace test;
 
 const tool* const both[] = {&abbr, &names};
 
+// find ends as grep does: 2 when it cannot tell whether anything matched.
+int failed_status(const std::string& command) {
+    return command == "find" ? 2 : 1;
+}
+
 std::string prefix(const tool& t, const std::string& file) {
     return std::string(t.prof.program_name) + ": " + file + ": ";
 }
@@ -91,8 +96,10 @@ TEST(injected_failures, each_sync_stat_and_read_under_the_lock_is_told) {
                     tool_options options;
                     options.preload = WRITE_SHIM_PATH;
                     const std::string report = dir.file("injected");
+                    // The journal's own reads of the file would be counted
+                    // too; what one failing does is the journal's tests'.
                     options.environment = {std::string(k.setting) + "=" + std::to_string(n),
-                                           "LEAGUE_SHIM_REPORT=" + report};
+                                           "LEAGUE_SHIM_REPORT=" + report, "LEAGUE_UNDO=off"};
                     std::vector<std::string> argv = {t->path};
                     argv.insert(argv.end(), u.args.begin(), u.args.end());
                     tool_result r = test::run_command(argv, dir.path(), u.input, options);
@@ -137,7 +144,7 @@ struct bad_file {
 };
 
 std::string see_check(const tool& t) {
-    return std::string(" (see '") + t.prof.program_name + " check')";
+    return std::string("; to see what is wrong: ") + t.prof.program_name + " check";
 }
 
 const bad_file bad_files[] = {
@@ -156,8 +163,9 @@ const bad_file bad_files[] = {
     // "0\n": the count 2608, and a size of 0.
     {"proc_text", "", "/proc/self/oom_score_adj",
      [](const tool& t) {
-         return "the data file is damaged: its count 2608 names more entries than the file holds" +
-                see_check(t);
+         return "the data file is damaged: its count 2608 names more entries than the file " +
+                std::string("holds; to see what is wrong: ") + t.prof.program_name +
+                " -f /proc/self/oom_score_adj check";
      },
      true},
     {"proc_unreadable", "", "/proc/self/mem",
@@ -181,7 +189,7 @@ TEST(bad_files, are_refused_by_every_command_and_the_dialogue) {
                 std::vector<std::string> argv = start;
                 argv.insert(argv.end(), command.begin(), command.end());
                 tool_result r = test::run_command(argv, dir.path(), "");
-                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.status, failed_status(command[0]));
                 EXPECT_EQ(r.output, "");
                 EXPECT_EQ(r.errors, prefix(*t, shown_name) + b.why(*t) + "\n");
                 if (!b.bytes.empty()) {
@@ -229,6 +237,8 @@ struct repair_case {
     std::string (*before)(const tool& t);
     std::string (*said)(const tool& t);  // after "FILE: " on each line
     std::string (*after)(const tool& t);
+    // It may be no data file: refused without --force.
+    bool needs_force = false;
 };
 
 std::string texts(const tool& t, int n) {
@@ -256,18 +266,19 @@ const repair_case repair_cases[] = {
      [](const tool& t) { return data_file(3, texts(t, 2) + slot("Pum", t.prof.slot_width)); }},
     {"negative_count_with_stale_slots", [](const tool& t) { return data_file(-2, texts(t, 3)); },
      [](const tool& t) {
-         return "count -2 changed to 3\nentries deleted long ago may be among them again: see '" +
-                std::string(t.prof.program_name) + " list'\n";
+         return "count -2 changed to 3\nentries deleted long ago may be among them again; to see "
+                "them: " +
+                std::string(t.prof.program_name) + " list\n";
      },
-     [](const tool& t) { return data_file(3, texts(t, 3)); }},
+     [](const tool& t) { return data_file(3, texts(t, 3)); }, true},
     {"count_beyond_capacity",
      [](const tool& t) { return data_file(capacity(t.prof) + 1, texts(t, 2)); },
      [](const tool& t) {
          return "count " + std::to_string(capacity(t.prof) + 1) +
-                " changed to 2\nentries deleted long ago may be among them again: see '" +
-                std::string(t.prof.program_name) + " list'\n";
+                " changed to 2\nentries deleted long ago may be among them again; to see them: " +
+                std::string(t.prof.program_name) + " list\n";
      },
-     [](const tool& t) { return data_file(2, texts(t, 2)); }},
+     [](const tool& t) { return data_file(2, texts(t, 2)); }, true},
     // An empty file that lacks its count's bytes: nothing to mend.
     {"no_bytes", [](const tool&) { return std::string(); },
      [](const tool&) { return std::string(); }, [](const tool&) { return std::string(); }},
@@ -279,7 +290,7 @@ const repair_case repair_cases[] = {
              "1 NUL byte added at the end, so that nothing the file holds is lost\n"
              "count 1 changed to 0\n");
      },
-     [](const tool&) { return data_file(0, ""); }},
+     [](const tool&) { return data_file(0, ""); }, true},
     {"sound_file_with_stale_tail", [](const tool& t) { return data_file(1, texts(t, 3)); },
      [](const tool&) { return std::string(); },
      [](const tool& t) { return data_file(1, texts(t, 3)); }},
@@ -303,7 +314,21 @@ TEST(repair, mends_each_damaged_kind_and_check_then_finds_nothing) {
             scratch_dir dir;
             const std::string path = dir.file(t->prof.data_file);
             write_file(path, c.before(*t));
-            tool_result r = test::run_command({t->path, "repair"}, dir.path(), "");
+            if (c.needs_force) {
+                tool_result refused = test::run_command({t->path, "repair"}, dir.path(), "");
+                EXPECT_EQ(refused.status, 1);
+                EXPECT_EQ(refused.output, "");
+                EXPECT_NE(
+                    refused.errors.find(": this may not be a data file, so nothing was "
+                                        "written; if it is one, this makes its count fit: " +
+                                        std::string(t->prof.program_name) + " repair --force\n"),
+                    std::string::npos)
+                    << refused.errors;
+                EXPECT_EQ(read_file(path), c.before(*t));
+            }
+            std::vector<std::string> argv = {t->path, "repair"};
+            if (c.needs_force) argv.emplace_back("--force");
+            tool_result r = test::run_command(argv, dir.path(), "");
             EXPECT_EQ(r.status, 0) << r.errors;
             EXPECT_EQ(r.output, each_line_after(t->prof.data_file, c.said(*t)));
             EXPECT_EQ(r.errors, "");
@@ -370,7 +395,8 @@ const failed_repair failed_repairs[] = {
 };
 
 TEST(repair, that_fails_midway_says_what_the_file_holds) {
-    if (!strace_installed()) GTEST_SKIP() << "strace is not installed: no call can be failed";
+    if (!strace_installed())
+        GTEST_SKIP() << "strace is not installed (Debian package strace): no call can be failed";
     if (std::string why = test::traced_calls_unseen(); !why.empty()) GTEST_SKIP() << why;
     for (const tool* t : both) {
         const int w = t->prof.slot_width;
@@ -382,8 +408,10 @@ TEST(repair, that_fails_midway_says_what_the_file_holds) {
             write_file(path, before);
             const std::string call(c.inject, std::string_view(c.inject).find(':'));
             tool_result r = test::run_command(
+                // The calls counted are the data file's: no journal.
                 {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                 "-e", "trace=" + call, "-e", std::string("inject=") + c.inject, t->path, "repair"},
+                 "-E", "LEAGUE_UNDO=off", "-e", "trace=" + call, "-e",
+                 std::string("inject=") + c.inject, t->path, "repair"},
                 dir.path(), "");
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.output, each_line_after(t->prof.data_file, c.said(*t)));
@@ -439,7 +467,7 @@ TEST(create, and_every_command_tell_a_directory_is_no_regular_file) {
             std::vector<std::string> argv = {t->path};
             argv.insert(argv.end(), command.begin(), command.end());
             tool_result r = test::run_command(argv, dir.path(), "");
-            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.status, failed_status(command[0]));
             EXPECT_EQ(r.errors, told);
         }
         SCOPED_TRACE(std::string(t->prof.program_name) + " dialogue");
@@ -541,8 +569,43 @@ TEST(unprivileged_user, is_told_the_real_reason) {
     }
 }
 
+// repair reads first: a sound file that it may not write has nothing to
+// mend, and is left as it was with status 0; a damaged one it may not write
+// fails with the reason.
+TEST(unprivileged_user, repair_of_a_read_only_file_writes_only_what_it_must) {
+    if (!setpriv_installed()) {
+        GTEST_SKIP() << "setpriv from util-linux is not installed: nothing runs as another user";
+    }
+    for (const tool* t : both) {
+        SCOPED_TRACE(t->prof.program_name);
+        const program_for_all program(*t);
+        scratch_dir dir;
+        ::chmod(dir.path().c_str(), 0755);
+        const std::string path = dir.file(t->prof.data_file);
+        const std::string sound = data_file(1, texts(*t, 3));
+        write_file(path, sound);
+        ::chmod(path.c_str(), 0644);
+        tool_result r = as_nobody(program, {"repair"}, dir.path(), "");
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(read_file(path), sound);
+
+        const std::string damaged = data_file(5, texts(*t, 2));
+        write_file(path, damaged);
+        r = as_nobody(program, {"repair"}, dir.path(), "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(r.errors,
+                  prefix(*t, t->prof.data_file) + "the change was not made: Permission denied\n");
+        EXPECT_EQ(read_file(path), damaged);
+    }
+}
+
 // The file is made read-only while the dialogue runs: Delete's own open
 // fails, says why, and the run ends with 1, the loop going on meanwhile.
+// The search word typed ahead is read and dropped: as keys, its A would add
+// "rsenal" through the loop's handle, still open for update.
 TEST(unprivileged_user, delete_on_a_file_made_read_only_meanwhile_fails_the_run) {
     if (!setpriv_installed()) {
         GTEST_SKIP() << "setpriv from util-linux is not installed: nothing runs as another user";
@@ -562,12 +625,51 @@ TEST(unprivileged_user, delete_on_a_file_made_read_only_meanwhile_fails_the_run)
                        dir.path());
         ASSERT_TRUE(a.wait_for(t->prof.menu_text));
         ::chmod(path.c_str(), 0444);
-        tool_result r = a.finish("dx");
+        tool_result r = a.finish("dArsenal\nx");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.output, "File opened and checked out good\n" + top(*t, 2) + "\n" +
                                 "Cannot open data file. Check for file existance\n" + top(*t, 2) +
                                 "\n");
         EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) + "Permission denied\n");
+        EXPECT_EQ(read_file(path), before);
+    }
+}
+
+// No descriptor is left for Delete's own handle: the same, told by its
+// reason. Started with its standard streams alone, a limit of 4 leaves the
+// program the loop's handle and no more.
+TEST(descriptor_limit, delete_that_cannot_open_its_handle_drops_the_search_word) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe for each "
+                    "type check): under a limit that stops the program's open it stops too";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (a pipe for each "
+                    "type check): under a limit that stops the program's open it stops too";
+#endif
+#endif
+    for (const tool* t : both) {
+        SCOPED_TRACE(t->prof.program_name);
+        scratch_dir dir;
+        const std::string path = dir.file(t->prof.data_file);
+        const std::string before =
+            data_file(2, slot("Lions", t->prof.slot_width) + slot("Tigers", t->prof.slot_width));
+        write_file(path, before);
+        // One descriptor more and the search runs: the limit is what fails it.
+        tool_options roomy;
+        roomy.descriptor_limit = 5;
+        tool_result searched = test::run_tool(t->path, dir.path(), "dArsenal\nx", roomy);
+        EXPECT_EQ(searched.status, 0) << searched.errors;
+        EXPECT_NE(searched.output.find("Your entry wasn't found\n"), std::string::npos)
+            << searched.output;
+        tool_options tight;
+        tight.descriptor_limit = 4;
+        tool_result r = test::run_tool(t->path, dir.path(), "dArsenal\nx", tight);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, "File opened and checked out good\n" + top(*t, 2) + "\n" +
+                                "Cannot open data file. Check for file existance\n" + top(*t, 2) +
+                                "\n");
+        EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) + "Too many open files\n");
         EXPECT_EQ(read_file(path), before);
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
@@ -56,17 +57,12 @@ void expect_nothing_hidden(const std::string& screen) {
     }
 }
 
-struct listing_case {
-    const char* name;
+struct listing_case : test::named_case {
     std::vector<std::string> arguments;  // the list command, or none for the dialogue's List
     const char* keys;
     // An entry's number and text as the screen shows them.
     std::string (*entry_line)(std::size_t number, const std::string& shown);
 };
-
-void PrintTo(const listing_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class hidden_text_listed : public ::testing::TestWithParam<listing_case> {};
 

@@ -99,7 +99,7 @@ std::vector<format_case> cases_for(const tool& t) {
     const std::string too_long = "add: line 1: longer than " + length + " bytes";
     auto bad_line = [&](int n) {
         return said(t, "add: line " + std::to_string(n) + ": " +
-                           (n % 2 == 0 ? "empty text" : "longer than " + length + " bytes"));
+                           (n % 2 == 0 ? "empty text" : "25 bytes, longer than " + length));
     };
     std::vector<format_case> v = {
         // Lines, as add - always read them.
@@ -137,9 +137,9 @@ std::vector<format_case> cases_for(const tool& t) {
         // csv, as spreadsheets and list write it.
         {p + "spreadsheet_by_the_column_name", &t,
          args("add", "--format=csv", "--column=Team", "-"), empty, spreadsheet, "",
-         t.prof.slot_width == 6 ? said(t, "add: line 2: longer than 5 bytes") +
-                                      said(t, "add: line 3: longer than 5 bytes") +
-                                      said(t, "add: line 4: longer than 5 bytes")
+         t.prof.slot_width == 6 ? said(t, "add: line 2: 8 bytes, longer than 5") +
+                                      said(t, "add: line 3: 12 bytes, longer than 5") +
+                                      said(t, "add: line 4: 8 bytes, longer than 5")
                                 : "",
          t.prof.slot_width == 6 ? 1 : 0,
          t.prof.slot_width == 6 ? empty
@@ -149,14 +149,23 @@ std::vector<format_case> cases_for(const tool& t) {
          file_of(t, {"LIF", "GFC", "SH"})},
         {p + "spreadsheet_header_without_header_is_a_record", &t,
          args("add", "--format=csv", "--column=2", "-"), empty, spreadsheet, "",
-         t.prof.slot_width == 6 ? said(t, "add: line 1: longer than 5 bytes") : "",
+         t.prof.slot_width == 6 ? said(t, "add: line 1: 12 bytes, longer than 5") : "",
          t.prof.slot_width == 6 ? 1 : 0,
          t.prof.slot_width == 6 ? empty : file_of(t, {"Abbreviation", "LIF", "GFC", "SH"})},
         {p + "two_columns_need_a_choice", &t, args("add", "--format=csv", "-"), empty, spreadsheet,
          "", said(t, "add: found 2 columns; choose one with --column") + try_help(t), 2, empty},
         {p + "a_column_the_header_lacks", &t, args("add", "--format=csv", "--column=Name", "-"),
-         empty, spreadsheet, "", said(t, "add: no column 'Name' in the header") + try_help(t), 2,
+         empty, spreadsheet, "", said(t, "add: no column 'Name' in the header: 'Team', 'Abbreviation'") + try_help(t), 2,
          empty},
+        {p + "a_column_name_in_either_case", &t,
+         args("add", "--format=csv", "--column=abbreviation", "-"), empty, spreadsheet, "", "", 0,
+         file_of(t, {"LIF", "GFC", "SH"})},
+        {p + "a_column_name_spelled_exactly_wins_over_its_other_case", &t,
+         args("add", "--format=csv", "--column=a", "-"), empty, "A,a\nx,y\n", "", "", 0,
+         file_of(t, {"y"})},
+        {p + "a_column_name_in_two_cases_neither_as_given", &t,
+         args("add", "--format=csv", "--column=a", "-"), empty, "A,b,A\nx,y,z\n", "",
+         said(t, "add: column 'a' is in the header twice") + try_help(t), 2, empty},
         {p + "columns_count_from_one", &t, args("add", "--format=csv", "--column=0", "-"), empty,
          spreadsheet, "", said(t, "add: --column '0': columns count from 1") + try_help(t), 2,
          empty},
@@ -300,8 +309,8 @@ std::vector<format_case> cases_for(const tool& t) {
          [&] {
              std::string e;
              for (int n = 1; n <= 20; ++n) {
-                 e += said(t, "add: line " + std::to_string(n) + ": longer than " + length +
-                                  " bytes");
+                 e += said(t, "add: line " + std::to_string(n) + ": 25 bytes, longer than " +
+                                  length);
              }
              return e + said(t, "add: and " + std::to_string(capacity(t.prof) + 1703) +
                                     " more bad lines");
@@ -337,7 +346,33 @@ std::vector<format_case> cases_for(const tool& t) {
         {p + "bom_is_for_csv", &t, args("list", "--bom"), file_of(t, {"A"}), "", "",
          said(t, "list: --bom is for --format=csv") + try_help(t), 2, file_of(t, {"A"})},
 
-        // find -i: the C library's case folding under the locale.
+        // find -i: Unicode's simple case folding where the locale is UTF-8;
+        // pieces beyond ASCII that fold into it, and back.
+        {p + "find_ignoring_case_final_sigma_is_sigma", &t, args("find", "-i", "\xCF\x82"),
+         file_of(t, {"\xCE\xA3", "\xCF\x83", "s"}), "", "1 \xCE\xA3\n2 \xCF\x83\n", "", 0,
+         file_of(t, {"\xCE\xA3", "\xCF\x83", "s"})},
+        {p + "find_ignoring_case_long_s_in_ascii_texts", &t, args("find", "-i", "\xC5\xBF"),
+         file_of(t, {"S", "x", "\xC5\xBF", "s"}), "", "1 S\n3 \xC5\xBF\n4 s\n", "", 0,
+         file_of(t, {"S", "x", "\xC5\xBF", "s"})},
+        {p + "find_ignoring_case_kelvin_sign_is_k", &t, args("find", "-i", "k"),
+         file_of(t, {"\xE2\x84\xAA", "K", "x"}), "", "1 \xE2\x84\xAA\n2 K\n", "", 0,
+         file_of(t, {"\xE2\x84\xAA", "K", "x"})},
+        {p + "find_ignoring_case_no_turkic_i", &t, args("find", "-i", "\xC4\xB0"),
+         file_of(t, {"i", "I", "\xC4\xB0", "\xC4\xB1"}), "", "3 \xC4\xB0\n", "", 0,
+         file_of(t, {"i", "I", "\xC4\xB0", "\xC4\xB1"})},
+        {p + "find_ignoring_case_a_stray_byte_only_itself", &t, args("find", "-i", "\xC3"),
+         file_of(t, {"\xC3\xB6", "a\xC3", "\xC3"}), "", "2 a\xC3\n3 \xC3\n", "", 0,
+         file_of(t, {"\xC3\xB6", "a\xC3", "\xC3"})},
+        {p + "find_ignoring_case_in_c_keeps_bytes_beyond_ascii",
+         &t,
+         args("find", "-i", "\xC3\xB6L"),
+         file_of(t, {"K\xC3\xB6l", "K\xC3\x96l", "kol", "\xC3\xB6L"}),
+         "",
+         "1 K\xC3\xB6l\n4 \xC3\xB6L\n",
+         "",
+         0,
+         file_of(t, {"K\xC3\xB6l", "K\xC3\x96l", "kol", "\xC3\xB6L"}),
+         {"LC_ALL=C"}},
         {p + "find_ignoring_case_in_utf8", &t, args("find", "-i", "G\xC3\x96T"),
          file_of(t, {"G\xC3\xB6t", "GOT", "g\xC3\xB6T"}), "", "1 G\xC3\xB6t\n3 g\xC3\xB6T\n", "", 0,
          file_of(t, {"G\xC3\xB6t", "GOT", "g\xC3\xB6T"})},

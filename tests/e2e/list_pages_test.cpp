@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -131,7 +132,7 @@ tmux_screen start(const tool& t, const scratch_dir& dir, int columns, int lines)
 // the last line; each key shows the next 23 rows only, and the last
 // screenful ends the list without a pause.
 TEST(list_in_a_window, pages_300_names_at_24_by_80) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     write_file(dir.file(names.prof.data_file), numbered_file(names, 300, team));
     tmux_screen tty = start(names, dir, 80, 24);
@@ -158,8 +159,7 @@ TEST(list_in_a_window, pages_300_names_at_24_by_80) {
     tty.send_keys("x");
 }
 
-struct window_case {
-    const char* name;
+struct window_case : test::named_case {
     const tool& t;
     int entries;
     std::string (*text)(int);
@@ -167,17 +167,13 @@ struct window_case {
     int per_row;  // what fits in the window, at most the profile's
 };
 
-void PrintTo(const window_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class rows_in_a_window : public ::testing::TestWithParam<window_case> {};
 
 // A row ends before an entry that would wrap; the listing is short enough
 // for one screenful, so no pause.
 TEST_P(rows_in_a_window, end_early_rather_than_wrap) {
     const window_case& c = GetParam();
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     write_file(dir.file(c.t.prof.data_file), numbered_file(c.t, c.entries, c.text));
     tmux_screen tty = start(c.t, dir, c.columns, 24);
@@ -208,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An entry wider than the window stands alone and wraps; the entries
 // around it go on rows of their own.
 TEST(list_in_a_window, entry_wider_than_the_window_stands_alone) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     // 19 bytes that are no text: 76 columns as <FF>.
     write_file(
@@ -232,7 +228,7 @@ TEST(list_in_a_window, entry_wider_than_the_window_stands_alone) {
 
 // A window made smaller at the pause: the next screenful fits the new size.
 TEST(list_in_a_window, follows_a_resize_at_the_pause) {
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     write_file(dir.file(names.prof.data_file), numbered_file(names, 100, team));
     tmux_screen tty = start(names, dir, 80, 24);
@@ -252,17 +248,12 @@ TEST(list_in_a_window, follows_a_resize_at_the_pause) {
 
 // The bytes at the pause, and the keys that stop or go on, at a
 // pseudo-terminal of 5 rows: four rows of the listing, then the prompt.
-struct pause_case {
-    const char* name;
+struct pause_case : test::named_case {
     const tool& t;
     const char* key;
     std::string after;              // what follows the key, up to the menu
     const char* before_erase = "";  // for keys that do not answer
 };
-
-void PrintTo(const pause_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class list_pause : public ::testing::TestWithParam<pause_case> {};
 

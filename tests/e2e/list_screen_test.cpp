@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tmux_screen.h"
@@ -71,26 +72,22 @@ std::vector<std::string> listed_rows(const std::string& program, const char* lan
     return listing_rows(screen, "Select a key");
 }
 
-struct screen_case {
-    const char* name;
+struct screen_case : test::named_case {
     const char* lang;
     const char* installed;  // the locale the case needs on this machine
     const std::vector<std::string>& rows;
 };
-
-void PrintTo(const screen_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class list_screen : public ::testing::TestWithParam<screen_case> {
 protected:
     void check(const std::string& program) {
         const screen_case& c = GetParam();
         if (!tmux_installed()) {
-            GTEST_SKIP() << "tmux is not installed here";
+            GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
         }
         if (std::setlocale(LC_CTYPE, c.installed) == nullptr) {
-            GTEST_SKIP() << "the locale " << c.installed << " is not installed here";
+            GTEST_SKIP() << "the locale " << c.installed
+                         << " is not installed here (Debian package locales, then localedef)";
         }
         static_cast<void>(std::setlocale(LC_CTYPE, "C"));
         std::string screen;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/tmux_screen.h"
@@ -18,17 +19,12 @@ namespace {
 
 using namespace test;
 
-struct agreement_case {
-    const char* name;
+struct agreement_case : test::named_case {
     const tool& t;
     // Of every length up to the field's, empty and full ones at line ends.
     std::vector<std::string> texts;
     std::size_t rows;  // the listing's rows
 };
-
-void PrintTo(const agreement_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // The menu's first words, as a screen keeps them: without trailing blanks.
 std::string menu_line(const tool& t) {
@@ -41,7 +37,7 @@ class list_terminal_and_pipe : public ::testing::TestWithParam<agreement_case> {
 
 TEST_P(list_terminal_and_pipe, show_the_same_rows) {
     const agreement_case& c = GetParam();
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     std::string bytes;
     for (const std::string& text : c.texts) bytes += slot(text, c.t.prof.slot_width);

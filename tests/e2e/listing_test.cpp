@@ -10,22 +10,18 @@
 #include "data/slot_layout.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
 namespace league {
 namespace {
 
-struct listing_case {
-    const char* name;
+struct listing_case : test::named_case {
     const char* path;
     const profile& prof;
     std::size_t pad_to;  // the columns a text is filled to
 };
-
-void PrintTo(const listing_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // Entry n's text: its number, cut or repeated to a length that cycles from
 // empty to the whole slot (no NUL at all).
@@ -94,15 +90,11 @@ TEST_P(full_listing, shows_a_text_at_every_length_before_another_and_last) {
     }
 }
 
-std::string case_name(const ::testing::TestParamInfo<listing_case>& param_info) {
-    return param_info.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     programs, full_listing,
     ::testing::Values(listing_case{"abbrtool", ABBRTOOL_PATH, abbrtool::profile(), 0},
                       listing_case{"nametool", NAMETOOL_PATH, nametool::profile(), 20}),
-    case_name);
+    test::case_name{});
 
 }  // namespace
 }  // namespace league

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -44,7 +45,7 @@ protected:
             argv.insert(argv.end(), {"-i", "en_US", "-f", charmap, dir_->file(name)});
             tool_result r = run_command(argv, "/", "");
             if (r.status == 127) {
-                skip_reason_ = "localedef is not installed";
+                skip_reason_ = "localedef is not installed (Debian package locales)";
                 return;
             }
             if (!std::filesystem::exists(dir_->file(name) + "/LC_CTYPE")) {
@@ -70,15 +71,10 @@ private:
 const std::string utf8_koeln = data_file(1, slot("K\xc3\xb6ln", 20));
 const std::string cp437_koeln = data_file(1, slot("K\x94ln", 20));
 
-struct pipe_case {
-    const char* name;
+struct pipe_case : test::named_case {
     std::vector<std::string> environment;
     bool utf8;  // the locale's charset is UTF-8
 };
-
-void PrintTo(const pipe_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class command_through_a_pipe : public made_locales,
                                public ::testing::WithParamInterface<pipe_case> {};
@@ -120,18 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param_info.param.name);
     });
 
-struct terminal_case {
-    const char* name;
+struct terminal_case : test::named_case {
     const char* lang;
     std::vector<std::string> arguments;
     const std::string& file;
     std::string listed;   // the entry's text as List shows it
     std::size_t columns;  // that it takes
 };
-
-void PrintTo(const terminal_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class dialogue_at_a_terminal : public made_locales,
                                public ::testing::WithParamInterface<terminal_case> {};

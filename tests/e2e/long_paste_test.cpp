@@ -37,7 +37,7 @@ class long_paste : public ::testing::TestWithParam<long_paste_case> {};
 TEST_P(long_paste, gives_its_first_line_only) {
     const long_paste_case& c = GetParam();
     SCOPED_TRACE(c.name);
-    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here";
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed here (Debian package tmux)";
     scratch_dir dir;
     const std::string before =
         data_file(2, slots(names, {"Borussia Dortmund", "Bayern M\xc3\xbcnchen"}));
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Its other lines would fill entry 1 with Q and add "LLORY".
         long_paste_case{"edit_number", "e", "0 to quit",
                         "1\n" + std::string(16000, 'Q') + "\nMALLORY\n", "Now: Borussia Dortmund",
-                        "\x1b", "___________________"},
+                        "\x1b", "Nothing was written."},
         // Its other lines would answer the question with Y.
         long_paste_case{"delete_word", "d", "search the database for", "Bayern\n" + lines_of_y(200),
                         "the team you're looking for?", "nn", "Your entry wasn't found"}),

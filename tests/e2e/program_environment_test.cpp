@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/named_cases.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -58,8 +59,7 @@ std::optional<std::string> settings_shown(const std::string& text) {
 using runner = std::function<std::string(const std::string& script, const std::string& directory,
                                          const std::vector<std::string>& settings)>;
 
-struct runner_case {
-    const char* name;
+struct runner_case : test::named_case {
     runner run;
     bool needs_tmux = false;
 };
@@ -114,10 +114,6 @@ struct settings_case {
     std::string shown;
 };
 
-void PrintTo(const runner_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 std::string runner_name(const ::testing::TestParamInfo<runner_case>& info) {
     return std::string(info.param.name);
 }
@@ -150,7 +146,8 @@ private:
 
 TEST_P(program_environment, holds_no_locale_but_the_tests_own) {
     const runner_case& c = GetParam();
-    if (c.needs_tmux && !test::tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    if (c.needs_tmux && !test::tmux_installed())
+        GTEST_SKIP() << "tmux is not installed (Debian package tmux)";
     scratch_dir dir;
     const std::string script = dir.file("show-settings");
     test::write_file(script, show_settings);

@@ -17,6 +17,7 @@
 #include "data/slot_layout.h"
 #include "programs/abbrtool/profile.h"
 #include "programs/nametool/profile.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
@@ -24,6 +25,10 @@ namespace league {
 namespace {
 
 constexpr int budget = 10;
+// An update also reads the whole file once for its fingerprint, writes its
+// record into the journal, and looks up the user's name (the C library reads
+// nsswitch.conf and passwd for it).
+constexpr int journal_budget = 5;
 
 // The strace to count with; when there is none that can trace here, an
 // empty path and why not.
@@ -48,7 +53,7 @@ tracer find_strace() {
         return {"", candidate + " cannot trace here (status " + std::to_string(trial.status) +
                         "): " + trial.errors};
     }
-    return {"", "strace is not installed"};
+    return {"", "strace is not installed (Debian package strace)"};
 }
 
 bool is_read_or_write(std::string_view call) {
@@ -115,17 +120,12 @@ traced_run trace(const std::string& strace, const tool& t, const std::string& da
     return {calls_after_open(test::read_file(log), t.prof.data_file), r, test::read_file(path)};
 }
 
-struct command_case {
-    const char* name;
+struct command_case : test::named_case {
     const tool& t;
     std::string input;     // the command, then X; the run without it is "x"
     std::string evidence;  // in the output when the command did its work
     int count_after;       // the data file's count afterwards
 };
-
-void PrintTo(const command_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class syscall_budget : public ::testing::TestWithParam<command_case> {};
 
@@ -148,11 +148,8 @@ TEST_P(syscall_budget, command_on_a_full_file_makes_few_reads_and_writes) {
 
     const int command_calls = with.calls - without.calls;
     EXPECT_GT(command_calls, 0);
-    EXPECT_LE(command_calls, budget);
-}
-
-std::string case_name(const ::testing::TestParamInfo<command_case>& info) {
-    return info.param.name;
+    const bool updates = c.count_after != capacity(c.t.prof);
+    EXPECT_LE(command_calls, budget + (updates ? journal_budget : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Your entry wasn't found\n", 10923},
                       command_case{"nametool_search_finds_nothing", names, "dnone\n x",
                                    "Your entry wasn't found\n", 3277}),
-    case_name);
+    test::case_name{});
 
 // Through pipes nothing depends on the locale, so it is not even read, however
 // the environment names one.

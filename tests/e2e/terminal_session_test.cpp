@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
@@ -91,8 +92,7 @@ step signal(int sig) {
     return {step::send_signal, "", sig};
 }
 
-struct terminal_case {
-    const char* name;
+struct terminal_case : test::named_case {
     const tool& t;
     std::optional<std::string> before;
     std::vector<step> steps;
@@ -103,10 +103,6 @@ struct terminal_case {
     test::session_options options = {};
     int ends_within_ms = 5000;
 };
-
-void PrintTo(const terminal_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::string case_name(const ::testing::TestParamInfo<terminal_case>& info) {
     return info.param.name;
@@ -150,7 +146,7 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
             case step::stopped:
                 ASSERT_TRUE(s.wait_stopped()) << "screen:\n" << visible(tty.screen());
                 EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
-                if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 2000);
+                if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 5000);
                 EXPECT_NE(paste_marking(tty.screen()), "on") << "pastes still marked when stopped";
                 break;
             case step::resumed: s.resume(); break;
@@ -160,7 +156,7 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
     if (c.settings_given_back) {
         EXPECT_EQ(test::describe(tty.settings()), test::describe(before));
         // The wait lets the last output in before the terminal is read.
-        if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 2000);
+        if (paste_marking(tty.screen()) == "on") tty.wait_for("\x1b[?2004l", 5000);
         EXPECT_NE(paste_marking(tty.screen()), "on") << "pastes still marked at the end";
     }
     const std::string screen = without_paste_switches(tty.screen());
@@ -179,6 +175,15 @@ const std::string pqr = data_file(3, slots(abbr, {"P", "Q", "R"}));
 const std::string lions = data_file(2, slots(names, {"Lions", "Tigers"}));
 const std::string controls = data_file(3, slots(names, {"\x1b[2J", "Tab\there", "Caf\xe9"}));
 
+std::string is_it(const std::string& text) {
+    return "Is " + text + " the team you're looking for?: ";
+}
+// The underscores for the bytes still free, the line cleared behind them,
+// the cursor back at their start.
+std::string room(std::size_t free) {
+    return std::string(free, '_') + "\x1b[K" + std::string(free, '\b');
+}
+
 const std::string add_prompt = "Input the league team name \n";
 const std::string edit_ask = "Enter the number of the entry to change, 0 to quit\n";
 const std::string abbr_edit_prompt = "Input the ZOL team name abbreviation\n";
@@ -186,15 +191,17 @@ const std::string abbr_edit_prompt = "Input the ZOL team name abbreviation\n";
 INSTANTIATE_TEST_SUITE_P(
     keys_and_lines, terminal_session,
     ::testing::Values(
-        terminal_case{"create_with_one_key_and_backspace_sent_as_del",
-                      names,
-                      std::nullopt,
-                      {shows("Enter 'C' to create a new file or 'X' to exit\n"), in_mode("keys"),
-                       keys("c"), shows(top(names, 0)), keys("a"), shows(add_prompt + field(names)),
-                       keys("PQR\x7f\x7f\r"), then("PQR\b\b\r\n" + top(names, 1)), keys("x")},
-                      data_file(1, slot("P", 20)),
-                      0,
-                      "\x7f"},
+        terminal_case{
+            "create_with_one_key_and_backspace_sent_as_del",
+            names,
+            std::nullopt,
+            {shows("Enter 'C' to create a new file or 'X' to exit\n"), in_mode("keys"), keys("c"),
+             shows(top(names, 0)), keys("a"), shows(add_prompt + field(names)),
+             keys("PQR\x7f\x7f\r"),
+             then("PQR\b" + room(17) + "\b" + room(18) + "\r\n" + top(names, 1)), keys("x")},
+            data_file(1, slot("P", 20)),
+            0,
+            "\x7f"},
         terminal_case{"enter_and_cursor_and_function_keys_at_the_menu",
                       abbr,
                       pqr,
@@ -246,8 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
             abbr,
             pqr,
             {shows(top(abbr, 3)), keys("d"), shows("search the database for"), in_mode("lines"),
-             keys("RR\x18Q rest\r"), shows("Is Q the team you're looking for?: "), in_mode("keys"),
-             keys("y"), then("y\n" + top(abbr, 2)), keys("x")},
+             keys("RR\x18Q\r"), shows("Is Q the team you're looking for?: "), in_mode("keys"),
+             keys("y"), then("y\nRemoved Q. Entry 3, R, is now number 2.\n" + top(abbr, 2)),
+             keys("x")},
             data_file(2, slots(abbr, {"P", "R", "R"})),
             0}),
     case_name);
@@ -330,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       true,
                       {.as_job = true}}),
-    case_name);
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     safe_output, terminal_session,
@@ -347,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
         controls,
         0,
         "\x1b\t"}),
-    case_name);
+    test::case_name{});
 
 const std::string accented =
     data_file(2, slots(names, {"X\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "Lions"}));
@@ -408,19 +416,23 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             true,
             {.lang = "C.UTF-8", .without_iutf8 = true}},
-        terminal_case{"delete_word_keeps_the_whole_characters_that_fit",
+        terminal_case{"delete_text_of_two_byte_characters",
                       names,
                       accented,
                       {shows(top(names, 2)), keys("d"), shows("search the database for"),
-                       keys("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\r"),
+                       keys("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\r"),
                        shows("Is X\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9 the team you're looking for?: "),
-                       keys("y"), then("y\n" + top(names, 1)), keys("x")},
+                       keys("y"),
+                       then("y\nRemoved X\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9. Entry 2, Lions, is now "
+                            "number 1.\n" +
+                            top(names, 1)),
+                       keys("x")},
                       data_file(1, slots(names, {"Lions", "Lions"})),
                       0,
                       "",
                       true,
                       in_utf8}),
-    case_name);
+    test::case_name{});
 
 // With a code page, a UTF-8 terminal shows and takes the file's texts as
 // characters, one byte each in the file.
@@ -498,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             true,
             {.arguments = {"--encoding=cp437"}, .environment = {"LANG=C"}}}),
-    case_name);
+    test::case_name{});
 
 // Keyboard habits at a terminal: a paste, a full field, Esc, Alt and Ctrl
 // keys add no junk, remove no team and do not leave the program.
@@ -518,15 +530,6 @@ const std::string search_ask =
     "Type in a string of characters for the system to search the database for\r\n";
 const std::string not_found = "Your entry wasn't found\n";
 const std::string create_ask = "Enter 'C' to create a new file or 'X' to exit\n";
-
-std::string is_it(const std::string& text) {
-    return "Is " + text + " the team you're looking for?: ";
-}
-// The underscores for the bytes still free, the line cleared behind them,
-// the cursor back at their start.
-std::string room(std::size_t free) {
-    return std::string(free, '_') + "\x1b[K" + std::string(free, '\b');
-}
 
 INSTANTIATE_TEST_SUITE_P(
     pastes, terminal_session,
@@ -624,7 +627,7 @@ INSTANTIATE_TEST_SUITE_P(
                       clubs_abbr,
                       0,
                       "\x1b"}),
-    case_name);
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     full_field, terminal_session,
@@ -659,11 +662,12 @@ INSTANTIATE_TEST_SUITE_P(
                       clubs_abbr,
                       {shows(top(abbr, 2)), keys("a"), shows(field(abbr)),
                        keys("Eintracht Braunschweig"), then("Eintr" + std::string(17, '\a')),
-                       keys("\x7fX\r"), then("\bX\r\n" + top(abbr, 3)), keys("x")},
+                       keys("\x7fX\r"), then("\b" + room(1) + "X\r\n" + top(abbr, 3)), keys("x")},
+                      // The erase after Backspace is the program's own
+                      // escape sequence: no byte of the keys to look for.
                       data_file(3, slots(abbr, {"BVB", "FCB", "EintX"})),
-                      0,
-                      "\x1b"}),
-    case_name);
+                      0}),
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     esc_and_alt, terminal_session,
@@ -672,14 +676,14 @@ INSTANTIATE_TEST_SUITE_P(
                       names,
                       clubs,
                       {shows(top(names, 2)), keys("a"), shows(field(names)), keys("PQ"), then("PQ"),
-                       keys("\x1b"), then("\n" + top(names, 2)), keys("x")},
+                       keys("\x1b"), then("\nNothing was written.\n" + top(names, 2)), keys("x")},
                       clubs,
                       0},
         terminal_case{"esc_leaves_add_with_nothing_written_abbr",
                       abbr,
                       clubs_abbr,
                       {shows(top(abbr, 2)), keys("a"), shows(field(abbr)), keys("PQ"), then("PQ"),
-                       keys("\x1b"), then("\n" + top(abbr, 2)), keys("x")},
+                       keys("\x1b"), then("\nNothing was written.\n" + top(abbr, 2)), keys("x")},
                       clubs_abbr,
                       0},
         terminal_case{"esc_leaves_edit_with_the_entry_as_it_was",
@@ -687,7 +691,7 @@ INSTANTIATE_TEST_SUITE_P(
                       clubs,
                       {shows(top(names, 2)), keys("e"), shows(edit_ask), keys("1\r"),
                        shows(add_prompt + field(names)), keys("Z"), then("Z"), keys("\x1b"),
-                       then("\n" + top(names, 2)), keys("x")},
+                       then("\nNothing was written.\n" + top(names, 2)), keys("x")},
                       clubs,
                       0},
         terminal_case{"esc_leaves_edit_with_the_entry_as_it_was_abbr",
@@ -695,7 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
                       clubs_abbr,
                       {shows(top(abbr, 2)), keys("e"), shows(edit_ask), keys("2\r"),
                        shows(abbr_edit_prompt + field(abbr)), keys("Z"), then("Z"), keys("\x1b"),
-                       then("\n" + top(abbr, 2)), keys("x")},
+                       then("\nNothing was written.\n" + top(abbr, 2)), keys("x")},
                       clubs_abbr,
                       0},
         terminal_case{"alt_at_the_menu_does_nothing",
@@ -752,7 +756,7 @@ INSTANTIATE_TEST_SUITE_P(
                        shows(is_it("BVB")), keys("\x1b"), then("\n" + top(abbr, 3)), keys("x")},
                       three_bvbs,
                       0}),
-    case_name);
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     control_keys, terminal_session,
@@ -807,7 +811,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "\xc3\xa9",
                       true,
                       {.lang = "C"}}),
-    case_name);
+    test::case_name{});
 
 INSTANTIATE_TEST_SUITE_P(
     redraw, terminal_session,
@@ -868,13 +872,17 @@ INSTANTIATE_TEST_SUITE_P(
             clubs,
             {shows(top(names, 2)), keys("d"), shows(search_ask), keys("\x1a"), is_stopped(), fg(),
              shows("\n" + search_ask), keys("Dortmund\r"), shows(is_it("Borussia Dortmund")),
-             keys("y"), then("y\n" + top(names, 1)), keys("x")},
+             keys("y"),
+             then("y\nRemoved Borussia Dortmund. Entry 2, Bayern M<C3><BC>nchen, is now number "
+                  "1.\n" +
+                  top(names, 1)),
+             keys("x")},
             data_file(1, slots(names, {"Bayern M\xc3\xbcnchen", "Bayern M\xc3\xbcnchen"})),
             0,
             "",
             true,
             {.as_job = true}}),
-    case_name);
+    test::case_name{});
 
 }  // namespace
 }  // namespace league

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/scratch_dir.h"
 
@@ -24,8 +25,7 @@ std::string on_screen(const std::string& printed) {
     return shown;
 }
 
-struct field_case {
-    const char* name;
+struct field_case : test::named_case {
     const tool& t;
     std::string typed;   // keys as a UTF-8 terminal sends them; DEL is Backspace
     std::string echo;    // what the field shows back, up to the program's line end
@@ -33,16 +33,13 @@ struct field_case {
     std::vector<std::string> arguments = {};
 };
 
-void PrintTo(const field_case& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class typed_field : public ::testing::TestWithParam<field_case> {};
 
 TEST_P(typed_field, stores_whole_characters_and_echoes_them) {
     const field_case& c = GetParam();
     if (std::setlocale(LC_CTYPE, utf8_locale) == nullptr) {
-        GTEST_SKIP() << "the locale " << utf8_locale << " is not installed here";
+        GTEST_SKIP() << "the locale " << utf8_locale
+                     << " is not installed here (Debian package locales, then localedef)";
     }
     static_cast<void>(std::setlocale(LC_CTYPE, "C"));
     scratch_dir dir;
@@ -64,10 +61,6 @@ TEST_P(typed_field, stores_whole_characters_and_echoes_them) {
     EXPECT_EQ(s.wait_end(), 0);
     EXPECT_EQ(read_file(path), data_file(1, slot(c.stored, c.t.prof.slot_width)));
     EXPECT_EQ(s.errors(), "");
-}
-
-std::string case_name(const ::testing::TestParamInfo<field_case>& info) {
-    return info.param.name;
 }
 
 // After a character of more bytes than columns: the underscores for the
@@ -115,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         field_case{"code_page_character_is_one_byte_and_one_backspace",
                    names,
                    "M\xc3\xbc\x7f\xc3\xb6\xe2\x82\xac\r",
-                   "M\xc3\xbc\b\xc3\xb6\a\r",
+                   "M\xc3\xbc\b" + room(18) + "\xc3\xb6\a\r",
                    "M\x94",
                    {"--encoding=cp437"}},
         // U+2028 is valid but no printable character: shown as three <XX>,
@@ -124,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "A<E2><80><A8>" + room(15) + std::string(12, '\b') + room(18) + "\r", "A"},
         field_case{"backspace_on_an_empty_field_stores_nothing", names, "\x7f\xc3\xa9\r",
                    "\b\xc3\xa9" + room(17) + "\r", "\xc3\xa9"}),
-    case_name);
+    test::case_name{});
 
 }  // namespace
 }  // namespace league

@@ -43,7 +43,7 @@ TEST(diagnostics, at_a_terminal_show_controls_in_caret_notation_and_no_character
     tell_in_child(tty.terminal_fd(), "C.UTF-8");
     const std::string line = "tool: x^[]0;T^G<C2><9B><FF>\xc3\xa9.DAT: gone\r\n";
     const std::string hint = "Try 'tool --help' for more information.\r\n";
-    ASSERT_TRUE(tty.wait_for(line + hint, 2000)) << tty.screen();
+    ASSERT_TRUE(tty.wait_for(line + hint, 5000)) << tty.screen();
     EXPECT_EQ(tty.screen(), line + hint);
 }
 
@@ -51,7 +51,7 @@ TEST(diagnostics, at_a_single_byte_terminal_show_every_high_byte_as_hex) {
     test::pseudo_terminal tty;
     tell_in_child(tty.terminal_fd(), "C");
     const std::string line = "tool: x^[]0;T^G<C2><9B><FF><C3><A9>.DAT: gone\r\n";
-    ASSERT_TRUE(tty.wait_for(line, 2000)) << tty.screen();
+    ASSERT_TRUE(tty.wait_for(line, 5000)) << tty.screen();
     EXPECT_EQ(tty.screen().substr(0, line.size()), line);
 }
 

@@ -66,6 +66,14 @@ int output_for(const tool_options& options, const std::string& io) {
         // The shim comes before the sanitizer's runtime in the load order.
         ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
     }
+    if (options.descriptor_limit) {
+        // Only the standard streams: whatever the test holds open would
+        // count against the limit.
+        if (::close_range(3, ~0U, 0) != 0) ::_exit(126);
+        auto limit = static_cast<rlim_t>(*options.descriptor_limit);
+        rlimit rl{limit, limit};
+        if (::setrlimit(RLIMIT_NOFILE, &rl) != 0) ::_exit(126);
+    }
     if (options.file_size_limit) {
         if (::signal(SIGXFSZ, SIG_DFL) == SIG_ERR) ::_exit(126);
         auto limit = static_cast<rlim_t>(*options.file_size_limit);

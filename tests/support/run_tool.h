@@ -26,6 +26,9 @@ struct tool_options {
     // RLIMIT_FSIZE in bytes. SIGXFSZ keeps its default action: the program
     // itself must make the write fail rather than die of it.
     std::optional<long> file_size_limit;
+    // RLIMIT_NOFILE; the program then starts with its standard streams
+    // alone, so that the limit counts its own descriptors only.
+    std::optional<int> descriptor_limit;
     // Preloaded library, e.g. the write shim.
     std::string preload;
     // The program is killed after this long; status then reports SIGKILL.

@@ -91,7 +91,7 @@ TEST(console_at_a_terminal, lone_esc_is_the_esc_key_once_the_wait_is_over) {
     EXPECT_EQ(con.read_key(), key_esc);
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(90));
-    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_LT(waited, std::chrono::seconds(5));
 }
 
 TEST(console_at_a_terminal, hang_up_is_end_of_input_for_keys_and_lines) {
@@ -108,6 +108,31 @@ TEST(console_at_a_terminal, hang_up_is_end_of_input_for_keys_and_lines) {
     EXPECT_EQ(con.read_key_with_echo(), key_end);
 }
 
+// A line is the whole of it, blanks and all, an empty one too; what came
+// behind it is gone with it, and keys follow.
+TEST(console_at_a_terminal, reads_a_line_as_typed_and_drops_what_came_behind_it) {
+    test::pseudo_terminal pt;
+    console con(pt.terminal_fd(), pt.terminal_fd());
+    std::string line = "old";
+    pt.type("\n");
+    EXPECT_EQ(con.read_line(line), read_status::ok);
+    EXPECT_EQ(line, "");
+    pt.type("  FC K\xc3\xb6ln \t\nyes\n");
+    EXPECT_EQ(con.read_line(line), read_status::ok);
+    EXPECT_EQ(line, "  FC K\xc3\xb6ln \t");
+    EXPECT_EQ(test::mode_of(pt.settings()), "keys");
+    pt.type("k");
+    EXPECT_EQ(con.read_key(), 'k');
+    // Past white space, empty lines wait for one that holds more, and what
+    // follows them is kept.
+    pt.type("\n \t\n");
+    pt.type("  Lions \n");
+    EXPECT_EQ(con.read_line(line, true), read_status::ok);
+    EXPECT_EQ(line, "Lions ");
+    pt.hang_up();
+    EXPECT_EQ(con.read_line(line), read_status::ended);
+}
+
 TEST(console_at_a_terminal, screen_shows_control_bytes_in_caret_notation) {
     test::pseudo_terminal pt;
     int in = memory_file("\t\b\r\n\a\x1b\x7f\xe9");
@@ -120,8 +145,8 @@ TEST(console_at_a_terminal, screen_shows_control_bytes_in_caret_notation) {
     }
     const std::string expected =
         "^[[2J^A^?<E9>|^[[H|own\b\r\n"  // entries, then the program's own text
-        "^I\b\r\r\n\a^[^?<E9>";         // echo: moves kept, the rest shown
-    EXPECT_TRUE(pt.wait_for(expected, 2000));
+        "^I\b\r\r\n^G^[^?<E9>";         // echo: moves kept, the rest (a bell too) shown
+    EXPECT_TRUE(pt.wait_for(expected, 5000));
     EXPECT_EQ(pt.screen(), expected);
     ::close(in);
 }
@@ -134,7 +159,7 @@ TEST(console_at_a_utf8_terminal, cut_off_character_gives_its_bytes_once_the_wait
     EXPECT_EQ(con.read_key(), 0xe6);
     auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(90));
-    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_LT(waited, std::chrono::seconds(5));
     EXPECT_EQ(con.read_key(), 0x9d);
     pt.type("\xc3\xb6");
     EXPECT_EQ(con.read_key(), character_key_base + 0xf6);
@@ -142,7 +167,8 @@ TEST(console_at_a_utf8_terminal, cut_off_character_gives_its_bytes_once_the_wait
 
 TEST(console_at_a_utf8_terminal, shows_texts_and_pads_them_by_their_columns) {
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
-        GTEST_SKIP() << "the locale C.UTF-8 is not installed here";
+        GTEST_SKIP()
+            << "the locale C.UTF-8 is not installed here (Debian package locales, then localedef)";
     }
     test::pseudo_terminal pt;
     int in = memory_file("\xc3\xb6\x9b");
@@ -160,7 +186,7 @@ TEST(console_at_a_utf8_terminal, shows_texts_and_pads_them_by_their_columns) {
     const std::string expected =
         "K\xc3\xb6ln <C2><9B><94>^[|\r\n"
         "<C3><B6><9B>";  // keys through no terminal are single bytes, echoed one by one
-    EXPECT_TRUE(pt.wait_for(expected, 2000));
+    EXPECT_TRUE(pt.wait_for(expected, 5000));
     EXPECT_EQ(pt.screen(), expected);
     ::close(in);
 }

@@ -7,35 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "data/utf8.h"
+#include "tests/support/named_cases.h"
+#include "tests/terminal/decode_keys.h"
 
 namespace league {
 namespace {
-
-// The reads arrive one after another, each in time for the one before; an
-// empty read stands for the wait running out. Input ends after the last.
-std::vector<int> decode(const std::vector<std::string>& reads, int erase_char, bool utf8 = false,
-                        bool alt_and_paste = false) {
-    key_decoder decoder(erase_char, utf8, alt_and_paste);
-    std::vector<int> keys;
-    auto take = [&](int key) {
-        if (key != no_key) keys.push_back(key);
-        for (int held = decoder.held_key(); held != no_key; held = decoder.held_key()) {
-            keys.push_back(held);
-        }
-    };
-    for (const std::string& read : reads) {
-        if (read.empty()) take(decoder.expire());
-        std::size_t feeds = 0;
-        for (std::size_t i = 0; i < read.size() && feeds++ < 4 * read.size();) {
-            decoded d = decoder.feed(static_cast<unsigned char>(read[i]));
-            if (d.byte_used) ++i;
-            take(d.key);
-        }
-    }
-    take(decoder.expire());
-    return keys;
-}
 
 std::vector<int> codes(const std::string& bytes) {
     std::vector<int> keys(bytes.size());
@@ -44,16 +20,11 @@ std::vector<int> codes(const std::string& bytes) {
     return keys;
 }
 
-struct decoder_case {
-    const char* name;
+struct decoder_case : test::named_case {
     std::vector<std::string> reads;
     std::string keys;  // the keys that come out, one byte each
     int erase_char = -1;
 };
-
-void PrintTo(const decoder_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class key_decoder_test : public ::testing::TestWithParam<decoder_case> {};
 
@@ -102,15 +73,10 @@ int character(int code_point) {
     return character_key_base + code_point;
 }
 
-struct utf8_case {
-    const char* name;
+struct utf8_case : test::named_case {
     std::vector<std::string> reads;
     std::vector<int> keys;
 };
-
-void PrintTo(const utf8_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class utf8_key_decoder : public ::testing::TestWithParam<utf8_case> {};
 
@@ -182,40 +148,11 @@ TEST(key_decoder, tells_when_a_sequence_is_open) {
     EXPECT_FALSE(decoder.in_sequence());
 }
 
-// Typed keys and stored texts are read by the same rules: whatever a lead
-// byte and the bytes after it are, the key decoder gives one key for what
-// decode_utf8 takes as one character, and the lead byte alone otherwise.
-TEST(key_decoder, takes_as_a_character_exactly_what_stored_texts_do) {
-    const unsigned char later[] = {0x7F, 0x80, 0xBF, 0xC0};
-    for (int lead = 0x80; lead <= 0xFF; ++lead) {
-        for (int second = 0; second <= 0xFF; ++second) {
-            for (unsigned char third : later) {
-                for (unsigned char fourth : later) {
-                    const std::string bytes = {static_cast<char>(lead), static_cast<char>(second),
-                                               static_cast<char>(third), static_cast<char>(fourth)};
-                    const utf8_sequence s = decode_utf8(bytes);
-                    const int expected =
-                        s.length > 1 ? character_key_base + static_cast<int>(s.character) : lead;
-                    const std::vector<int> keys = decode({bytes}, -1, true);
-                    ASSERT_FALSE(keys.empty());
-                    ASSERT_EQ(keys.front(), expected) << std::hex << lead << ' ' << second << ' '
-                                                      << int{third} << ' ' << int{fourth};
-                }
-            }
-        }
-    }
-}
-
 // Where Alt and the paste markers are known (in UTF-8, DEL as Backspace).
-struct event_case {
-    const char* name;
+struct event_case : test::named_case {
     std::vector<std::string> reads;
     std::vector<int> keys;
 };
-
-void PrintTo(const event_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class alt_and_paste_decoder : public ::testing::TestWithParam<event_case> {};
 

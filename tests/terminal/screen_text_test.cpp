@@ -14,6 +14,7 @@
 
 #include "data/utf8.h"
 #include "terminal/locale.h"
+#include "tests/support/named_cases.h"
 
 namespace league {
 namespace {
@@ -37,30 +38,27 @@ private:
 };
 
 std::string missing(const char* name) {
-    return std::string("the locale ") + name + " is not installed here";
+    return std::string("the locale ") + name +
+           " is not installed here (Debian package locales, then localedef)";
 }
 
-std::string shown(const screen_text& screen, std::string_view text, bool echo = false) {
+std::string shown(const screen_text& screen, std::string_view text, bool echo = false,
+                  bool from_file = true) {
     std::string out;
     while (!text.empty()) {
-        screen_unit u = screen.next_unit(text, echo);
+        screen_unit u = screen.next_unit(text, echo, from_file);
         out += u.as_is ? std::string(text.substr(0, u.size)) : std::string(u.shown, u.shown_size);
         text.remove_prefix(u.size);
     }
     return out;
 }
 
-struct shown_case {
-    const char* name;
+struct shown_case : test::named_case {
     const char* locale;
     std::string text;
     std::string shown;
     std::size_t columns;
 };
-
-void PrintTo(const shown_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class text_on_screen : public ::testing::TestWithParam<shown_case> {};
 
@@ -71,10 +69,6 @@ TEST_P(text_on_screen, shows_and_counts_columns) {
     const screen_text screen(current_charset());
     EXPECT_EQ(shown(screen, c.text), c.shown);
     EXPECT_EQ(screen.columns(c.text), c.columns);
-}
-
-std::string case_name(const ::testing::TestParamInfo<shown_case>& info) {
-    return info.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,12 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "A<9B>B", 6},
         shown_case{"c_encoded_c1", plain_c, "\xc2\x9b", "<C2><9B>", 8},
         shown_case{"latin1_is_taken_as_single_byte", latin1, "Caf\xe9\x9b", "Caf<E9><9B>", 11}),
-    case_name);
+    test::case_name{});
 
 TEST(text_on_screen, echo_keeps_the_moves_and_counts_no_column_for_them) {
     const screen_text screen;
-    EXPECT_EQ(shown(screen, "a\b\r\n\a\x1b", true), "a\b\r\n\a^[");
-    EXPECT_EQ(screen.echo_columns("a\a\x1b"), 3U);
+    // A typed bell is no move: it shows, as every other control byte does.
+    EXPECT_EQ(shown(screen, "a\b\r\n\a\x1b", true), "a\b\r\n^G^[");
+    EXPECT_EQ(screen.echo_columns("a\b\r\n\x1b"), 3U);
+    EXPECT_EQ(screen.echo_columns("a\a"), 3U);
     EXPECT_EQ(shown(screen, "a\b\a", false), "a^H^G");
 }
 
@@ -143,17 +139,12 @@ TEST(text_on_screen, file_in_a_code_page_shows_its_characters_at_a_utf8_terminal
     EXPECT_EQ(shown(plain, "M\x81"), "M<81>");
 }
 
-struct typed_case {
-    const char* name;
+struct typed_case : test::named_case {
     const char* locale;
     std::string text;
     std::size_t last_start;  // where Backspace cuts
     std::size_t whole_in_9;  // bytes kept of it in a 9-byte word
 };
-
-void PrintTo(const typed_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class typed_text : public ::testing::TestWithParam<typed_case> {};
 
@@ -193,15 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         typed_case{"c_locale_one_byte_each", plain_c, "K\xc3\xb6\xc3\xa9lnabc", 9, 9}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-struct key_case {
-    const char* name;
+struct key_case : test::named_case {
     std::string bytes;
     bool storable;
 };
-
-void PrintTo(const key_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class storable_key : public ::testing::TestWithParam<key_case> {};
 
@@ -235,15 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
 // byte and cannot be typed; the joiners and variation selectors next to
 // them show as they are, as scripts and emoji need them. Each range by its
 // first and last code point.
-struct hiding_case {
-    const char* name;
+struct hiding_case : test::named_case {
     char32_t code_point;
     bool hides;
 };
-
-void PrintTo(const hiding_case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class hiding_character : public ::testing::TestWithParam<hiding_case> {};
 
@@ -264,7 +245,7 @@ TEST_P(hiding_character, shows_as_its_bytes_and_is_not_stored) {
     if (c.hides) {
         EXPECT_EQ(shown(screen, text), "A" + as_hex + "B");
         EXPECT_EQ(screen.columns(text), 2 + as_hex.size());
-        EXPECT_EQ(shown_typed_text(screen, text), "A" + as_hex + "B");
+        EXPECT_EQ(shown(screen, text, false, false), "A" + as_hex + "B");
     } else {
         EXPECT_EQ(shown(screen, text), text);
         EXPECT_LE(screen.columns(text), 4U);
@@ -345,7 +326,9 @@ struct locale_case {
 TEST(terminal_locale, taken_from_the_environment_with_c_utf8_for_a_missing_utf8_one) {
     {
         ctype_locale probe(utf8);
-        if (!probe.ok()) GTEST_SKIP() << "C.UTF-8 is not installed here";
+        if (!probe.ok())
+            GTEST_SKIP()
+                << "C.UTF-8 is not installed here (Debian package locales, then localedef)";
     }
     const char* missing_utf8 = "xx_XX.UTF-8";
     if (std::setlocale(LC_CTYPE, missing_utf8) != nullptr) {

@@ -71,7 +71,7 @@ TEST(league_list, a_bad_line_in_the_middle_leaves_the_file_untouched_and_is_name
     texts[1206] = "A name far too long for the field";
     tool_result added = run_command({names.path, "add", "-"}, dir.path(), lines_of(texts));
     EXPECT_EQ(added.status, 1);
-    EXPECT_EQ(added.errors, "nametool: add: line 1207: longer than 19 bytes\n");
+    EXPECT_EQ(added.errors, "nametool: add: line 1207: 33 bytes, longer than 19\n");
     EXPECT_EQ(read_file(path), before);
 }
 

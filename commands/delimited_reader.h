@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+// The records of --format=tsv and --format=csv (RFC 4180): fields apart by
+// a separator, tsv's escapes and csv's quotes, and the choice of a column
+// by the first record, which may be a header.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "commands/record.h"
+#include "commands/record_buffer.h"
+#include "commands/slot_scan.h"
+
+namespace league {
+
+// The column, from 1, that name stands for among a header's names, in
+// either case of ASCII letters; 0, with why, when none or two do.
+int column_by_name(const std::vector<std::string_view>& names, std::string_view name,
+                   std::string& why);
+
+class delimited_reader {
+public:
+    // format is tsv or csv.
+    delimited_reader(int fd, record_format format, const column_choice& column);
+
+    next_result next(record& r) {
+        if (quick_ && quick(r)) return next_result::record;
+        return next_slow(r);
+    }
+    const std::string& usage_message() const { return usage_; }
+
+private:
+    // A field of the record being read: in the buffer, or decoded into
+    // decoded_.
+    struct field {
+        std::size_t at;
+        std::size_t size;
+        bool decoded;
+        bool clean;
+    };
+
+    bool quick(record& r);
+    next_result next_slow(record& r);
+    next_result next_delimited(record& r);
+    next_result first_delimited();
+    scan_state scan_record();
+    scan_state scan_csv_quoted(const char*& q, long& lines);
+    void tsv_unescape(std::size_t first, std::size_t size);
+    std::string_view field_text(const field& f) const;
+    // Every field of the first record, which decides the column; after it,
+    // the text's field alone.
+    void add_field(const field& f);
+    // The record scan_record found, as r: its text column, or its fault.
+    void take_column(record& r);
+
+    record_buffer in_;
+    column_choice column_;
+    // What ends a field of the format, and its escape (the separator in
+    // csv, which has none).
+    char separator_;
+    char escape_;
+    // What starts a quoted field: a quote in csv, a NUL in tsv.
+    char quote_;
+    stop_finder stop_;
+    bool stopped_ = false;
+    // quick may be tried: the column is known, nothing ended the reading.
+    bool quick_ = false;
+    long line_ = 1;
+
+    // The record scan_record found.
+    std::vector<field> fields_;
+    int field_count_ = 0;
+    field chosen_{};
+    std::string decoded_;
+    std::size_t record_end_ = 0;
+    long record_lines_ = 0;
+    const char* fault_ = nullptr;
+    bool decided_ = false;
+    int text_column_ = 1;
+    // The fields of the header or the first record, which every record has.
+    int columns_ = 1;
+    bool header_ = false;
+    std::string usage_;
+    std::string column_fault_;
+};
+
+// Inline, in the loop of its caller: it is most of what a record costs.
+// The common record, read in one pass: whole in the buffer, ended by a line
+// end, no field quoted or escaped, no byte that a field cannot store. False,
+// with nothing taken, for any other, which scan_record reads.
+inline bool delimited_reader::quick(record& r) {
+    const char* const base = in_.data.data();
+    const char* const end = base + in_.end;
+    const char* start = base + in_.begin;
+    const char* text = nullptr;
+    std::size_t size = 0;
+    // The stops of 32 bytes at a time, lowest first.
+    const char* block = start;
+    std::uint32_t stops = stop_.in32(block);
+    const char* q = nullptr;
+    for (int column = 1;; ++column) {
+        if (*start == quote_) return false;
+        while (stops == 0) {
+            block += 32;
+            if (block > end) return false;
+            stops = stop_.in32(block);
+        }
+        const char* p = block + std::countr_zero(stops);
+        stops &= stops - 1;
+        const char c = *p;
+        const bool line_end = c == '\n' || (c == '\r' && p[1] == '\n');
+        if (p == end || (!line_end && c != separator_)) return false;
+        if (column == text_column_) {
+            text = start;
+            size = static_cast<std::size_t>(p - start);
+        }
+        if (line_end) {
+            if (column != columns_) return false;
+            q = p + (c == '\r' ? 2 : 1);
+            break;
+        }
+        start = p + 1;
+    }
+    if (text == nullptr) return false;
+    r.text = {text, size};
+    r.stored = false;
+    r.clean = true;
+    r.utf8 = false;
+    r.line = line_++;
+    r.fault = nullptr;
+    in_.begin = static_cast<std::size_t>(q - base);
+    return true;
+}
+
+}  // namespace league

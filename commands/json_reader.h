@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// The records of --format=json: an array of texts, or of objects whose
+// "text" or "hex" member holds one; every other value is read and dropped.
+#pragma once
+
+#include <string>
+
+#include "commands/record.h"
+#include "commands/record_buffer.h"
+
+namespace league {
+
+class json_reader {
+public:
+    explicit json_reader(int fd) : in_(fd) {}
+
+    next_result next(record& r);
+
+private:
+    void skip_space();
+    bool json_string(std::string& out);
+    bool json_skip(int depth);
+    bool json_member_name(std::string& name);
+    bool json_object(record& r);
+    next_result json_fault(record& r, const char* why);
+
+    record_buffer in_;
+    bool stopped_ = false;
+    long line_ = 1;
+    // Where in the array the reading stands.
+    enum class json_at { start, first, item, end } at_ = json_at::start;
+    std::string text_;
+    std::string hex_;
+    std::string bytes_;
+    std::string key_;
+    std::string skipped_;
+    const char* why_ = nullptr;
+};
+
+}  // namespace league

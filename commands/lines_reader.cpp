@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "commands/lines_reader.h"
+
+namespace league {
+
+next_result lines_reader::next_slow(record& r) {
+    r = record{};
+    in_.start();
+    if (stopped_) return in_.failed ? next_result::failed : next_result::end;
+    if (in_.begin == in_.end && !in_.fill()) {
+        return in_.failed ? next_result::failed : next_result::end;
+    }
+    r.line = line_;
+    if (!in_.whole([this] { return scan_line(); })) {
+        r.fault = too_long_fault;
+        stopped_ = true;
+        quick_ = false;
+        return next_result::record;
+    }
+    r.text = {text_, size_};
+    r.clean = clean_;
+    line_ += line_ends_;
+    in_.begin = line_end_;
+    quick_ = true;
+    return next_result::record;
+}
+
+// One line from begin: its text, whether it is clean, and where it ends;
+// more when it does not end within what was read.
+scan_state lines_reader::scan_line() {
+    const char* const base = in_.data.data();
+    const char* const end = base + in_.end;
+    const char* const from = base + in_.begin;
+    bool clean = true;
+    bool escapes = false;
+    const char* q = field_end(stop_, in_, from, '\n', '\n', clean, escapes);
+    if (q == nullptr) return scan_state::more;
+    text_ = from;
+    size_ = static_cast<std::size_t>(q - from);
+    clean_ = clean;
+    line_ends_ = 0;
+    if (q != end) {
+        q += *q == '\r' ? 2 : 1;
+        line_ends_ = 1;
+    }
+    line_end_ = static_cast<std::size_t>(q - base);
+    return scan_state::done;
+}
+
+}  // namespace league
