@@ -114,7 +114,7 @@ step delete_team(const context& ctx) {
             con.print(" the team you're looking for?: ");
         };
         ask();
-        const int answer = read_answer(con, ask);
+        const int answer = read_answer(ctx, ask);
         if (answer == key_end) return step::went_on;
         // At a terminal Esc ends the search: no more questions, nothing
         // removed, no key to wait for.
@@ -147,7 +147,7 @@ step delete_team(const context& ctx) {
     // Also when another program changed or moved the confirmed entry before
     // it could be removed: it is no longer where the user saw it.
     con.print("Your entry wasn't found\n");
-    wait_for_any_key(con);
+    wait_for_any_key(ctx);
     return step::went_on;
 }
 

@@ -92,14 +92,25 @@ bool output_holds(console& con);
 step report_update(const context& ctx, update_result result, const entry_file& fp,
                    const char* refusal, const char* changed = "");
 
+// At a terminal, once a paste of more than one line was dropped: in place
+// of the cursor's line, a line that tells how to add many names at once.
+// The caller then shows what stood on that line again.
+void tell_paste_hint(const context& ctx);
+
 // The next key that answers a question: a paste answers nothing and rings
-// the bell, and after fg ask() puts the question again. Every other key,
-// key_alt and key_end among them, is the caller's to judge.
-template <typename Ask>
-int read_answer(console& con, Ask ask) {
+// the bell (a list pasted gets the hint, then again() puts the question
+// again), and after fg ask() puts it again. Every other key, key_alt and
+// key_end among them, is the caller's to judge.
+template <typename Ask, typename Again>
+int read_answer(const context& ctx, Ask ask, Again again) {
+    console& con = ctx.con;
     for (int key = con.read_key();; key = con.read_key()) {
         if (key == key_paste) {
             con.print("\a");
+            if (con.pasted_more_lines()) {
+                tell_paste_hint(ctx);
+                again();
+            }
         } else if (key == key_resumed) {
             ask();
         } else {
@@ -107,9 +118,13 @@ int read_answer(console& con, Ask ask) {
         }
     }
 }
+template <typename Ask>
+int read_answer(const context& ctx, Ask ask) {
+    return read_answer(ctx, ask, ask);
+}
 
 // Waits for a key, any key; a paste is no key and rings the bell.
-void wait_for_any_key(console& con);
+void wait_for_any_key(const context& ctx);
 
 // What main does; its result is the exit status: -1 when the start-up check
 // gave up or the file could not be used, 1 when an update failed, else 0.

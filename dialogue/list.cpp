@@ -124,7 +124,7 @@ step list(const context& ctx, entry_file& fp) {
             list_bytes<false>(con, layout);
         }
     } else {
-        list_shown(con, layout, ctx.window);
+        list_shown(ctx, layout);
     }
     return step::went_on;
 }

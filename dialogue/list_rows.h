@@ -8,6 +8,7 @@
 
 #include "data/entry_number.h"
 #include "data/profile.h"
+#include "dialogue/dialogue.h"
 #include "terminal/console.h"
 #include "terminal/terminal_window.h"
 
@@ -27,6 +28,6 @@ struct list_layout {
 // window, a row ends early rather than wrap, and List waits after each
 // screenful. Apart from the pipe's loop, so that this one does not weigh on
 // the code made for that.
-void list_shown(console& con, const list_layout& l, const terminal_window* window);
+void list_shown(const context& ctx, const list_layout& l);
 
 }  // namespace league

@@ -36,15 +36,17 @@ constexpr std::string_view erase_line = "\r\x1b[K";
 
 // Waits on the prompt, which it erases again; false when the user stops the
 // list (q or Esc), or has gone.
-bool more_wanted(console& con) {
+bool more_wanted(const context& ctx) {
+    console& con = ctx.con;
     con.print(more_prompt);
     const auto ask = [&con] {
         con.print("\n");
         con.print(more_prompt);
     };
+    const auto again = [&con] { con.print(more_prompt); };
     // Alt does nothing here.
-    int key = read_answer(con, ask);
-    while (key == key_alt) key = read_answer(con, ask);
+    int key = read_answer(ctx, ask, again);
+    while (key == key_alt) key = read_answer(ctx, ask, again);
     con.print(erase_line);
     return key != key_end && key != key_esc && upper_case(key) != 'Q';
 }
@@ -53,7 +55,9 @@ bool more_wanted(console& con) {
 
 // The slots are all read before List is called, so no pause holds up
 // another program.
-void list_shown(console& con, const list_layout& l, const terminal_window* window) {
+void list_shown(const context& ctx, const list_layout& l) {
+    console& con = ctx.con;
+    const terminal_window* const window = ctx.window;
     // Per entry the console gets two texts: the entry's, and the program's
     // own from the end of the last entry's text to the start of this one's:
     //     [the last one's fill][field end]["  "][line end][number][" "][field start][fill]
@@ -96,7 +100,7 @@ void list_shown(console& con, const list_layout& l, const terminal_window* windo
             if (limits.rows != 0 && screen_rows > 0 && screen_rows + rows > limits.rows) {
                 con.print({g + from, fixed_end - from});
                 con.print("\n");
-                if (!more_wanted(con)) {
+                if (!more_wanted(ctx)) {
                     con.print("\n");
                     return;
                 }

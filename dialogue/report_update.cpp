@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialogue/dialogue.h"
+#include "terminal/as_typed.h"
 
 namespace league {
 
@@ -47,6 +48,13 @@ step cannot_read(const context& ctx, read_result result, const entry_file& fp) {
         tell_file_error(ctx, fp.reason());
     }
     return step::file_unusable;
+}
+
+void tell_paste_hint(const context& ctx) {
+    console& con = ctx.con;
+    con.print("\r\x1b[KTo add many names at once: ");
+    con.print(command_as_typed(ctx.prof, {"add", "-"}));
+    con.print(" < names.txt\n");
 }
 
 bool output_holds(console& con) {

@@ -73,6 +73,8 @@ public:
     // as read_key() gives keys; at most paste_room of them.
     static constexpr std::size_t paste_room = console_input::paste_room;
     std::span<const int> pasted() const { return in_.pasted(); }
+    // The last paste held more than its first line: a list, perhaps.
+    bool pasted_more_lines() const { return in_.pasted_more_lines(); }
     // Input and output both at a terminal: keys may be events, and the
     // screen can be drawn on.
     bool at_terminal() const { return out_.at_terminal(); }

@@ -97,9 +97,13 @@ void console_input::take_paste() {
     // Only the first line can be of use; the rest is read to the end marker
     // and dropped.
     pasted_size_ = 0;
+    pasted_more_lines_ = false;
     bool line_end = false;
     for (int key = next_terminal_key(); key != key_paste_end && key != key_end;
          key = next_terminal_key()) {
+        if (line_end && key != key_enter && key != key_line_feed && key != key_resumed) {
+            pasted_more_lines_ = true;
+        }
         if (line_end || key == key_resumed || pasted_size_ == paste_room) continue;
         pasted_[pasted_size_++] = key;
         line_end = key == key_enter || key == key_line_feed;

@@ -43,6 +43,7 @@ public:
     int read_key();
     static constexpr std::size_t paste_room = 256;
     std::span<const int> pasted() const { return {pasted_, pasted_size_}; }
+    bool pasted_more_lines() const { return pasted_more_lines_; }
     read_status read_number(std::int16_t& value);
     read_status read_word(std::span<char> word);
     static constexpr std::size_t line_room = 4096;
@@ -89,6 +90,7 @@ private:
 
     int pasted_[paste_room] = {};
     std::size_t pasted_size_ = 0;
+    bool pasted_more_lines_ = false;
 };
 
 }  // namespace league

@@ -24,6 +24,7 @@ struct screen_step {
     std::string keys;
     // Whole lines of the screen, one after another, that the keys bring
     // up (once more than before them); trailing blanks are not compared.
+    // Empty: the keys show nothing new.
     std::string shows;
     bool paste = false;  // the keys pasted, bracketed, rather than typed
 };
@@ -36,6 +37,11 @@ struct habit_case : named_case {
     int count = -1;                  // their count, if not all are live
     int columns = 80;
     int rows = 24;
+    // Given after the program's name; file: the data file's name when -f
+    // names another.
+    std::vector<std::string> arguments = {};
+    const char* file = nullptr;
+    std::string never_shown = "";  // a line that no step may bring up
 };
 
 std::string file_of(const tool& t, const std::vector<std::string>& texts, int count = -1) {
@@ -68,10 +74,12 @@ TEST_P(habits_at_a_terminal, show_what_the_file_will_hold) {
     const habit_case& c = GetParam();
     if (!tmux_installed()) GTEST_SKIP() << "tmux (Debian package tmux) is not installed here";
     scratch_dir dir;
-    const std::string path = dir.file(c.t.prof.data_file);
+    const std::string path = dir.file(c.file != nullptr ? c.file : c.t.prof.data_file);
     write_file(path, file_of(c.t, c.before));
-    tmux_screen screen({"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8", c.t.path},
-                       dir.path(), c.columns, c.rows);
+    std::vector<std::string> command = {"env",      "-u",           "LC_ALL", "-u",
+                                        "LC_CTYPE", "LANG=C.UTF-8", c.t.path};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    tmux_screen screen(command, dir.path(), c.columns, c.rows);
     ASSERT_EQ(screen.start_errors(), "");
     ASSERT_TRUE(screen.wait_for("e(X)it", 1)) << screen.screen();
     for (const screen_step& st : c.steps) {
@@ -82,12 +90,18 @@ TEST_P(habits_at_a_terminal, show_what_the_file_will_hold) {
         } else {
             screen.send_keys(st.keys);
         }
-        bool shown = false;
-        for (int tries = 0; tries < 250 && !shown; ++tries) {
-            shown = times_shown(screen.capture(), st.shows) > before;
-            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Nothing to wait for: what the next step shows comes after it.
+        if (st.shows.empty()) continue;
+        std::size_t now = before;
+        for (int tries = 0; tries < 250 && now == before; ++tries) {
+            now = times_shown(screen.capture(), st.shows);
+            if (now == before) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ASSERT_TRUE(shown) << "waited for:\n" << st.shows << "\nscreen:\n" << screen.capture();
+        ASSERT_GT(now, before) << "waited for:\n" << st.shows << "\nscreen:\n" << screen.capture();
+        EXPECT_EQ(now, before + 1) << "more than once:\n" << st.shows << "\n" << screen.capture();
+        if (!c.never_shown.empty()) {
+            EXPECT_EQ(times_shown(screen.capture(), c.never_shown), 0U) << screen.capture();
+        }
     }
     // Every change is in the file before the count line that follows it.
     EXPECT_EQ(read_file(path), file_of(c.t, c.after, c.count)) << screen.capture();
@@ -367,6 +381,93 @@ std::vector<habit_case> delete_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(delete_search, habits_at_a_terminal, ::testing::ValuesIn(delete_cases()),
+                         test::case_name{});
+
+std::string hint(const std::string& command) {
+    return "To add many names at once: " + command + " add - < names.txt";
+}
+
+std::string menu_line(const tool& t) {
+    std::string line = t.prof.menu_text;
+    line.erase(line.find_last_not_of('\n') + 1);
+    return line;
+}
+
+std::string lines(int n) {
+    std::string text;
+    for (int k = 1; k <= n; ++k) text += "Team " + std::to_string(k) + "\n";
+    return text;
+}
+
+// A list pasted where it is dropped: one line says how to add it all, once
+// for each paste, with the command as it must be typed.
+std::vector<habit_case> paste_cases() {
+    const std::vector<std::string> clubs = {"Lions", "Tigers"};
+    const std::vector<std::string> abbrs = {"LIO", "TIG"};
+    std::vector<habit_case> all = {
+        {{"nametool_list_pasted_at_the_menu"},
+         names,
+         clubs,
+         {{lines(20), menu_line(names) + "\n" + hint("nametool"), true},
+          {"\r", count_line(2) + "\n" + menu_line(names)}},
+         clubs},
+        {{"abbrtool_each_list_pasted_gets_its_line"},
+         abbr,
+         abbrs,
+         {{lines(3), menu_line(abbr) + "\n" + hint("abbrtool"), true},
+          {lines(2), hint("abbrtool") + "\n" + hint("abbrtool"), true}},
+         abbrs},
+        {{"nametool_first_line_of_a_list_typed_into_the_field"},
+         names,
+         clubs,
+         {{"a", "Input the league team name"},
+          {"Bears\nWolves\n", hint("nametool") + "\nBears______________", true},
+          {"\r", count_line(3)}},
+         {"Lions", "Tigers", "Bears"}},
+        {{"abbrtool_list_pasted_at_the_question"},
+         abbr,
+         abbrs,
+         {{"d", search_ask},
+          {"LIO\r", is_it("LIO", "")},
+          {"y\ny\n", hint("abbrtool") + "\n" + is_it("LIO", ""), true},
+          {"n", not_found}},
+         abbrs},
+        {{"nametool_list_pasted_while_not_found_waits"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"Bears\r", not_found},
+          {"x\ny\n", not_found + "\n" + hint("nametool"), true},
+          {"k", count_line(2)}},
+         clubs},
+        // One line pasted is no list: the bell alone.
+        {{"nametool_one_line_pasted_gets_no_hint"},
+         names,
+         clubs,
+         {{"Bears\n", "", true}, {"\r", count_line(2) + "\n" + menu_line(names)}},
+         clubs,
+         -1,
+         80,
+         24,
+         {},
+         nullptr,
+         hint("nametool")},
+        // The file the user named, quoted as the shell reads it back.
+        {{"nametool_hint_names_the_file"},
+         names,
+         clubs,
+         {{lines(2), menu_line(names) + "\n" + hint("nametool -f 'my teams.dat'"), true}},
+         clubs,
+         -1,
+         80,
+         24,
+         {"-f", "my teams.dat"},
+         "my teams.dat"},
+    };
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(pastes, habits_at_a_terminal, ::testing::ValuesIn(paste_cases()),
                          test::case_name{});
 
 }  // namespace
