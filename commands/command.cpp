@@ -40,7 +40,7 @@ int command::fail(std::string_view what) const {
 }
 
 int command::file_error(std::string_view what) const {
-    ctx_.errors.tell(std::string(ctx_.prof.data_file) + ": " + std::string(what));
+    ctx_.errors.tell(league::file_error(ctx_.prof, what));
     return 1;
 }
 
@@ -76,13 +76,7 @@ bool command::open(open_mode mode) {
 }
 
 int command::damaged(std::int16_t count) const {
-    const std::string see = "; to see what is wrong: " + command_as_typed(ctx_.prof, {"check"});
-    if (count < 0 || count > capacity(ctx_.prof)) {
-        return file_error("the data file is damaged: its count " + number_text(count) +
-                          " is outside 0 to " + number_text(capacity(ctx_.prof)) + see);
-    }
-    return file_error("the data file is damaged: its count " + number_text(count) +
-                      " names more entries than the file holds" + see);
+    return file_error(damaged_file_text(ctx_.prof, count));
 }
 
 int command::cannot_read(read_result result, std::int16_t count) const {

@@ -11,6 +11,7 @@
 
 #include "commands/commands.h"
 #include "data/mend_plan.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -18,16 +19,6 @@ inline std::string number_text(long value) {
     char digits[24];
     auto result = std::to_chars(digits, digits + sizeof digits, value);
     return {digits, result.ptr};
-}
-
-// Piece by piece: GCC 12 at -O3 takes "'" + text for an overlapping copy.
-inline std::string quoted(std::string_view text) {
-    std::string q;
-    q.reserve(text.size() + 2);
-    q += '\'';
-    q += text;
-    q += '\'';
-    return q;
 }
 
 // What is wrong with a damaged file's count, as check and repair say it.

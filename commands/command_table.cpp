@@ -206,7 +206,7 @@ int run_row(const command_row& row, const command_context& ctx, int argc, char**
     for (int i = scan.rest(); i < argc; ++i) args.operands.emplace_back(argv[i]);
     if (args.operands.size() < row.fewest) return cmd.usage("missing operand");
     if (row.most != any && args.operands.size() > row.most) {
-        return cmd.usage("extra operand " + quoted(args.operands[row.most]));
+        return cmd.usage("extra operand " + quote(args.operands[row.most]));
     }
     return row.run(cmd, args);
 }
@@ -252,7 +252,7 @@ int run_command(const command_context& ctx, int argc, char** argv) {
     const auto* row = std::find_if(std::begin(command_table), std::end(command_table),
                                    [name](const command_row& r) { return name == r.name; });
     if (row != std::end(command_table)) return run_row(*row, ctx, argc, argv);
-    ctx.errors.tell("unknown command " + quoted(name));
+    ctx.errors.tell("unknown command " + quote(name));
     ctx.errors.hint_at_help();
     return usage_status;
 }

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "commands/error_sink.h"
 #include "data/code_page.h"
 #include "data/entry_file.h"
 #include "data/profile.h"
+#include "terminal/reporter.h"
 
 namespace league {
 

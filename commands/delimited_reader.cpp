@@ -54,13 +54,13 @@ int column_by_name(const std::vector<std::string_view>& names, std::string_view 
         return static_cast<int>(at - names.begin() + 1);
     }
     if (folds > 1) {
-        why = "column " + quoted(name) + " is in the header twice";
+        why = "column " + quote(name) + " is in the header twice";
         return 0;
     }
-    why = "no column " + quoted(name) + " in the header:";
+    why = "no column " + quote(name) + " in the header:";
     for (std::size_t i = 0; i < names.size(); ++i) {
         why += i == 0 ? " " : ", ";
-        why += quoted(names[i]);
+        why += quote(names[i]);
     }
     return 0;
 }

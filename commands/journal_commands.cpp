@@ -89,7 +89,11 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
 }
 
 std::string two(long v) {
-    return (v < 10 ? "0" : "") + number_text(v);
+    // Appended, not prefixed: mingw's g++ 12 takes the prefix for an
+    // overlapping copy (-Wrestrict) and fails the Windows build.
+    std::string text(v < 10 ? "0" : "");
+    text += number_text(v);
+    return text;
 }
 
 // Local time, ISO 8601 with its offset, to the second.
@@ -127,7 +131,7 @@ std::optional<long> how_many(const command& cmd, const command_args& args, int& 
     const auto r = std::from_chars(n.data(), n.data() + n.size(), value);
     if (n.empty() || n.find_first_not_of("0123456789") != std::string_view::npos ||
         r.ec != std::errc() || value < 1) {
-        status = cmd.usage(quoted(n) + ": not a number of changes (1 or more)");
+        status = cmd.usage(quote(n) + ": not a number of changes (1 or more)");
         return std::nullopt;
     }
     return value;
@@ -230,7 +234,7 @@ int run_history(command& cmd, const command_args& args) {
     const output_format* format =
         args.format == nullptr ? &default_format() : format_by_name(args.format);
     if (format == nullptr) {
-        return cmd.usage("unknown format " + quoted(args.format) + " (" + format_names() + ")");
+        return cmd.usage("unknown format " + quote(args.format) + " (" + format_names() + ")");
     }
     if (!cmd.open(open_mode::read)) return 1;
     journal_contents c;

@@ -31,7 +31,7 @@ const output_format* take_format(const command& cmd, const command_args& args, i
     if (args.format == nullptr) return &default_format();
     const output_format* format = format_by_name(args.format);
     if (format == nullptr) {
-        status = cmd.usage("unknown format " + quoted(args.format) + " (" + format_names() + ")");
+        status = cmd.usage("unknown format " + quote(args.format) + " (" + format_names() + ")");
     }
     return format;
 }
@@ -364,7 +364,7 @@ int run_find(command& cmd, const command_args& args) {
     std::string why;
     std::string piece = cmd.to_stored(args.operands[0], why);
     if (!why.empty()) {
-        cmd.fail(quoted(args.operands[0]) + ": " + why);
+        cmd.fail(quote(args.operands[0]) + ": " + why);
         return find_failed;
     }
     bool printed = false;
@@ -398,6 +398,12 @@ int run_check(command& cmd, const command_args&) {
     long size = 0;
     const read_result read = cmd.file().read_all_bytes(bytes.data(), bytes.size(), size);
     if (read != read_result::done) return cmd.cannot_read(read, 0);
+    journal_contents journal;
+    bool journal_matches = true;
+    const bool keeps_journal = cmd.ctx().journal != nullptr && cmd.ctx().journal->enabled;
+    const change_journal::found found = keeps_journal
+                                            ? cmd.file().read_journal(journal, journal_matches)
+                                            : change_journal::found::none;
     cmd.file().close();
 
     output out(cmd.ctx().out_fd);
@@ -470,6 +476,20 @@ int run_check(command& cmd, const command_args&) {
             out.put(std::string(": the texts are not UTF-8 but read as letters in code page ") +
                     page + "; try --encoding=cp" + page + "\n");
         }
+    }
+    // Said, with the status as it is: no fault of the file.
+    const std::string journal_file = journal_name(prof.data_file);
+    if (found == change_journal::found::unusable) {
+        out.put_text(journal_file);
+        out.put(": cannot be read: ");
+        out.put_text(cmd.file().journal_problem());
+        out.put("; changes cannot be taken back\n");
+    } else if (!journal_matches) {
+        out.put_text(journal_file);
+        out.put(": its newest change, " +
+                number_text(static_cast<long>(journal.records.back().number)) +
+                ", does not match the file: another program changed it since, and the next "
+                "change marks that in the journal\n");
     }
     if (!out.finish()) return cmd.write_error();
     return sound ? 0 : 1;

@@ -141,7 +141,7 @@ std::optional<input_choice> take_input_choice(const command& cmd, const command_
         });
         if (f == std::end(names)) {
             status =
-                cmd.usage("unknown format " + quoted(args.format) + " (lines, tsv, csv or json)");
+                cmd.usage("unknown format " + quote(args.format) + " (lines, tsv, csv or json)");
             return std::nullopt;
         }
         c.format = f->second;
@@ -158,7 +158,7 @@ std::optional<input_choice> take_input_choice(const command& cmd, const command_
             int n = 0;
             auto r = std::from_chars(column.data(), column.data() + column.size(), n);
             if (r.ec != std::errc() || n < 1) {
-                status = cmd.usage("--column " + quoted(column) + ": columns count from 1");
+                status = cmd.usage("--column " + quote(column) + ": columns count from 1");
                 return std::nullopt;
             }
             c.column.number = n;
@@ -179,12 +179,12 @@ std::optional<int> operand_number(const command& cmd, std::string_view operand) 
     const bool digits_only =
         !operand.empty() && operand.find_first_not_of("0123456789") == std::string_view::npos;
     if (digits_only && result.ec == std::errc::result_out_of_range) {
-        cmd.fail(quoted(operand) + ": entry number out of range");
+        cmd.fail(quote(operand) + ": entry number out of range");
         return std::nullopt;
     }
     if (operand.empty() || operand[0] == '+' || result.ec != std::errc() ||
         result.ptr != operand.data() + operand.size()) {
-        cmd.fail(quoted(operand) + ": not a decimal entry number");
+        cmd.fail(quote(operand) + ": not a decimal entry number");
         return std::nullopt;
     }
     return n;
@@ -236,11 +236,11 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
     if (expect == nullptr) return std::nullopt;
     std::string why;
     std::string expected = cmd.to_stored(expect, why);
-    if (!why.empty()) return cmd.fail("--expect " + quoted(expect) + ": " + why);
+    if (!why.empty()) return cmd.fail("--expect " + quote(expect) + ": " + why);
     const std::string_view holds = entry_text(confirmed, cmd.width());
     if (holds != expected) {
-        return cmd.fail("entry " + number_text(n) + " holds " + quoted(cmd.shown(holds, false)) +
-                        ", not " + quoted(expect));
+        return cmd.fail("entry " + number_text(n) + " holds " + quote(cmd.shown(holds, false)) +
+                        ", not " + quote(expect));
     }
     return std::nullopt;
 }
@@ -337,7 +337,7 @@ void collect_operands(command& cmd, const command_args& args, bad_texts& bad, co
         char* slot = c.slots.data() + static_cast<std::size_t>(c.texts) * width;
         ++c.texts;
         const std::string why = slot_fault(cmd, text, false, slot);
-        if (!why.empty()) bad.add(quoted(text), why);
+        if (!why.empty()) bad.add(quote(text), why);
     }
 }
 
@@ -416,7 +416,7 @@ int run_edit(command& cmd, const command_args& args) {
     std::optional<int> n = operand_number(cmd, args.operands[0]);
     if (!n) return 1;
     char slot[max_slot_width];
-    if (!take_text(cmd, args.operands[1], quoted(args.operands[1]), slot)) return 1;
+    if (!take_text(cmd, args.operands[1], quote(args.operands[1]), slot)) return 1;
     if (!cmd.open(open_mode::update)) return 1;
     char confirmed[max_slot_width];
     if (std::optional<int> status = confirm_entry(cmd, *n, args.expect, confirmed)) {

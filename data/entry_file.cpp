@@ -76,18 +76,18 @@ lock_result entry_file::take_lock(lock_kind kind) {
 
 bool entry_file::open_for_reading() {
     close();
-    handle_ = files_.open(prof_.data_file, open_mode::read);
+    handle_ = open_when_free(open_mode::read);
     return handle_ >= 0 || note_failure();
 }
 
 bool entry_file::create_empty() {
     close();
-    handle_ = files_.open(prof_.data_file, open_mode::create);
+    handle_ = open_when_free(open_mode::create);
     const bool ours = handle_ >= 0;
     // Another program made the file meanwhile: it gets a count if it has none.
     if (!ours) {
         const int create_error = files_.last_error();
-        handle_ = files_.open(prof_.data_file, open_mode::update);
+        handle_ = open_when_free(open_mode::update);
         if (handle_ < 0) {
             note_failure();
             // Nothing at the name: why the creation failed is the reason.
@@ -121,7 +121,7 @@ bool entry_file::create_empty() {
 
 bool entry_file::open_for_update() {
     close();
-    handle_ = files_.open(prof_.data_file, open_mode::update);
+    handle_ = open_when_free(open_mode::update);
     return handle_ >= 0 || note_failure();
 }
 
@@ -152,7 +152,7 @@ bool entry_file::follow_name(bool locked) {
             return false;
         }
         if (locked) files_.unlock(handle_);
-        int next = files_.open(prof_.data_file, open_mode::update);
+        int next = open_when_free(open_mode::update);
         if (next < 0) return note_failure();
         files_.close(handle_);
         handle_ = next;

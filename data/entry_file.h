@@ -196,6 +196,10 @@ private:
     update_result locked_update(Body body);
     // Takes the lock as wait_ says; the waiter is told.
     lock_result take_lock(lock_kind kind);
+    // Opens the data file; while another program holds it open so that the
+    // open is refused, tries again for as long as wait_ says the lock is
+    // waited for, the waiter told alike.
+    int open_when_free(open_mode mode);
     // The frame of every reading: the shared lock, the count read whole and
     // sound, then body(count).
     template <typename Body>

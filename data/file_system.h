@@ -105,6 +105,14 @@ public:
         static_cast<void>(code);
         return false;
     }
+    // True when a code from last_error tells that an open was refused only
+    // because another program has the file open and shares it with no one
+    // who asks for that access (Windows' sharing violation): an open to try
+    // again, as a lock is waited for.
+    virtual bool held_open(int code) const {
+        static_cast<void>(code);
+        return false;
+    }
     // True when a code from last_error tells that nothing is at the name,
     // so that making the file there is what the user may want.
     virtual bool names_nothing(int code) const {

@@ -102,12 +102,6 @@ bool has_overlong_part(const std::wstring& name) {
     return false;
 }
 
-// A device's name is taken: it can be made no file, as O_EXCL tells on
-// POSIX systems.
-int device_failure(open_mode mode) {
-    return mode == open_mode::create ? ERROR_FILE_EXISTS : windows_file_system::not_regular;
-}
-
 }  // namespace
 
 void windows_file_system::fail_with(int code) {
@@ -158,9 +152,11 @@ int windows_file_system::open(const char* name, open_mode mode) {
             fail_with(mode == open_mode::read ? not_regular : is_folder);
             return -1;
         }
-        // CON fails to open with both accesses; it is a device all the same.
+        // CON fails to open with both accesses; it is a device all the same,
+        // and no regular file to a creation too: that the name is taken
+        // would tell nothing to a person who named COM1.
         if (is_device(wide)) {
-            fail_with(device_failure(mode));
+            fail_with(not_regular);
             return -1;
         }
         fail_with(static_cast<int>(code));
@@ -170,7 +166,7 @@ int windows_file_system::open(const char* name, open_mode mode) {
     // is treated as missing.
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
-        fail_with(device_failure(mode));
+        fail_with(not_regular);
         return -1;
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), 0);
@@ -327,6 +323,10 @@ bool windows_file_system::remove_if_same(const char* name, int handle) {
     return ::DeleteFileW(wide_name(name).c_str()) != 0 || failed(false);
 }
 
+bool windows_file_system::held_open(int code) const {
+    return code == ERROR_SHARING_VIOLATION;
+}
+
 int windows_file_system::open_beside(const char* name, const file_identity&, bool create) {
     const std::wstring wide = wide_name(name);
     if (has_overlong_part(wide)) {
@@ -422,6 +422,8 @@ std::string windows_file_system::reason(int code) const {
     if (code == not_regular) return "not a regular file";
     // A folder is said as any name that is no file is, whatever the mode.
     if (code == is_folder) return "not a regular file";
+    // Said as the wait for the lock ends: the system's words name a process.
+    if (code == ERROR_SHARING_VIOLATION) return "in use by another program";
     wchar_t* text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -36,6 +36,9 @@ public:
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
     bool leads_nowhere(int code) const override;
+    // Another program holds the file open and shares it with no one asking
+    // for this access: an editor, a spreadsheet, a virus scanner.
+    bool held_open(int code) const override;
     bool names_nothing(int code) const override;
 
     // A name that stands for something other than a disk file.

@@ -141,7 +141,9 @@ step delete_team(const context& ctx) {
             tell_removed(ctx, fp, entry_text(confirmed, width), file_entry);
         }
         if (result != update_result::refused && result != update_result::changed) {
-            return report_update(ctx, result, fp, "");
+            const step done = report_update(ctx, result, fp, "");
+            tell_how_to_undo(ctx, fp, result);
+            return done;
         }
     }
     // Also when another program changed or moved the confirmed entry before

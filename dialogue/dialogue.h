@@ -9,19 +9,10 @@
 #include "data/entry_file.h"
 #include "data/profile.h"
 #include "terminal/console.h"
+#include "terminal/reporter.h"
 #include "terminal/terminal_window.h"
 
 namespace league {
-
-// Where the dialogue's lines for standard error go, "PROGRAM: what": the
-// program writes them.
-class error_lines {
-public:
-    virtual void tell(std::string_view what) = 0;
-
-protected:
-    ~error_lines() = default;
-};
 
 struct context {
     const profile& prof;
@@ -32,7 +23,7 @@ struct context {
     // and List neither pauses nor ends a row early.
     const terminal_window* window = nullptr;
     // Null: the lines go nowhere.
-    error_lines* errors = nullptr;
+    error_sink* errors = nullptr;
     // Null: no journal is kept.
     journal_settings* journal = nullptr;
 };
@@ -91,6 +82,10 @@ bool output_holds(console& con);
 // command loop's to tell.
 step report_update(const context& ctx, update_result result, const entry_file& fp,
                    const char* refusal, const char* changed = "");
+
+// At a terminal, after a change whose record is in the journal: how the user
+// takes it back, as it must be typed.
+void tell_how_to_undo(const context& ctx, const entry_file& fp, update_result result);
 
 // At a terminal, once a paste of more than one line was dropped: in place
 // of the cursor's line, a line that tells how to add many names at once.

@@ -65,14 +65,14 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
         return choice;
     };
     auto wrong_variable = [&] {
-        return usage_error(std::string("unknown encoding '") + variable + "' in " +
-                           encoding_variable + " (bytes, cp437 or cp850)");
+        return usage_error("unknown encoding " + quote(variable) + " in " + encoding_variable +
+                           " (bytes, cp437 or cp850)");
     };
     const char* undo = std::getenv(undo_variable);
     if (const std::optional<bool> on = undo_setting(undo)) {
         choice.undo = *on;
     } else {
-        return usage_error(std::string("unknown value '") + undo + "' in " + undo_variable +
+        return usage_error("unknown value " + quote(undo) + " in " + undo_variable +
                            " (on or off)");
     }
     // The dialogue as it always was: no option parsing at all.
@@ -101,15 +101,15 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
                 break;
             case opt_program_encoding:
                 if (!code_page_by_name(scan.argument(), choice.page)) {
-                    return usage_error(std::string("unknown encoding '") + scan.argument() +
-                                       "' (bytes, cp437 or cp850)");
+                    return usage_error("unknown encoding " + quote(scan.argument()) +
+                                       " (bytes, cp437 or cp850)");
                 }
                 encoding_given = true;
                 break;
             case opt_program_wait:
                 if (!wait_seconds(scan.argument(), choice.wait_seconds)) {
-                    return usage_error(std::string("invalid wait '") + scan.argument() +
-                                       "' (whole seconds, 0 to " +
+                    return usage_error("invalid wait " + quote(scan.argument()) +
+                                       " (whole seconds, 0 to " +
                                        std::to_string(longest_wait_seconds) + ")");
                 }
                 break;

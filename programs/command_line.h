@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "commands/commands.h"
-#include "commands/error_sink.h"
 #include "data/code_page.h"
 #include "data/profile.h"
+#include "terminal/reporter.h"
 
 namespace league {
 

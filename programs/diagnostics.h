@@ -9,15 +9,13 @@
 #include <optional>
 #include <string_view>
 
-#include "commands/error_sink.h"
-#include "data/journal.h"
-#include "dialogue/dialogue.h"
 #include "terminal/locale.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
 // The commands' errors and the dialogue's alike.
-class diagnostics final : public error_sink, public error_lines, public journal_notices {
+class diagnostics final : public error_sink {
 public:
     diagnostics(const char* program_name, int fd) : program_(program_name), fd_(fd) {}
 

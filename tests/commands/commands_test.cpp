@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/slot_layout.h"
+#include "tests/support/kept_errors.h"
 #include "tests/support/league_names.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_file_systems.h"
@@ -24,15 +25,6 @@ namespace league {
 namespace {
 
 using namespace test;
-
-// The error lines a command told, without the program's name; the hint at
-// --help as "hint".
-class kept_errors : public error_sink {
-public:
-    void tell(std::string_view what) override { lines.emplace_back(what); }
-    void hint_at_help() override { lines.emplace_back("hint"); }
-    std::vector<std::string> lines;
-};
 
 // A file holding bytes, opened for reading: a command's standard input.
 class input_file {
@@ -92,7 +84,7 @@ TEST(batch_add, writes_all_slots_then_the_count_with_one_sync_each) {
     recording_file_system files(memory);
     const std::vector<std::string> texts = league_names(capacity(prof));
     input_file in(lines_of(texts));
-    kept_errors errors;
+    test::kept_errors errors;
     command_context ctx{prof, files, errors, code_page::bytes, true, in.fd(), STDOUT_FILENO};
 
     EXPECT_EQ(run(ctx, {"add", "-"}), 0);
@@ -124,7 +116,7 @@ TEST(batch_add, a_failed_write_or_sync_is_reported_and_the_count_waits_for_the_s
         memory.put(prof.data_file, before);
         recording_file_system files(memory);
         files.fail_at = fail_at;
-        kept_errors errors;
+        test::kept_errors errors;
         command_context ctx{prof, files, errors, code_page::bytes, true, -1, STDOUT_FILENO};
         EXPECT_EQ(run(ctx, {"add", "B", "C"}), 1);
         ASSERT_EQ(errors.lines.size(), 1u);
@@ -156,7 +148,7 @@ TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
             recording_file_system files(memory);
             files.fail_locked_read_at = n;
             input_file in("NEW\n");
-            kept_errors errors;
+            test::kept_errors errors;
             command_context ctx{prof, files,   errors,       code_page::bytes,
                                 true, in.fd(), STDOUT_FILENO};
             const int status = run(ctx, args);
@@ -205,7 +197,7 @@ TEST(command_updates, every_failure_under_the_lock_is_told_with_its_reason) {
                 if (f == fault::read) files.fail_locked_read_at = n;
                 if (f == fault::look) files.fail_locked_look_at = n;
                 input_file in("NEW\n");
-                kept_errors errors;
+                test::kept_errors errors;
                 command_context ctx{prof, files,   errors,       code_page::bytes,
                                     true, in.fd(), STDOUT_FILENO};
                 const int status = run(ctx, u.args);
@@ -244,7 +236,7 @@ TEST(list_output, a_failed_write_to_standard_output_is_an_error) {
     const profile& prof = wide_profile;
     memory_file_system files;
     files.put(prof.data_file, data_file(1, slot("Lions", prof.slot_width)));
-    kept_errors errors;
+    test::kept_errors errors;
     command_context ctx{prof, files, errors, code_page::bytes, true, -1, full};
     EXPECT_EQ(run(ctx, {"list", "--format=csv"}), 1);
     EXPECT_EQ(errors.lines, std::vector<std::string>{"write error: No space left on device"});
@@ -276,7 +268,7 @@ TEST(failed_read, of_the_slots_is_an_error_for_every_command_that_reads_them) {
         memory_file_system memory;
         memory.put(prof.data_file, before);
         failing_slot_reads files(memory);
-        kept_errors errors;
+        test::kept_errors errors;
         output_file out;
         command_context ctx{prof, files, errors, code_page::bytes, true, -1, out.fd()};
         // find ends as grep does: 2 when it cannot tell.

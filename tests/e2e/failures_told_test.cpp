@@ -204,7 +204,8 @@ TEST(bad_files, are_refused_by_every_command_and_the_dialogue) {
                 EXPECT_EQ(r.output, std::string("File opened and checked out good\n") +
                                         (b.damaged ? "The data file is damaged.\n"
                                                    : "Cannot open data file.\n"));
-                EXPECT_EQ(r.errors, b.damaged ? "" : prefix(*t, shown_name) + b.why(*t) + "\n");
+                // A damaged file is told as the commands tell it.
+                EXPECT_EQ(r.errors, prefix(*t, shown_name) + b.why(*t) + "\n");
                 if (!b.bytes.empty()) {
                     EXPECT_EQ(read_file(path), before);
                 }
@@ -228,7 +229,10 @@ TEST(bad_files, cut_short_while_the_dialogue_runs_ends_it) {
         const std::string tail = "The data file is damaged.\n";
         ASSERT_GE(r.output.size(), tail.size());
         EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
-        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) +
+                                "the data file is damaged: its count 3 names more entries than "
+                                "the file holds" +
+                                see_check(*t) + "\n");
     }
 }
 
@@ -471,12 +475,13 @@ TEST(create, and_every_command_tell_a_directory_is_no_regular_file) {
             EXPECT_EQ(r.errors, told);
         }
         SCOPED_TRACE(std::string(t->prof.program_name) + " dialogue");
-        // At the start it is as no file, told as none; made, it fails.
+        // At the start it is no missing file, and told so; C is a refused
+        // creation, told again.
         tool_result r = test::run_command({t->path}, dir.path(), "ck");
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.output.rfind("Cannot open data file.\n", 0), 0U) << r.output;
         EXPECT_NE(r.output.find(t->prof.create_failure.text), std::string::npos) << r.output;
-        EXPECT_EQ(r.errors, told);
+        EXPECT_EQ(r.errors, told + told);
     }
 }
 

@@ -120,7 +120,11 @@ TEST_P(terminal_session, behaves_as_at_a_real_terminal) {
     test::scratch_dir dir;
     const std::string path = dir.file(c.t.prof.data_file);
     if (c.before) test::write_file(path, *c.before);
-    test::pty_session s(c.t.path, dir.path(), c.options);
+    // The transcripts are the dialogue's own: the line on taking a change
+    // back has tests of its own.
+    test::session_options options = c.options;
+    options.environment.emplace_back("LEAGUE_UNDO=off");
+    test::pty_session s(c.t.path, dir.path(), options);
     test::pseudo_terminal& tty = s.tty();
     const termios& before = s.settings_at_start();
 

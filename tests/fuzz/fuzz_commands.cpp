@@ -8,8 +8,9 @@
 //   then        the command's name and arguments, each ended by a NUL, an
 //               empty one after the last; the rest is standard input
 // Whatever the command line, a file is written only as runs of whole slots
-// and its count (and by repair, NULs that complete a cut last slot), a command that fails writes nothing, a reading command changes
-// nothing, and a json listing is JSON whose hex is what the file held.
+// and its count (and by repair, NULs that complete a cut last slot), a command that fails writes
+// nothing, a reading command changes nothing, and a json listing is JSON whose hex is what the file
+// held.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -412,8 +413,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view name = args[0];
     for (const auto& call : files.log) {
         if (call.what == league::test::recording_file_system::kind::write) {
-            check(league::fuzz::is_allowed(call, prof, league::capacity(prof)) ||
-                  (name == "repair" && league::fuzz::completes_cut_slot(call, prof, before.size())));
+            check(
+                league::fuzz::is_allowed(call, prof, league::capacity(prof)) ||
+                (name == "repair" && league::fuzz::completes_cut_slot(call, prof, before.size())));
         }
     }
     const std::string after = disk.bytes(prof.data_file);

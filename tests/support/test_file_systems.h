@@ -53,6 +53,7 @@ public:
     int last_error() const override { return inner_.last_error(); }
     std::string reason(int code) const override { return inner_.reason(code); }
     bool leads_nowhere(int code) const override { return inner_.leads_nowhere(code); }
+    bool held_open(int code) const override { return inner_.held_open(code); }
     bool names_nothing(int code) const override { return inner_.names_nothing(code); }
 
 private:
