@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -42,12 +42,8 @@ TEST(long_data_file, beyond_4_gib_lists_and_takes_an_add) {
         EXPECT_EQ(std::filesystem::file_size(path), beyond_4_gib);
         // The count and the first slots, as an Add into the stale tail leaves them.
         std::string head(2 + 3 * static_cast<std::size_t>(t->prof.slot_width), '\0');
-        {
-            std::FILE* f = std::fopen(path.c_str(), "rb");
-            ASSERT_NE(f, nullptr);
-            EXPECT_EQ(std::fread(head.data(), 1, head.size(), f), head.size());
-            std::fclose(f);
-        }
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_TRUE(in.read(head.data(), static_cast<std::streamsize>(head.size())));
         EXPECT_EQ(head, data_file(3, slots(*t, {"Lions", "Bears", "Pumas"})));
     }
 }
