@@ -61,10 +61,10 @@ constexpr std::uint64_t tsv_special(std::uint64_t w) {
     return none_set(
         w, equal_sum(x, '\t') & equal_sum(x, '\n') & equal_sum(x, '\r') & equal_sum(x, '\\'));
 }
-constexpr std::uint64_t csv_special(std::uint64_t w) {
+constexpr std::uint64_t csv_special(std::uint64_t w, char delimiter) {
     const std::uint64_t x = w & low7;
-    return none_set(
-        w, equal_sum(x, ',') & equal_sum(x, '"') & equal_sum(x, '\r') & equal_sum(x, '\n'));
+    return none_set(w, equal_sum(x, static_cast<unsigned char>(delimiter)) & equal_sum(x, '"') &
+                           equal_sum(x, '\r') & equal_sum(x, '\n'));
 }
 constexpr std::uint64_t csv_doubled(std::uint64_t w) {
     return none_set(w, equal_sum(w & low7, '"'));
@@ -149,8 +149,9 @@ char* tsv_field(char* to, std::string_view text) {
     });
 }
 
-char* csv_quoted(char* to, std::string_view text) {
-    if (!any_byte(text, csv_special)) return put_bytes(to, text);
+char* csv_quoted(char* to, std::string_view text, char delimiter) {
+    const auto special = [delimiter](std::uint64_t w) { return csv_special(w, delimiter); };
+    if (!any_byte(text, special)) return put_bytes(to, text);
     *to++ = '"';
     to = escaped(to, text, csv_doubled, [](char*& out, std::string_view, std::size_t) {
         out[0] = '"';
