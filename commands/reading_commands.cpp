@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The commands that only read the file: list, find and check.
+// The commands that list the file: list and find.
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -332,8 +332,6 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
     return 0;
 }
 
-constexpr char hex_digits[] = "0123456789abcdef";
-
 }  // namespace
 
 int run_list(command& cmd, const command_args& args) {
@@ -397,114 +395,6 @@ int run_find(command& cmd, const command_args& args) {
     }
     status = print_entries(cmd, *format, entries_holding(piece), printed, *delimiter);
     return find_status(status, printed);
-}
-
-int run_check(command& cmd, const command_args&) {
-    if (!cmd.open(open_mode::read)) return 1;
-    const profile& prof = cmd.prof();
-    const int width = cmd.width();
-    const int most = capacity(prof);
-    // Every byte a full file can have, and one more to tell a longer file.
-    std::vector<char> bytes(static_cast<std::size_t>(slot_offset(most + 1, width)) + 1);
-    long size = 0;
-    const read_result read = cmd.file().read_all_bytes(bytes.data(), bytes.size(), size);
-    if (read != read_result::done) return cmd.cannot_read(read, 0);
-    journal_contents journal;
-    bool journal_matches = true;
-    const bool keeps_journal = cmd.ctx().journal != nullptr && cmd.ctx().journal->enabled;
-    const change_journal::found found = keeps_journal
-                                            ? cmd.file().read_journal(journal, journal_matches)
-                                            : change_journal::found::none;
-    cmd.file().close();
-
-    output out(cmd.ctx().out_fd);
-    bool sound = true;
-    auto finding = [&](const std::string& what) {
-        // The name as typed: at a terminal it must not drive it.
-        out.put_text(prof.data_file);
-        out.put(": " + what + "\n");
-        sound = false;
-    };
-    // What a short file lacks of its count reads as NUL: a file of 0 or 1
-    // bytes that way holds the count 0 and is empty, like 00 00.
-    const mend_plan plan = plan_mend(
-        prof, std::string_view(bytes.data(), static_cast<std::size_t>(std::max(size, 0L))), size);
-    const std::int16_t count = plan.old_count;
-    if (plan.needed) {
-        finding(count_fault(prof, plan) +
-                (plan.foreign() ? ": this may not be a data file; " + forced_repair_hint(prof)
-                                : "; to count the slots the file holds: " +
-                                      command_as_typed(prof, {"repair"})));
-    }
-    int slot_count = count;
-    if (plan.out_of_range) {
-        slot_count = 0;
-    } else if (plan.needed) {
-        slot_count = static_cast<int>(std::max(size - 2, 0L) / width);
-    }
-    const int slots_to_check = slot_count;
-    for (int n = 1; n <= slots_to_check; ++n) {
-        const char* slot = bytes.data() + slot_offset(n, width);
-        std::string_view text = entry_text(slot, width);
-        const std::string entry = "entry " + number_text(n) + ": ";
-        if (text.size() == static_cast<std::size_t>(width)) {
-            finding(entry + "no NUL in its " + number_text(width) + " bytes");
-            text = text.substr(0, static_cast<std::size_t>(width - 1));
-        }
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            auto b = static_cast<unsigned char>(text[i]);
-            if (field_can_store(b)) continue;
-            finding(entry + "byte " + number_text(static_cast<long>(i + 1)) + " is 0x" +
-                    hex_digits[b >> 4] + hex_digits[b & 15] + ", which no field can store");
-        }
-    }
-    // Texts that are no UTF-8 but letters in an old code page most likely
-    // are in it: said, as no fault of the file.
-    if (cmd.ctx().page == code_page::bytes) {
-        constexpr input_encoding pages[] = {input_encoding::cp437, input_encoding::cp850,
-                                            input_encoding::cp1252};
-        bool any = false;
-        bool letters[3] = {true, true, true};
-        for (int n = 1; n <= slots_to_check; ++n) {
-            const std::string_view text = entry_text(bytes.data() + slot_offset(n, width), width);
-            if (is_utf8(text)) continue;
-            any = true;
-            for (int p = 0; p < 3; ++p) letters[p] = letters[p] && reads_as_letters(pages[p], text);
-        }
-        const auto* page = std::find(std::begin(letters), std::end(letters), true);
-        if (any && page != std::end(letters)) {
-            out.put_text(prof.data_file);
-            if (page - letters < 2) {
-                const char* number = page == letters ? "437" : "850";
-                out.put(std::string(": the texts are not UTF-8 but read as letters in code page ") +
-                        number + "; try --encoding=cp" + number + "\n");
-            } else {
-                // No code page of the file reads Windows-1252: its texts go
-                // into a new file as UTF-8.
-                out.put(
-                    ": the texts are not UTF-8 but read as letters in Windows-1252; to store "
-                    "them as letters, copy them into a new file: " +
-                    command_as_typed(prof, {"list"}) + " --format=tsv | " + prof.program_name +
-                    " -f NEW add --format=tsv --input-encoding=cp1252 -\n");
-            }
-        }
-    }
-    // Said, with the status as it is: no fault of the file.
-    const std::string journal_file = journal_name(prof.data_file);
-    if (found == change_journal::found::unusable) {
-        out.put_text(journal_file);
-        out.put(": cannot be read: ");
-        out.put_text(cmd.file().journal_problem());
-        out.put("; changes cannot be taken back\n");
-    } else if (!journal_matches) {
-        out.put_text(journal_file);
-        out.put(": its newest change, " +
-                number_text(static_cast<long>(journal.records.back().number)) +
-                ", does not match the file: another program changed it since, and the next "
-                "change marks that in the journal\n");
-    }
-    if (!out.finish()) return cmd.write_error();
-    return sound ? 0 : 1;
 }
 
 }  // namespace league
