@@ -243,6 +243,65 @@ void rows_for(output& out, const char* slots, int count, int width, std::size_t 
     }
 }
 
+// Through a pipe or into a file, with the texts as stored: the rows made
+// in place by each format's own loop.
+template <typename Select>
+void rows_by_kind(format_kind kind, output& out, const char* slots, int count, int width,
+                  std::size_t number_width, char delimiter, const Select& select, bool& first) {
+    const std::string_view live(slots,
+                                static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
+    const bool plain = plain_in(kind, live, delimiter);
+    switch (kind) {
+        case format_kind::text:
+            rows_for<format_kind::text>(out, slots, count, width, number_width, plain, delimiter,
+                                        select, first);
+            break;
+        case format_kind::tsv:
+            rows_for<format_kind::tsv>(out, slots, count, width, number_width, plain, delimiter,
+                                       select, first);
+            break;
+        case format_kind::csv:
+            rows_for<format_kind::csv>(out, slots, count, width, number_width, plain, delimiter,
+                                       select, first);
+            break;
+        case format_kind::json:
+            rows_for<format_kind::json>(out, slots, count, width, number_width, plain, delimiter,
+                                        select, first);
+            break;
+    }
+}
+
+// At a terminal or through a code page: each row made of the text as it is
+// shown, which the terminal gets so that it cannot drive it.
+template <typename Select>
+void rows_shown(const command& cmd, const output_format& format, output& out, const char* slots,
+                int count, std::size_t number_width, char delimiter, const Select& select,
+                bool& first) {
+    const int width = cmd.width();
+    entry_number number;
+    std::string text;
+    std::vector<char> row;
+    for (int n = 1; n <= count; ++n) {
+        number.next();
+        const char* slot = slots + static_cast<std::ptrdiff_t>(n - 1) * width;
+        if (select.template length<0>(slot, width) == not_kept) continue;
+        const std::string_view stored = entry_text(slot, width);
+        text = cmd.shown(stored, format.escapes_all);
+        const std::size_t size = text.size();
+        text.resize(size + text_slack);
+        row.resize(row_room(size, stored.size()));
+        row_text t;
+        const char* end = format_row(
+            format.kind, row.data(),
+            {number, number_width, {text.data(), size}, stored, first, false, delimiter}, t);
+        const char* r = row.data();
+        out.put({r, t.from});
+        out.put_text({r + t.from, t.to - t.from});
+        out.put({r + t.to, static_cast<std::size_t>(end - (r + t.to))});
+        first = false;
+    }
+}
+
 // Prints the entries that select keeps, numbered as in the file; printed
 // tells whether it kept any.
 template <typename Select>
@@ -274,7 +333,6 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
 
     output out(cmd.ctx().out_fd);
     const std::size_t number_width = number_text(*count).size();
-    entry_number number;
     bool first = true;
     if (bom) out.put("\xEF\xBB\xBF");
     if (delimiter == ',') {
@@ -283,48 +341,10 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
         out.put(std::string("number") + delimiter + "text\n");
     }
     if (!out.at_terminal() && cmd.ctx().page == code_page::bytes) {
-        const std::string_view live(
-            slots.get(), static_cast<std::size_t>(*count) * static_cast<std::size_t>(width));
-        const bool plain = plain_in(format.kind, live, delimiter);
-        switch (format.kind) {
-            case format_kind::text:
-                rows_for<format_kind::text>(out, slots.get(), *count, width, number_width, plain,
-                                            delimiter, select, first);
-                break;
-            case format_kind::tsv:
-                rows_for<format_kind::tsv>(out, slots.get(), *count, width, number_width, plain,
-                                           delimiter, select, first);
-                break;
-            case format_kind::csv:
-                rows_for<format_kind::csv>(out, slots.get(), *count, width, number_width, plain,
-                                           delimiter, select, first);
-                break;
-            case format_kind::json:
-                rows_for<format_kind::json>(out, slots.get(), *count, width, number_width, plain,
-                                            delimiter, select, first);
-                break;
-        }
+        rows_by_kind(format.kind, out, slots.get(), *count, width, number_width, delimiter, select,
+                     first);
     } else {
-        std::string text;
-        std::vector<char> row;
-        for (int n = 1; n <= *count; ++n) {
-            number.next();
-            if (!kept(n)) continue;
-            const std::string_view stored = stored_text(n);
-            text = cmd.shown(stored, format.escapes_all);
-            const std::size_t size = text.size();
-            text.resize(size + text_slack);
-            row.resize(row_room(size, stored.size()));
-            row_text t;
-            const char* end = format_row(
-                format.kind, row.data(),
-                {number, number_width, {text.data(), size}, stored, first, false, delimiter}, t);
-            const char* r = row.data();
-            out.put({r, t.from});
-            out.put_text({r + t.from, t.to - t.from});
-            out.put({r + t.to, static_cast<std::size_t>(end - (r + t.to))});
-            first = false;
-        }
+        rows_shown(cmd, format, out, slots.get(), *count, number_width, delimiter, select, first);
     }
     printed = !first;
     out.put(format.end(first));
