@@ -15,6 +15,7 @@
 #include "commands/output_formats.h"
 #include "commands/slot_scan.h"
 #include "data/field_rules.h"
+#include "data/little_endian.h"
 #include "data/slot_layout.h"
 #include "data/text_encoding.h"
 #include "data/utf8.h"
@@ -78,7 +79,9 @@ public:
         : piece_(piece), nul_('\0'), first_(piece.empty() ? '\0' : piece[0]) {
         // Up to eight bytes of the piece compare as one word.
         const std::size_t n = std::min<std::size_t>(piece.size(), 8);
-        std::memcpy(&head_, piece.data(), n);
+        char head[8] = {};
+        std::memcpy(head, piece.data(), n);
+        head_ = load_little_endian<std::uint64_t>(head);
         head_mask_ = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
     }
 
@@ -100,8 +103,7 @@ public:
         for (; starts != 0; starts &= starts - 1) {
             const char* at = slot + std::countr_zero(starts);
             // Compared here: a call of memcmp costs more than the few bytes.
-            std::uint64_t word = 0;
-            std::memcpy(&word, at, sizeof word);
+            const auto word = load_little_endian<std::uint64_t>(at);
             if (((word ^ head_) & head_mask_) != 0) continue;
             std::size_t i = 8;
             while (i < piece_.size() && at[i] == piece_[i]) ++i;
@@ -145,12 +147,11 @@ public:
         char folded[widest_scanned_slot + text_slack];
         std::uint64_t high = 0;
         for (std::size_t at = 0; at < length; at += 8) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, slot + at, sizeof w);
+            auto w = load_little_endian<std::uint64_t>(slot + at);
             const std::size_t left = length - at;
             high |= (left < 8 ? w & ((std::uint64_t{1} << (left * 8)) - 1) : w) & rows::highs;
             w = fold_ascii_word(w);
-            std::memcpy(folded + at, &w, sizeof w);
+            store_little_endian(folded + at, w);
         }
         if (high != 0 && cs_ == charset::utf8) return by_character(std::string_view(slot, length));
         // ASCII folds to ASCII alone.
