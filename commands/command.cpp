@@ -34,6 +34,25 @@ std::string forced_repair_hint(const profile& prof) {
            command_as_typed(prof, {"repair", "--force"});
 }
 
+std::optional<char> take_delimiter(const command& cmd, const char* given, bool csv, int& status) {
+    if (given == nullptr) return ',';
+    if (!csv) {
+        status = cmd.usage("--delimiter is for --format=csv");
+        return std::nullopt;
+    }
+    const std::string_view name(given);
+    if (name == "tab") return '\t';
+    if (name.size() == 1 && std::string_view(",;|").find(name[0]) != std::string_view::npos) {
+        return name[0];
+    }
+    status = cmd.usage("--delimiter " + quote(name) + ": one of ',', ';', '|' or tab");
+    return std::nullopt;
+}
+
+std::string delimiter_name(char c) {
+    return c == '\t' ? "tab" : quote(std::string_view(&c, 1));
+}
+
 int command::fail(std::string_view what) const {
     ctx_.errors.tell(std::string(name_) + ": " + std::string(what));
     return 1;

@@ -27,6 +27,13 @@ std::string count_fault(const profile& prof, const mend_plan& plan);
 // user must type it.
 std::string forced_repair_hint(const profile& prof);
 
+// --delimiter's character: ',' when not given; nullopt, reported as a
+// usage error in status, for a name unknown or a format but csv.
+class command;
+std::optional<char> take_delimiter(const command& cmd, const char* given, bool csv, int& status);
+// How --delimiter names c, as a hint writes it.
+std::string delimiter_name(char c);
+
 class command {
 public:
     command(const command_context& ctx, const char* name)

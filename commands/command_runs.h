@@ -17,6 +17,8 @@ struct command_args {
     const char* format = nullptr;
     const char* expect = nullptr;
     const char* column = nullptr;
+    const char* delimiter = nullptr;
+    const char* input_encoding = nullptr;
     bool header = false;
     bool bom = false;
     bool ignore_case = false;

@@ -31,6 +31,8 @@ struct entry_row {
     bool first;
     // No text needs an escape in the format: plain_in said so.
     bool plain = false;
+    // What separates csv's fields.
+    char delimiter = ',';
 };
 
 // What can be read past a row's texts, for a word at a time.
@@ -75,18 +77,18 @@ inline char* put_number(char* to, const entry_number& number) {
 // The rows' texts with their escapes, apart from the loops: only a text
 // that needs one takes the call.
 char* tsv_field(char* to, std::string_view text);
-char* csv_quoted(char* to, std::string_view text);
+char* csv_quoted(char* to, std::string_view text, char delimiter = ',');
 char* json_string(char* to, std::string_view text);
 char* put_hex(char* to, std::string_view bytes);
 
 // A csv field, quoted when it must be; a text of a slot, up to 32 bytes,
 // found and copied at once, its quotes doubled from the last one back.
-LEAGUE_ROW_INLINE char* csv_field(char* to, std::string_view text) {
+LEAGUE_ROW_INLINE char* csv_field(char* to, std::string_view text, char delimiter) {
     const std::size_t size = text.size();
     if (size > static_cast<std::size_t>(widest_scanned_slot)) {
-        return csv_quoted(to, text);
+        return csv_quoted(to, text, delimiter);
     }
-    const four_byte_finder specials(',', '"', '\r', '\n');
+    const four_byte_finder specials(delimiter, '"', '\r', '\n');
     const std::uint32_t in = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
     const std::uint32_t hits = specials.in32(text.data()) & in;
     if (hits == 0) {
@@ -146,13 +148,13 @@ LEAGUE_ROW_INLINE char* row(char* to, const entry_row& e, row_text& t) {
             *to++ = ' ';
         } else {
             to = put_number(to, e.number);
-            *to++ = kind == format_kind::tsv ? '\t' : ',';
+            *to++ = kind == format_kind::tsv ? '\t' : e.delimiter;
         }
         t.from = static_cast<std::size_t>(to - start);
         if constexpr (kind == format_kind::tsv) {
             to = e.plain ? put_bytes(to, e.text) : tsv_field(to, e.text);
         } else if constexpr (kind == format_kind::csv) {
-            to = e.plain ? put_bytes(to, e.text) : csv_field(to, e.text);
+            to = e.plain ? put_bytes(to, e.text) : csv_field(to, e.text, e.delimiter);
         } else {
             to = put_bytes(to, e.text);
         }

@@ -296,8 +296,11 @@ int run_history(command& cmd, const command_args& args) {
         const std::string number = number_text(static_cast<long>(r.number));
         const std::string time = local_time(cmd, r.time);
         if (kind == format_kind::json) {
-            out.put(std::string(first ? "\n" : ",\n") + "  {\"number\": " + number +
-                    ", \"time\": \"" + time + "\", \"user\": ");
+            out.put(first ? "\n  {\"number\": " : ",\n  {\"number\": ");
+            out.put(number);
+            out.put(", \"time\": \"");
+            out.put(time);
+            out.put("\", \"user\": ");
             field(r.user, true);
             out.put(", \"how\": ");
             field(r.how, false);
@@ -305,7 +308,11 @@ int run_history(command& cmd, const command_args& args) {
             field(what.whole(), true);
             out.put(std::string(", \"taken_back\": ") + (taken_back[i] ? "true" : "false") + "}");
         } else if (kind == format_kind::text) {
-            out.put(number + separator + time + separator);
+            for (const std::string_view part :
+                 {std::string_view(number), std::string_view(separator), std::string_view(time),
+                  std::string_view(separator)}) {
+                out.put(part);
+            }
             out.put_text(r.user);
             out.put(separator);
             out.put_text(r.how);
@@ -319,7 +326,11 @@ int run_history(command& cmd, const command_args& args) {
             }
             out.put(taken_back[i] ? "  (taken back)\n" : "\n");
         } else {
-            out.put(number + separator + time + separator);
+            for (const std::string_view part :
+                 {std::string_view(number), std::string_view(separator), std::string_view(time),
+                  std::string_view(separator)}) {
+                out.put(part);
+            }
             field(r.user, true);
             out.put(separator);
             field(r.how, false);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "commands/json_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
 #include "data/utf8.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -181,12 +183,23 @@ bool json_reader::json_object(record& r) {
     ++in_.begin;
     bool has_text = false;
     bool has_hex = false;
+    std::size_t members = 0;
+    const char* twice = nullptr;
     skip_space();
     if (in_.peek() == '}') {
         ++in_.begin;
     } else {
         for (;;) {
             if (!json_member_name(key_)) return false;
+            // Which of two would count is anyone's guess: neither does.
+            if (twice == nullptr &&
+                std::find(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(members),
+                          key_) != keys_.begin() + static_cast<std::ptrdiff_t>(members)) {
+                twice_ = "its member " + quote(key_) + " is there twice";
+                twice = twice_.c_str();
+            }
+            if (members == keys_.size()) keys_.emplace_back();
+            keys_[members++] = key_;
             skip_space();
             if (key_ == "text" && in_.peek() == '"') {
                 if (!json_string(text_)) return false;
@@ -221,18 +234,32 @@ bool json_reader::json_object(record& r) {
         }
         r.text = bytes_;
         r.stored = true;
+        r.copy = true;
     } else if (has_text) {
         r.text = text_;
     } else {
         r.fault = "an object without text or hex";
     }
+    if (twice != nullptr) r.fault = twice;
     return true;
 }
 
 next_result json_reader::next(record& r) {
+    const next_result got = next_value(r);
+    if (got != next_result::record) return got;
+    if (r.fault == nullptr && in_.bad_within(r.line, line_)) r.fault = in_.bad_line_fault();
+    r.stored = r.stored || in_.as_stored;
+    return got;
+}
+
+next_result json_reader::next_value(record& r) {
     r = record{};
     in_.start();
     if (stopped_) return in_.failed ? next_result::failed : next_result::end;
+    if (in_.refused_at_start(r)) {
+        stopped_ = true;
+        return next_result::record;
+    }
     skip_space();
     if (at_ == json_at::start) {
         if (in_.peek() != '[') return json_fault(r, "not JSON: expected an array");

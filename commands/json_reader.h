@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "commands/record.h"
 #include "commands/record_buffer.h"
@@ -12,11 +13,12 @@ namespace league {
 
 class json_reader {
 public:
-    explicit json_reader(int fd) : in_(fd) {}
+    json_reader(int fd, const input_settings& settings) : in_(fd, settings.encoding) {}
 
     next_result next(record& r);
 
 private:
+    next_result next_value(record& r);
     void skip_space();
     bool json_string(std::string& out);
     bool json_skip(int depth);
@@ -34,6 +36,10 @@ private:
     std::string bytes_;
     std::string key_;
     std::string skipped_;
+    // The members' names of the object being read, kept from one to the
+    // next; and why it has one twice.
+    std::vector<std::string> keys_;
+    std::string twice_;
     const char* why_ = nullptr;
 };
 

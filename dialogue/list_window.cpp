@@ -51,6 +51,36 @@ bool more_wanted(const context& ctx) {
     return key != key_end && key != key_esc && upper_case(key) != 'Q';
 }
 
+// The lines that follow the listing's last row before the next key is read:
+// the empty line (two after a full row), the count line, the menu and the
+// line the key is read on.
+std::size_t lines_after_listing(const context& ctx, bool full_row) {
+    std::size_t lines = full_row ? 2 : 1;
+    lines += 1;
+    for (const char* c = ctx.prof.menu_text; *c != '\0'; ++c) lines += *c == '\n' ? 1 : 0;
+    return lines + 1;
+}
+
+// Whether entries from first on all go on the row that first starts: at
+// most per_line of them, and one alone or all within the window's columns.
+bool on_last_row(const console& con, const list_layout& l, std::size_t first, std::size_t frame,
+                 std::size_t columns) {
+    const std::size_t left = l.entries - first;
+    if (left > static_cast<std::size_t>(l.per_line)) return false;
+    if (left == 1 || columns == 0) return true;
+    std::size_t taken = 0;
+    for (std::size_t k = first; k < l.entries; ++k) {
+        const std::string_view name =
+            entry_text(l.slots + k * l.slot_width, static_cast<int>(l.slot_width));
+        const std::size_t shown = con.shown_size(name);
+        std::size_t digits = 1;
+        for (std::size_t n = k + 1; n >= 10; n /= 10) ++digits;
+        taken +=
+            (digits > 2 ? digits : 2) + frame + (shown > l.field.width ? shown : l.field.width);
+    }
+    return taken <= columns;
+}
+
 }  // namespace
 
 // The slots are all read before List is called, so no pause holds up
@@ -97,7 +127,16 @@ void list_shown(const context& ctx, const list_layout& l) {
             const std::size_t rows = limits.columns != 0 && columns > limits.columns
                                          ? (columns + limits.columns - 1) / limits.columns
                                          : 1;
-            if (limits.rows != 0 && screen_rows > 0 && screen_rows + rows > limits.rows) {
+            // The last row, and all that follows it up to the next key,
+            // must not push a row of this screenful off unseen.
+            const std::size_t after =
+                limits.rows != 0 && on_last_row(con, l, i, frame, limits.columns)
+                    ? lines_after_listing(ctx,
+                                          l.entries - i == static_cast<std::size_t>(l.per_line))
+                    : 0;
+            if (limits.rows != 0 && screen_rows > 0 &&
+                (screen_rows + rows > limits.rows ||
+                 screen_rows + rows + after > limits.rows + 1)) {
                 con.print({g + from, fixed_end - from});
                 con.print("\n");
                 if (!more_wanted(ctx)) {

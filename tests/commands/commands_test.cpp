@@ -302,13 +302,20 @@ Commands:
   list [--format=FORMAT] [--bom]    every entry with its number; FORMAT is
                                     text (the default), tsv, csv or json;
                                     --bom puts a UTF-8 byte order mark
-                                    before csv, for spreadsheets
+                                    before csv, for spreadsheets;
+                                    --delimiter=C separates csv's fields
+                                    by C: ',', ';', '|' or tab
   add TEXT...                       append each TEXT, in order
   add [--format=IN] -               append each record of standard input;
                                     IN is lines (the default), tsv, csv or
                                     json; --header skips a first record,
                                     --column=COL reads column COL (a name
-                                    or a number from 1) of tsv or csv
+                                    or a number from 1) of tsv or csv;
+                                    --delimiter=C as for list;
+                                    --input-encoding=NAME: utf-8,
+                                    utf-16le, utf-16be, cp1252, latin1,
+                                    cp437, cp850 or bytes, where no byte
+                                    order mark says
   edit N TEXT [--expect OLD]        replace entry N, only if it holds OLD
   delete N [--expect TEXT]          remove entry N (the last entry takes its
                                     place), only if it holds TEXT

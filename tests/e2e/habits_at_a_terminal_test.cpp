@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <thread>
@@ -42,6 +43,8 @@ struct habit_case : named_case {
     std::vector<std::string> arguments = {};
     const char* file = nullptr;
     std::string never_shown = "";  // a line that no step may bring up
+    // NAME=VALUE for the program, after the test's own.
+    std::vector<std::string> environment = {};
 };
 
 std::string file_of(const tool& t, const std::vector<std::string>& texts, int count = -1) {
@@ -78,8 +81,10 @@ TEST_P(habits_at_a_terminal, show_what_the_file_will_hold) {
     write_file(path, file_of(c.t, c.before));
     // The screens are the dialogue's own: the line on taking a change back
     // has tests of its own.
-    std::vector<std::string> command = {"env",      "-u",           "LC_ALL",          "-u",
-                                        "LC_CTYPE", "LANG=C.UTF-8", "LEAGUE_UNDO=off", c.t.path};
+    std::vector<std::string> command = {"env",      "-u",           "LC_ALL",         "-u",
+                                        "LC_CTYPE", "LANG=C.UTF-8", "LEAGUE_UNDO=off"};
+    command.insert(command.end(), c.environment.begin(), c.environment.end());
+    command.push_back(c.t.path);
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     tmux_screen screen(command, dir.path(), c.columns, c.rows);
     ASSERT_EQ(screen.start_errors(), "");
@@ -318,6 +323,25 @@ std::vector<habit_case> delete_cases() {
           {"y", is_it("WOL", "y") + "\nRemoved WOL, the last entry.\n" + count_line(4)}},
          abbrs,
          4},
+        // With the journal kept, its line follows: the removal can be taken
+        // back.
+        {{"nametool_removal_journaled_says_how_to_take_it_back"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"Lions\r", is_it("Lions", "")},
+          {"y",
+           "Removed Lions. Entry 5, Wolves, is now number 2.\n"
+           "(nametool undo takes back the newest change; nametool history lists them)\n" +
+               count_line(4)}},
+         {"FC Bayern", "Wolves", "FC K\xc3\xb6ln", "Tigers", "Wolves"},
+         4,
+         80,
+         24,
+         {},
+         nullptr,
+         "",
+         {"LEAGUE_UNDO=on"}},
         // Blanks inside count: the first entry that starts with F is not it.
         {{"nametool_declined_offers_find_nothing"},
          names,
@@ -470,6 +494,82 @@ std::vector<habit_case> paste_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(pastes, habits_at_a_terminal, ::testing::ValuesIn(paste_cases()),
+                         test::case_name{});
+
+// The entries of a long list: "Team 001" or "T001" on.
+std::vector<std::string> numbered_teams(const tool& t, int n) {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= n; ++k) {
+        char text[16];
+        static_cast<void>(std::snprintf(text, sizeof text, &t == &abbr ? "T%03d" : "Team %03d", k));
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+// List's rows from entry first to entry last, as the screen keeps them.
+std::string list_rows(const tool& t, const std::vector<std::string>& texts, int first, int last) {
+    std::string shown;
+    const int per = t.prof.per_line;
+    for (int row = first; row <= last; row += per) {
+        std::string line;
+        for (int k = row; k < row + per && k <= last; ++k) {
+            char number[16];
+            static_cast<void>(std::snprintf(number, sizeof number, "%2d ", k));
+            std::string text = texts[static_cast<std::size_t>(k - 1)];
+            if (t.prof.list_format.width > text.size()) text.resize(t.prof.list_format.width, ' ');
+            line += number + text + "  ";
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        shown += (shown.empty() ? "" : "\n") + line;
+    }
+    return shown;
+}
+
+const std::string more = "-- more: any key, q stops --";
+
+// A list at 80x24, and the empty line(s), the count line and the menu that
+// follow it: when they do not all fit, the pause comes first, so that no
+// row leaves the window unseen.
+std::vector<habit_case> list_cases() {
+    struct listing {
+        const tool& t;
+        int entries;
+        int paused_before;  // the entry the second screenful starts with; 0: no pause
+    };
+    const listing listings[] = {
+        {names, 57, 0},    // 19 full rows, two empty lines: 24 lines
+        {names, 59, 0},    // 20 rows, one empty line: 24 lines
+        {names, 60, 58},   // 20 full rows, two empty lines: one too many
+        {names, 61, 61},   // 21 rows
+        {names, 63, 61},   // 21 full rows
+        {abbr, 139, 0},    // 20 rows
+        {abbr, 140, 134},  // 20 full rows
+        {abbr, 147, 141},  // 21 full rows
+    };
+    static std::deque<std::string> names_of;
+    std::vector<habit_case> all;
+    for (const listing& k : listings) {
+        const std::vector<std::string> texts = numbered_teams(k.t, k.entries);
+        const int per = k.t.prof.per_line;
+        const bool full = k.entries % per == 0;
+        const std::string end =
+            std::string(full ? "\n\n\n" : "\n\n") + count_line(k.entries) + "\n" + menu_line(k.t);
+        names_of.push_back(std::string(k.t.prof.program_name) + "_" + std::to_string(k.entries) +
+                           "_entries");
+        std::vector<screen_step> steps;
+        if (k.paused_before == 0) {
+            steps.push_back({"l", list_rows(k.t, texts, 1, k.entries) + end});
+        } else {
+            steps.push_back({"l", list_rows(k.t, texts, 1, k.paused_before - 1) + "\n" + more});
+            steps.push_back({" ", list_rows(k.t, texts, k.paused_before, k.entries) + end});
+        }
+        all.push_back({{names_of.back().c_str()}, k.t, texts, std::move(steps), texts});
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(list_pause, habits_at_a_terminal, ::testing::ValuesIn(list_cases()),
                          test::case_name{});
 
 }  // namespace
