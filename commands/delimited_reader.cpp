@@ -2,6 +2,7 @@
 #include "commands/delimited_reader.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "data/field_rules.h"
@@ -292,9 +293,9 @@ next_result delimited_reader::first_delimited() {
     // when the columns do not fit, never acted on.
     if (separator_ == ',' && fields_.size() == 1 && fault_ == nullptr) {
         const std::string_view first = field_text(fields_[0]);
-        long most = 0;
+        std::ptrdiff_t most = 0;
         for (const char c : {';', '|', '\t'}) {
-            const long n = std::count(first.begin(), first.end(), c);
+            const std::ptrdiff_t n = std::count(first.begin(), first.end(), c);
             if (n > most) {
                 most = n;
                 seems_separated_by_ = c;
