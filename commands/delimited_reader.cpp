@@ -2,7 +2,6 @@
 #include "commands/delimited_reader.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 #include "data/field_rules.h"
@@ -242,7 +241,7 @@ void delimited_reader::take_column(record& r) {
         r.utf8 = in_.utf8;
         r.copy = own_;
         if (in_.bad_within(line_, line_ + std::max(record_lines_, 1L) - 1)) {
-            r.fault = in_.bad_line_fault();
+            in_.refuse_bad_line(r);
         }
     }
     line_ += record_lines_;
@@ -293,9 +292,9 @@ next_result delimited_reader::first_delimited() {
     // when the columns do not fit, never acted on.
     if (separator_ == ',' && fields_.size() == 1 && fault_ == nullptr) {
         const std::string_view first = field_text(fields_[0]);
-        std::ptrdiff_t most = 0;
+        long most = 0;
         for (const char c : {';', '|', '\t'}) {
-            const std::ptrdiff_t n = std::count(first.begin(), first.end(), c);
+            const auto n = static_cast<long>(std::count(first.begin(), first.end(), c));
             if (n > most) {
                 most = n;
                 seems_separated_by_ = c;

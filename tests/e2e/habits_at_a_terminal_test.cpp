@@ -42,7 +42,7 @@ struct habit_case : named_case {
     // names another.
     std::vector<std::string> arguments = {};
     const char* file = nullptr;
-    std::string never_shown = "";  // a line that no step may bring up
+    std::string never_shown{};  // a line that no step may bring up
     // NAME=VALUE for the program, after the test's own.
     std::vector<std::string> environment = {};
 };
