@@ -241,7 +241,7 @@ void delimited_reader::take_column(record& r) {
         r.utf8 = in_.utf8;
         r.copy = own_;
         if (in_.bad_within(line_, line_ + std::max(record_lines_, 1L) - 1)) {
-            r.fault = in_.bad_line_fault();
+            in_.refuse_bad_line(r);
         }
     }
     line_ += record_lines_;

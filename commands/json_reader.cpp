@@ -247,7 +247,7 @@ bool json_reader::json_object(record& r) {
 next_result json_reader::next(record& r) {
     const next_result got = next_value(r);
     if (got != next_result::record) return got;
-    if (r.fault == nullptr && in_.bad_within(r.line, line_)) r.fault = in_.bad_line_fault();
+    if (r.fault == nullptr && in_.bad_within(r.line, line_)) in_.refuse_bad_line(r);
     r.stored = r.stored || in_.as_stored;
     return got;
 }

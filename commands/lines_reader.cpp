@@ -32,7 +32,7 @@ next_result lines_reader::next_slow(record& r) {
     r.clean = clean_;
     r.stored = in_.as_stored;
     r.utf8 = in_.utf8;
-    if (in_.bad_within(line_, line_)) r.fault = in_.bad_line_fault();
+    if (in_.bad_within(line_, line_)) in_.refuse_bad_line(r);
     line_ += line_ends_;
     in_.begin = line_end_;
     quick_ = true;

@@ -56,8 +56,11 @@ struct record_buffer {
     // A line from first to last held what is no text of the encoding; the
     // lines before first are behind the reading.
     bool bad_within(long first, long last);
-    // Why such a line is bad.
-    const char* bad_line_fault() const { return decoder_->fault(); }
+    // r refused for such a line.
+    void refuse_bad_line(record& r) const {
+        r.fault = decoder_->fault();
+        r.clean = false;
+    }
     // The byte at begin, or -1 at the end of input.
     int peek() {
         if (begin == end && !fill()) return -1;
