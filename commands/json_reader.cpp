@@ -253,13 +253,7 @@ next_result json_reader::next(record& r) {
 }
 
 next_result json_reader::next_value(record& r) {
-    r = record{};
-    in_.start();
-    if (stopped_) return in_.failed ? next_result::failed : next_result::end;
-    if (in_.refused_at_start(r)) {
-        stopped_ = true;
-        return next_result::record;
-    }
+    if (const std::optional<next_result> done = in_.opening(r, stopped_)) return *done;
     skip_space();
     if (at_ == json_at::start) {
         if (in_.peek() != '[') return json_fault(r, "not JSON: expected an array");
