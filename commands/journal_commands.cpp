@@ -11,6 +11,8 @@
 #include "commands/output.h"
 #include "commands/output_formats.h"
 #include "data/journal.h"
+#include "terminal/as_typed.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -164,7 +166,7 @@ int take_back_failed(const command& cmd, entry_file::take_result r, update_resul
             return cmd.file_error("changed by another program at " + number +
                                   " in its history: nothing before it can be taken back");
         case entry_file::take_result::journal:
-            cmd.ctx().errors.tell(journal_name(prof.data_file) + ": " +
+            cmd.ctx().errors.tell(quote_name(journal_name(prof.data_file)) + ": " +
                                   cmd.file().journal_problem());
             return 1;
         case entry_file::take_result::update:
@@ -176,9 +178,9 @@ int take_back_failed(const command& cmd, entry_file::take_result r, update_resul
                     return cmd.file_error("the change was made but may not be on disk: " +
                                           cmd.file().reason());
                 default:
-                    return cmd.file_error("the change was not made whole: " + cmd.file().reason() +
-                                          "; '" + prof.program_name +
-                                          (put_back ? " redo" : " undo") + "' finishes it");
+                    return cmd.file_error(
+                        "the change was not made whole: " + cmd.file().reason() +
+                        "; to finish it: " + command_as_typed(prof, {put_back ? "redo" : "undo"}));
             }
     }
     return 1;
@@ -214,8 +216,8 @@ int take_back(command& cmd, const command_args& args, bool put_back) {
         line.own(" (by ").text(t.user).own(", " + local_time(cmd, t.time) + ")");
         said(line);
         if (t.damaged) {
-            said(change_text().own("damaged again, as before the repair; '" +
-                                   std::string(prof.program_name) + " repair' mends it"));
+            said(change_text().own("damaged again, as before the repair; to mend it: " +
+                                   command_as_typed(prof, {"repair"})));
         }
     }
     if (!out.finish()) return cmd.write_error();
@@ -332,7 +334,7 @@ int run_history(command& cmd, const command_args& args) {
     cmd.file().close();
     int status = 0;
     if (found == change_journal::found::unusable) {
-        cmd.ctx().errors.tell(journal_name(cmd.prof().data_file) + ": " +
+        cmd.ctx().errors.tell(quote_name(journal_name(cmd.prof().data_file)) + ": " +
                               cmd.file().journal_problem());
         status = 1;
     }
