@@ -94,7 +94,8 @@ bool change_journal::read_data(int data_handle) {
     // Room for the change's own writes too: an Add makes the file longer,
     // and its copy must not move.
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(held.size, 0));
-    data_.reserve(std::max<std::size_t>(size, slot_offset(capacity(prof_) + 1, prof_.slot_width)) +
+    data_.reserve(std::max(size, static_cast<std::size_t>(
+                                     slot_offset(capacity(prof_) + 1, prof_.slot_width))) +
                   static_cast<std::size_t>(max_slot_width));
     data_.resize(size);
     const long got = files_.read_at(data_handle, data_.data(), data_.size(), 0);
