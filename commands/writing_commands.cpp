@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "commands/command_runs.h"
@@ -246,16 +247,20 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
 }
 
 // What add takes in, each text checked and in its slot.
+// Its arrays are left unset: each entry is written as its record is read,
+// so that a few records cost a few entries, not a full file's worth.
 struct collected {
-    std::vector<char> slots;
+    // With max_slot_width bytes behind the last, so that a slot is cleared
+    // by one fixed-size write.
+    std::unique_ptr<char[]> slots;
     int texts = 0;
     // Records beyond what any file can hold are read to be checked and
     // counted, one after another in the slot past the last, and not kept.
     long records = 0;
     // The first line of each record that a file can hold, and of the one
     // after them; whether each was bad.
-    std::vector<long> record_lines;
-    std::vector<char> record_bad;
+    std::unique_ptr<long[]> record_lines;
+    std::unique_ptr<char[]> record_bad;
 };
 
 // Every record that reader (record_reader's own, all) reads into c, checked,
@@ -269,14 +274,15 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
     const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
     const bool converts = cmd.ctx().page != code_page::bytes;
     record r;
-    // Sized to what was read, so that a few records clear a few slots and
-    // not a full file's worth; slot at (at most most) takes the next one.
+    // Slot at (at most most) takes the next record.
     const std::size_t most_slots = static_cast<std::size_t>(most) + 1;
-    std::size_t room = 0;
+    c.slots.reset(new char[most_slots * width + static_cast<std::size_t>(max_slot_width)]);
+    c.record_lines.reset(new long[most_slots]);
+    c.record_bad.reset(new char[most_slots]);
     std::size_t at = 0;
-    char* slots = nullptr;
-    long* lines = nullptr;
-    char* bad_ones = nullptr;
+    char* const slots = c.slots.get();
+    long* const lines = c.record_lines.get();
+    char* const bad_ones = c.record_bad.get();
     long records = 0;
     for (;;) {
         const next_result got = each.next(r);
@@ -285,25 +291,19 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
             if (got == next_result::usage) return cmd.usage(all.usage_message());
             return cmd.fail(std::string("standard input: ") + std::strerror(errno));
         }
-        if (at == room) {
-            room = std::min(std::max<std::size_t>(2 * room, 64), most_slots);
-            c.slots.resize(room * width);
-            c.record_lines.resize(room);
-            c.record_bad.resize(room);
-            slots = c.slots.data();
-            lines = c.record_lines.data();
-            bad_ones = c.record_bad.data();
-        }
         char* const slot = slots + at * width;
+        std::memset(slot, 0, static_cast<std::size_t>(max_slot_width));
         // Past the last slot that a file can hold, each record goes into
         // the one after it, which is never written to the file.
         const bool kept = at != most_slots - 1;
         const bool counted = records < static_cast<long>(most_slots);
-        if (counted) lines[at] = r.line;
+        if (counted) {
+            lines[at] = r.line;
+            bad_ones[at] = 0;
+        }
         ++records;
-        // The slot is all NULs yet (past the last it holds anything): the
-        // text alone goes in. An empty text wraps round to a size beyond
-        // the field.
+        // The slot is all NULs now: the text alone goes in. An empty text
+        // wraps round to a size beyond the field.
         if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
             copy_short(slot, r.text.data(), r.text.size());
             if (kept) ++at;
@@ -332,9 +332,9 @@ std::optional<int> collect_records(command& cmd, const input_choice& choice, bad
 // Every text of the command line into c, checked, a bad one told by itself.
 void collect_operands(command& cmd, const command_args& args, bad_texts& bad, collected& c) {
     const auto width = static_cast<std::size_t>(cmd.width());
-    c.slots.resize(args.operands.size() * width);
+    c.slots.reset(new char[args.operands.size() * width]);
     for (std::string_view text : args.operands) {
-        char* slot = c.slots.data() + static_cast<std::size_t>(c.texts) * width;
+        char* slot = c.slots.get() + static_cast<std::size_t>(c.texts) * width;
         ++c.texts;
         const std::string why = slot_fault(cmd, text, false, slot);
         if (!why.empty()) bad.add(quoted(text), why);
@@ -381,7 +381,7 @@ int append_collected(command& cmd, const collected& c, bool from_input) {
                         " not fit: " + holds(cmd, now));
     };
     if (c.records > most || c.texts > most - *count) return full(*count);
-    update_result result = cmd.file().append_all(c.slots.data(), c.texts);
+    update_result result = cmd.file().append_all(c.slots.get(), c.texts);
     // Another program added entries meanwhile.
     if (result == update_result::refused) return full(cmd.file().read_count());
     return report(cmd, result, 0);
