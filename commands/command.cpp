@@ -34,13 +34,32 @@ std::string forced_repair_hint(const profile& prof) {
            command_as_typed(prof, {"repair", "--force"});
 }
 
+std::optional<char> take_delimiter(const command& cmd, const char* given, bool csv, int& status) {
+    if (given == nullptr) return ',';
+    if (!csv) {
+        status = cmd.usage("--delimiter is for --format=csv");
+        return std::nullopt;
+    }
+    const std::string_view name(given);
+    if (name == "tab") return '\t';
+    if (name.size() == 1 && std::string_view(",;|").find(name[0]) != std::string_view::npos) {
+        return name[0];
+    }
+    status = cmd.usage("--delimiter " + quote(name) + ": one of ',', ';', '|' or tab");
+    return std::nullopt;
+}
+
+std::string delimiter_name(char c) {
+    return c == '\t' ? "tab" : quote(std::string_view(&c, 1));
+}
+
 int command::fail(std::string_view what) const {
     ctx_.errors.tell(std::string(name_) + ": " + std::string(what));
     return 1;
 }
 
 int command::file_error(std::string_view what) const {
-    ctx_.errors.tell(std::string(ctx_.prof.data_file) + ": " + std::string(what));
+    ctx_.errors.tell(league::file_error(ctx_.prof, what));
     return 1;
 }
 
@@ -76,13 +95,7 @@ bool command::open(open_mode mode) {
 }
 
 int command::damaged(std::int16_t count) const {
-    const std::string see = "; to see what is wrong: " + command_as_typed(ctx_.prof, {"check"});
-    if (count < 0 || count > capacity(ctx_.prof)) {
-        return file_error("the data file is damaged: its count " + number_text(count) +
-                          " is outside 0 to " + number_text(capacity(ctx_.prof)) + see);
-    }
-    return file_error("the data file is damaged: its count " + number_text(count) +
-                      " names more entries than the file holds" + see);
+    return file_error(damaged_file_text(ctx_.prof, count));
 }
 
 int command::cannot_read(read_result result, std::int16_t count) const {

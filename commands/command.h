@@ -11,6 +11,7 @@
 
 #include "commands/commands.h"
 #include "data/mend_plan.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -20,26 +21,23 @@ inline std::string number_text(long value) {
     return {digits, result.ptr};
 }
 
-// Piece by piece: GCC 12 at -O3 takes "'" + text for an overlapping copy.
-inline std::string quoted(std::string_view text) {
-    std::string q;
-    q.reserve(text.size() + 2);
-    q += '\'';
-    q += text;
-    q += '\'';
-    return q;
-}
-
 // What is wrong with a damaged file's count, as check and repair say it.
 std::string count_fault(const profile& prof, const mend_plan& plan);
 // What repair --force would do to a file that may be no data file, as the
 // user must type it.
 std::string forced_repair_hint(const profile& prof);
 
+// --delimiter's character: ',' when not given; nullopt, reported as a
+// usage error in status, for a name unknown or a format but csv.
+class command;
+std::optional<char> take_delimiter(const command& cmd, const char* given, bool csv, int& status);
+// How --delimiter names c, as a hint writes it.
+std::string delimiter_name(char c);
+
 class command {
 public:
     command(const command_context& ctx, const char* name)
-        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof, {ctx.wait_ms, nullptr}) {}
+        : ctx_(ctx), name_(name), file_(ctx.files, ctx.prof, {ctx.wait_ms, nullptr}, ctx.journal) {}
 
     const profile& prof() const { return ctx_.prof; }
     const command_context& ctx() const { return ctx_; }

@@ -17,6 +17,8 @@ struct command_args {
     const char* format = nullptr;
     const char* expect = nullptr;
     const char* column = nullptr;
+    const char* delimiter = nullptr;
+    const char* input_encoding = nullptr;
     bool header = false;
     bool bom = false;
     bool ignore_case = false;
@@ -34,5 +36,10 @@ int run_edit(command& cmd, const command_args& args);
 int run_delete(command& cmd, const command_args& args);
 int run_create(command& cmd, const command_args& args);
 int run_repair(command& cmd, const command_args& args);
+
+// journal_commands.cpp
+int run_undo(command& cmd, const command_args& args);
+int run_redo(command& cmd, const command_args& args);
+int run_history(command& cmd, const command_args& args);
 
 }  // namespace league

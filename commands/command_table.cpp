@@ -31,6 +31,8 @@ struct takes {
     bool bom = false;
     bool ignore_case = false;
     bool force = false;
+    bool delimiter = false;
+    bool input_encoding = false;
 };
 
 struct command_row {
@@ -48,20 +50,23 @@ constexpr command_row command_table[] = {
     {.name = "list",
      .usage = {{{"list [--format=FORMAT] [--bom]",
                  "every entry with its number; FORMAT is\ntext (the default), tsv, csv or json;\n"
-                 "--bom puts a UTF-8 byte order mark\nbefore csv, for spreadsheets"}}},
+                 "--bom puts a UTF-8 byte order mark\nbefore csv, for spreadsheets;\n"
+                 "--delimiter=C separates csv's fields\nby C: ',', ';', '|' or tab"}}},
      .fewest = 0,
      .most = 0,
-     .options = {.format = true, .bom = true},
+     .options = {.format = true, .bom = true, .delimiter = true},
      .run = run_list},
     {.name = "add",
      .usage = {{{"add TEXT...", "append each TEXT, in order"},
                 {"add [--format=IN] -",
                  "append each record of standard input;\nIN is lines (the default), tsv, csv or\n"
                  "json; --header skips a first record,\n--column=COL reads column COL (a name\n"
-                 "or a number from 1) of tsv or csv"}}},
+                 "or a number from 1) of tsv or csv;\n--delimiter=C as for list;\n"
+                 "--input-encoding=NAME: utf-8,\nutf-16le, utf-16be, cp1252, latin1,\n"
+                 "cp437, cp850 or bytes, where no byte\norder mark says"}}},
      .fewest = 1,
      .most = any,
-     .options = {.format = true, .columns = true},
+     .options = {.format = true, .columns = true, .delimiter = true, .input_encoding = true},
      .run = run_add},
     {.name = "edit",
      .usage = {{{"edit N TEXT [--expect OLD]", "replace entry N, only if it holds OLD"}}},
@@ -82,7 +87,7 @@ constexpr command_row command_table[] = {
                  "status 1 when none does"}}},
      .fewest = 1,
      .most = 1,
-     .options = {.format = true, .ignore_case = true},
+     .options = {.format = true, .ignore_case = true, .delimiter = true},
      .run = run_find},
     {.name = "check",
      .usage = {{{"check", "report what is wrong with the file"}}},
@@ -102,6 +107,25 @@ constexpr command_row command_table[] = {
      .most = 0,
      .options = {.force = true},
      .run = run_repair},
+    {.name = "undo",
+     .usage = {{{"undo [N]",
+                 "take back the newest change not taken back\n(N of them, newest first), whoever "
+                 "made it"}}},
+     .fewest = 0,
+     .most = 1,
+     .run = run_undo},
+    {.name = "redo",
+     .usage = {{{"redo [N]", "put back the change last taken back (N of\nthem)"}}},
+     .fewest = 0,
+     .most = 1,
+     .run = run_redo},
+    {.name = "history",
+     .usage = {{{"history [--format=FORMAT]",
+                 "the changes in the journal, newest first,\nthose taken back marked"}}},
+     .fewest = 0,
+     .most = 0,
+     .options = {.format = true},
+     .run = run_history},
 };
 
 enum option_id : int {
@@ -112,7 +136,9 @@ enum option_id : int {
     opt_column,
     opt_bom,
     opt_ignore_case,
-    opt_force
+    opt_force,
+    opt_delimiter,
+    opt_input_encoding
 };
 
 // The Commands section: each form in a column as wide as the widest, and
@@ -144,8 +170,9 @@ std::string commands_section() {
 // Runs the command of row with argv's options and operands, once it has
 // read them: --help and usage errors end it before its run.
 int run_row(const command_row& row, const command_context& ctx, int argc, char** argv) {
+    if (ctx.journal != nullptr) ctx.journal->how = row.name;
     command cmd(ctx, row.name);
-    option_form forms[8] = {{"help", 'h', false, opt_help}};
+    option_form forms[10] = {{"help", 'h', false, opt_help}};
     std::size_t n = 1;
     if (row.options.format) forms[n++] = {"format", 0, true, opt_format};
     if (row.options.expect) forms[n++] = {"expect", 0, true, opt_expect};
@@ -156,6 +183,10 @@ int run_row(const command_row& row, const command_context& ctx, int argc, char**
     if (row.options.bom) forms[n++] = {"bom", 0, false, opt_bom};
     if (row.options.ignore_case) forms[n++] = {"ignore-case", 'i', false, opt_ignore_case};
     if (row.options.force) forms[n++] = {"force", 0, false, opt_force};
+    if (row.options.delimiter) forms[n++] = {"delimiter", 0, true, opt_delimiter};
+    if (row.options.input_encoding) {
+        forms[n++] = {"input-encoding", 0, true, opt_input_encoding};
+    }
     option_scan scan(std::span(forms, n), operand_order::options_anywhere, argc, argv, ctx.errors);
     scan.program_options(program_option_forms, ctx.prof.program_name);
     command_args args;
@@ -180,13 +211,15 @@ int run_row(const command_row& row, const command_context& ctx, int argc, char**
             case opt_bom: args.bom = true; break;
             case opt_ignore_case: args.ignore_case = true; break;
             case opt_force: args.force = true; break;
+            case opt_delimiter: args.delimiter = scan.argument(); break;
+            case opt_input_encoding: args.input_encoding = scan.argument(); break;
             default: break;
         }
     }
     for (int i = scan.rest(); i < argc; ++i) args.operands.emplace_back(argv[i]);
     if (args.operands.size() < row.fewest) return cmd.usage("missing operand");
     if (row.most != any && args.operands.size() > row.most) {
-        return cmd.usage("extra operand " + quoted(args.operands[row.most]));
+        return cmd.usage("extra operand " + quote(args.operands[row.most]));
     }
     return row.run(cmd, args);
 }
@@ -232,7 +265,7 @@ int run_command(const command_context& ctx, int argc, char** argv) {
     const auto* row = std::find_if(std::begin(command_table), std::end(command_table),
                                    [name](const command_row& r) { return name == r.name; });
     if (row != std::end(command_table)) return run_row(*row, ctx, argc, argv);
-    ctx.errors.tell("unknown command " + quoted(name));
+    ctx.errors.tell("unknown command " + quote(name));
     ctx.errors.hint_at_help();
     return usage_status;
 }

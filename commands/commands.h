@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "commands/error_sink.h"
 #include "data/code_page.h"
 #include "data/entry_file.h"
 #include "data/profile.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -31,6 +31,8 @@ struct command_context {
     int out_fd = 1;
     // How long a command waits for the lock on the data file.
     int wait_ms = default_wait_seconds * 1000;
+    // Null: no journal is kept; its how is set to the command's name.
+    journal_settings* journal = nullptr;
 };
 
 // The exit status of a command line that failed to parse.

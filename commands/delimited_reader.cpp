@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/command.h"
 #include "data/field_rules.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -54,22 +54,23 @@ int column_by_name(const std::vector<std::string_view>& names, std::string_view 
         return static_cast<int>(at - names.begin() + 1);
     }
     if (folds > 1) {
-        why = "column " + quoted(name) + " is in the header twice";
+        why = "column " + quote(name) + " is in the header twice";
         return 0;
     }
-    why = "no column " + quoted(name) + " in the header:";
+    why = "no column " + quote(name) + " in the header:";
     for (std::size_t i = 0; i < names.size(); ++i) {
         why += i == 0 ? " " : ", ";
-        why += quoted(names[i]);
+        why += quote(names[i]);
     }
     return 0;
 }
 
-delimited_reader::delimited_reader(int fd, record_format format, const column_choice& column)
-    : in_(fd),
+delimited_reader::delimited_reader(int fd, record_format format, const column_choice& column,
+                                   const input_settings& settings)
+    : in_(fd, settings.encoding),
       column_(column),
-      separator_(format == record_format::csv ? ',' : '\t'),
-      escape_(format == record_format::csv ? ',' : '\\'),
+      separator_(format == record_format::csv ? settings.delimiter : '\t'),
+      escape_(format == record_format::csv ? settings.delimiter : '\\'),
       quote_(format == record_format::csv ? '"' : '\0'),
       stop_(separator_, escape_) {}
 
@@ -77,6 +78,10 @@ next_result delimited_reader::next_slow(record& r) {
     r = record{};
     in_.start();
     if (stopped_) return in_.failed ? next_result::failed : next_result::end;
+    if (in_.refused_at_start(r)) {
+        stopped_ = true;
+        return next_result::record;
+    }
     const next_result got = next_delimited(r);
     quick_ = decided_ && !stopped_;
     return got;
@@ -84,6 +89,7 @@ next_result delimited_reader::next_slow(record& r) {
 
 inline void delimited_reader::add_field(const field& f) {
     ++field_count_;
+    filled_ = filled_ || f.size != 0;
     if (!decided_) {
         fields_.push_back(f);
     } else if (field_count_ == text_column_) {
@@ -157,6 +163,7 @@ scan_state delimited_reader::scan_csv_quoted(const char*& q, long& lines) {
 scan_state delimited_reader::scan_record() {
     fields_.clear();
     field_count_ = 0;
+    filled_ = false;
     decoded_.clear();
     fault_ = nullptr;
     const char* const base = in_.data.data();
@@ -168,8 +175,8 @@ scan_state delimited_reader::scan_record() {
         if (*q == quote_ && quote_ != '\0' && q != end) {
             const scan_state s = scan_csv_quoted(q, lines);
             if (s == scan_state::more) return s;
-            if (s == scan_state::done && *q != ',' && *q != '\n' && !(*q == '\r' && q[1] == '\n') &&
-                q != end) {
+            if (s == scan_state::done && *q != separator && *q != '\n' &&
+                !(*q == '\r' && q[1] == '\n') && q != end) {
                 if (*q == '\r' && q + 1 == end && !in_.ended) return scan_state::more;
                 fault_ = "text follows its closing quote";
             }
@@ -226,9 +233,16 @@ void delimited_reader::take_column(record& r) {
             column_fault_ += std::to_string(text_column_);
         }
         r.fault = column_fault_.c_str();
+        column_refused_ = true;
     } else {
         r.text = field_text(chosen_);
         r.clean = chosen_.clean;
+        r.stored = in_.as_stored;
+        r.utf8 = in_.utf8;
+        r.copy = own_;
+        if (in_.bad_within(line_, line_ + std::max(record_lines_, 1L) - 1)) {
+            r.fault = in_.bad_line_fault();
+        }
     }
     line_ += record_lines_;
     in_.begin = record_end_;
@@ -240,10 +254,18 @@ next_result delimited_reader::next_delimited(record& r) {
             return in_.failed ? next_result::failed : next_result::end;
         }
         if (!in_.whole([this] { return scan_record(); })) {
+            // Refused, and the lines behind it read on, so that every bad
+            // one is counted.
             r.line = line_;
             r.fault = too_long_fault;
-            stopped_ = true;
+            line_ += in_.skip_line();
             return next_result::record;
+        }
+        // A spreadsheet's empty row, or an empty line, holds no text.
+        if (fault_ == nullptr && !filled_) {
+            line_ += record_lines_;
+            in_.begin = record_end_;
+            continue;
         }
         if (!decided_) {
             decided_ = true;
@@ -266,11 +288,28 @@ next_result delimited_reader::first_delimited() {
     const bool header = own || column_.header || !column_.name.empty();
     columns_ = static_cast<int>(fields_.size());
     header_ = header;
+    // No comma outside quotes, but another separator: a guess only said
+    // when the columns do not fit, never acted on.
+    if (separator_ == ',' && fields_.size() == 1 && fault_ == nullptr) {
+        const std::string_view first = field_text(fields_[0]);
+        long most = 0;
+        for (const char c : {';', '|', '\t'}) {
+            const long n = std::count(first.begin(), first.end(), c);
+            if (n > most) {
+                most = n;
+                seems_separated_by_ = c;
+            }
+        }
+    }
+    own_ = own;
     if (!column_.name.empty()) {
         std::vector<std::string_view> names;
         for (const field& f : fields_) names.push_back(field_text(f));
         text_column_ = column_by_name(names, column_.name, usage_);
-        if (text_column_ == 0) return next_result::usage;
+        if (text_column_ == 0) {
+            column_refused_ = true;
+            return next_result::usage;
+        }
     } else if (column_.number > 0) {
         text_column_ = column_.number;
     } else if (own) {

@@ -24,13 +24,17 @@ int column_by_name(const std::vector<std::string_view>& names, std::string_view 
 class delimited_reader {
 public:
     // format is tsv or csv.
-    delimited_reader(int fd, record_format format, const column_choice& column);
+    delimited_reader(int fd, record_format format, const column_choice& column,
+                     const input_settings& settings);
 
     next_result next(record& r) {
         if (quick_ && quick(r)) return next_result::record;
         return next_slow(r);
     }
     const std::string& usage_message() const { return usage_; }
+    // The separator that a comma csv refused for its columns seems to use
+    // instead, going by its first record; 0 when none.
+    char seems_separated_by() const { return column_refused_ ? seems_separated_by_ : '\0'; }
 
 private:
     // A field of the record being read: in the buffer, or decoded into
@@ -73,6 +77,8 @@ private:
     // The record scan_record found.
     std::vector<field> fields_;
     int field_count_ = 0;
+    // A field of the record holds something: it is no blank row.
+    bool filled_ = false;
     field chosen_{};
     std::string decoded_;
     std::size_t record_end_ = 0;
@@ -83,8 +89,12 @@ private:
     // The fields of the header or the first record, which every record has.
     int columns_ = 1;
     bool header_ = false;
+    // The header is list's own: each record is a copy of an entry.
+    bool own_ = false;
     std::string usage_;
     std::string column_fault_;
+    char seems_separated_by_ = '\0';
+    bool column_refused_ = false;
 };
 
 // Inline, in the loop of its caller: it is most of what a record costs.
@@ -95,12 +105,14 @@ inline bool delimited_reader::quick(record& r) {
     const char* const base = in_.data.data();
     const char* const end = base + in_.end;
     const char* start = base + in_.begin;
+    if (line_ >= in_.next_bad_line) return false;
     const char* text = nullptr;
     std::size_t size = 0;
     // The stops of 32 bytes at a time, lowest first.
     const char* block = start;
     std::uint32_t stops = stop_.in32(block);
     const char* q = nullptr;
+    bool filled = false;
     for (int column = 1;; ++column) {
         if (*start == quote_) return false;
         while (stops == 0) {
@@ -113,6 +125,7 @@ inline bool delimited_reader::quick(record& r) {
         const char c = *p;
         const bool line_end = c == '\n' || (c == '\r' && p[1] == '\n');
         if (p == end || (!line_end && c != separator_)) return false;
+        filled = filled || p != start;
         if (column == text_column_) {
             text = start;
             size = static_cast<std::size_t>(p - start);
@@ -124,11 +137,12 @@ inline bool delimited_reader::quick(record& r) {
         }
         start = p + 1;
     }
-    if (text == nullptr) return false;
+    if (text == nullptr || !filled) return false;
     r.text = {text, size};
-    r.stored = false;
+    r.stored = in_.as_stored;
     r.clean = true;
-    r.utf8 = false;
+    r.utf8 = in_.utf8;
+    r.copy = own_;
     r.line = line_++;
     r.fault = nullptr;
     in_.begin = static_cast<std::size_t>(q - base);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "data/utf8.h"
+#include "terminal/hidden_characters.h"
 
 namespace league {
 
@@ -67,10 +68,10 @@ constexpr std::uint64_t tsv_special(std::uint64_t w) {
     return none_set(
         w, equal_sum(x, '\t') & equal_sum(x, '\n') & equal_sum(x, '\r') & equal_sum(x, '\\'));
 }
-constexpr std::uint64_t csv_special(std::uint64_t w) {
+constexpr std::uint64_t csv_special(std::uint64_t w, char delimiter) {
     const std::uint64_t x = w & low7;
-    return none_set(
-        w, equal_sum(x, ',') & equal_sum(x, '"') & equal_sum(x, '\r') & equal_sum(x, '\n'));
+    return none_set(w, equal_sum(x, static_cast<unsigned char>(delimiter)) & equal_sum(x, '"') &
+                           equal_sum(x, '\r') & equal_sum(x, '\n'));
 }
 constexpr std::uint64_t csv_doubled(std::uint64_t w) {
     return none_set(w, equal_sum(w & low7, '"'));
@@ -118,6 +119,22 @@ char* put_hex_byte(char* to, unsigned char b) {
     return to + 2;
 }
 
+// \uXXXX, or a surrogate pair's two beyond the first plane.
+char* put_code_units(char* to, char32_t c) {
+    auto unit = [&to](char32_t u) {
+        to = put_literal(to, "\\u");
+        to = put_hex_byte(to, static_cast<unsigned char>(u >> 8));
+        to = put_hex_byte(to, static_cast<unsigned char>(u & 0xFF));
+    };
+    if (c < 0x10000) {
+        unit(c);
+    } else {
+        unit(0xD800 + ((c - 0x10000) >> 10));
+        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+    return to;
+}
+
 }  // namespace
 
 char* put_hex(char* to, std::string_view bytes) {
@@ -141,8 +158,9 @@ char* tsv_field(char* to, std::string_view text) {
     });
 }
 
-char* csv_quoted(char* to, std::string_view text) {
-    if (!any_byte(text, csv_special)) return put_bytes(to, text);
+char* csv_quoted(char* to, std::string_view text, char delimiter) {
+    const auto special = [delimiter](std::uint64_t w) { return csv_special(w, delimiter); };
+    if (!any_byte(text, special)) return put_bytes(to, text);
     *to++ = '"';
     to = escaped(to, text, csv_doubled, [](char*& out, std::string_view, std::size_t) {
         out[0] = '"';
@@ -154,8 +172,9 @@ char* csv_quoted(char* to, std::string_view text) {
     return to;
 }
 
-// JSON's string: valid UTF-8 as it is (C0 and C1 controls escaped), U+FFFD
-// for each byte that is not.
+// JSON's string: valid UTF-8 as it is (C0 and C1 controls, the characters
+// that hide text and the line separators escaped), U+FFFD for each byte that
+// is not.
 char* json_string(char* to, std::string_view text) {
     *to++ = '"';
     to = escaped(to, text, json_special, [](char*& out, std::string_view t, std::size_t at) {
@@ -187,11 +206,13 @@ char* json_string(char* to, std::string_view text) {
             out = put_literal(out, "\xEF\xBF\xBD");
             return std::size_t{1};
         }
-        if (character >= 0x80 && character <= 0x9F) {
-            // A C1 control raw in the output would reach a terminal it is
-            // shown on; escaped, it reads back the same.
-            out = put_literal(out, "\\u00");
-            out = put_hex_byte(out, static_cast<unsigned char>(character));
+        if ((character >= 0x80 && character <= 0x9F) || character == 0x2028 ||
+            character == 0x2029 || hides_text(character)) {
+            // Raw, a C1 control would reach a terminal the listing is shown
+            // on, and the rest could hide or reorder what it shows (U+2028
+            // and U+2029 also end a line in JavaScript); escaped, each
+            // reads back the same.
+            out = put_code_units(out, character);
         } else {
             std::memcpy(out, t.data() + at, 4);
             out += length;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The rows of the listing formats, inline, so that a listing through a pipe
-// makes each row in place: the entry numbers counted in decimal and each
-// format's row; the escapes, which few texts need, are in format_rows.cpp.
+// makes each row in place; the escapes, which few texts need, are in
+// format_rows.cpp.
 #pragma once
 
 #include <bit>
@@ -11,40 +11,15 @@
 #include <string_view>
 
 #include "commands/slot_scan.h"
+#include "data/entry_number.h"
 
 namespace league {
 
 enum class format_kind { text, tsv, csv, json };
 
-// Entry numbers counted up in decimal in place, blanks in front, so that a
-// listing divides nothing per entry.
-class row_number {
-public:
-    void next() {
-        char* d = text_ + half - 1;
-        while (*d == '9') *d-- = '0';
-        if (*d == ' ') {
-            *d = '1';
-            ++digits_;
-        } else {
-            ++*d;
-        }
-    }
-    // The digits, after blanks up to width (no less than size()): eight
-    // bytes may be read from the start.
-    const char* padded(std::size_t width) const { return text_ + half - width; }
-    std::size_t size() const { return digits_; }
-    const char* digits() const { return text_ + half - digits_; }
-    static constexpr std::size_t half = 8;  // more digits than any 16-bit count has
-
-private:
-    char text_[2 * half] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    std::size_t digits_ = 0;
-};
-
 // One entry as a format prints it.
 struct entry_row {
-    const row_number& number;
+    const entry_number& number;
     // Of the highest number printed, for a column that lines up: at least
     // number's own.
     std::size_t number_width;
@@ -56,6 +31,8 @@ struct entry_row {
     bool first;
     // No text needs an escape in the format: plain_in said so.
     bool plain = false;
+    // What separates csv's fields.
+    char delimiter = ',';
 };
 
 // What can be read past a row's texts, for a word at a time.
@@ -92,26 +69,26 @@ char* put_literal(char* to, const char (&s)[n]) {
     return to + n - 1;
 }
 
-inline char* put_number(char* to, const row_number& number) {
-    std::memcpy(to, number.digits(), row_number::half);
+inline char* put_number(char* to, const entry_number& number) {
+    std::memcpy(to, number.digits(), entry_number::half);
     return to + number.size();
 }
 
 // The rows' texts with their escapes, apart from the loops: only a text
 // that needs one takes the call.
 char* tsv_field(char* to, std::string_view text);
-char* csv_quoted(char* to, std::string_view text);
+char* csv_quoted(char* to, std::string_view text, char delimiter = ',');
 char* json_string(char* to, std::string_view text);
 char* put_hex(char* to, std::string_view bytes);
 
 // A csv field, quoted when it must be; a text of a slot, up to 32 bytes,
 // found and copied at once, its quotes doubled from the last one back.
-LEAGUE_ROW_INLINE char* csv_field(char* to, std::string_view text) {
+LEAGUE_ROW_INLINE char* csv_field(char* to, std::string_view text, char delimiter) {
     const std::size_t size = text.size();
     if (size > static_cast<std::size_t>(widest_scanned_slot)) {
-        return csv_quoted(to, text);
+        return csv_quoted(to, text, delimiter);
     }
-    const four_byte_finder specials(',', '"', '\r', '\n');
+    const four_byte_finder specials(delimiter, '"', '\r', '\n');
     const std::uint32_t in = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
     const std::uint32_t hits = specials.in32(text.data()) & in;
     if (hits == 0) {
@@ -166,18 +143,18 @@ LEAGUE_ROW_INLINE char* row(char* to, const entry_row& e, row_text& t) {
         return put_literal(to, "\"}");
     } else {
         if constexpr (kind == format_kind::text) {
-            std::memcpy(to, e.number.padded(e.number_width), row_number::half);
+            std::memcpy(to, e.number.padded(e.number_width), entry_number::half);
             to += e.number_width;
             *to++ = ' ';
         } else {
             to = put_number(to, e.number);
-            *to++ = kind == format_kind::tsv ? '\t' : ',';
+            *to++ = kind == format_kind::tsv ? '\t' : e.delimiter;
         }
         t.from = static_cast<std::size_t>(to - start);
         if constexpr (kind == format_kind::tsv) {
             to = e.plain ? put_bytes(to, e.text) : tsv_field(to, e.text);
         } else if constexpr (kind == format_kind::csv) {
-            to = e.plain ? put_bytes(to, e.text) : csv_field(to, e.text);
+            to = e.plain ? put_bytes(to, e.text) : csv_field(to, e.text, e.delimiter);
         } else {
             to = put_bytes(to, e.text);
         }

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "commands/slot_scan.h"
 #include "data/field_rules.h"
 #include "data/utf8.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -111,10 +113,14 @@ bool storable(std::string_view bytes) {
 }
 
 const char* skip_more_blanks(const char* p, long& lines) {
-    for (; blank[static_cast<unsigned char>(*p)]; ++p) {
-        if (*p == '\n') ++lines;
+    for (;; ++p) {
+        const char c = *p;
+        if (c == '\n') {
+            ++lines;
+        } else if (c != ' ' && c != '\t' && c != '\r') {
+            return p;
+        }
     }
-    return p;
 }
 
 // Between most tokens stands nothing or a single space.
@@ -149,7 +155,7 @@ constexpr std::uint64_t word_of(std::string_view bytes) {
     return w;
 }
 
-enum class member { text, hex, other, bad };
+enum class member { text, hex, number, other, bad };
 
 // The member name whose opening quote is at p, compared where it stands,
 // and p past its closing quote; bad for a name with an escape or cut off.
@@ -166,7 +172,7 @@ LEAGUE_JSON_INLINE member member_at(const char*& p) {
     }
     if ((w & 0xFFFFFFFFFFFFFF) == word_of("number\"")) {
         p += 8;
-        return member::other;
+        return member::number;
     }
     std::string_view name;
     return plain_string(p, name) ? member::other : member::bad;
@@ -189,19 +195,23 @@ LEAGUE_JSON_INLINE bool hex_of(std::string_view text, const char*& p) {
         return _mm_add_epi8(_mm_add_epi8(nibbles, zero),
                             _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), letters));
     };
-    for (; left > 0; t += 8, h += 16) {
-        // Eight bytes of text against sixteen digits, or fewer at the end.
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t));
+    // Eight bytes of text against sixteen digits: the bits of those that
+    // match.
+    auto matched = [&](const char* bytes_at, const char* digits_at) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes_at));
         const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low4);
         const __m128i low = _mm_and_si128(bytes, low4);
         const __m128i hex = digits(_mm_unpacklo_epi8(high, low));
-        const __m128i read = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h));
-        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hex, read)));
-        const std::size_t n = std::min<std::size_t>(left, 8);
-        const unsigned wanted = n == 8 ? 0xFFFF : (1U << (2 * n)) - 1;
-        if ((same & wanted) != wanted) return false;
-        left -= n;
-        if (left == 0) h += 2 * n - 16;
+        const __m128i read = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits_at));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hex, read)));
+    };
+    for (; left >= 8; left -= 8, t += 8, h += 16) {
+        if (matched(t, h) != 0xFFFF) return false;
+    }
+    if (left > 0) {
+        const unsigned wanted = (1U << (2 * left)) - 1;
+        if ((matched(t, h) & wanted) != wanted) return false;
+        h += 2 * left;
     }
 #else
     constexpr char digit[] = "0123456789abcdef";
@@ -472,12 +482,22 @@ bool json_reader::json_object(record& r) {
     ++in_.begin;
     bool has_text = false;
     bool has_hex = false;
+    std::size_t members = 0;
+    const char* twice = nullptr;
     skip_space();
     if (peek() == '}') {
         ++in_.begin;
     } else {
         for (;;) {
             if (!json_member_name(key_)) return false;
+            // Which of two would count is anyone's guess: neither does.
+            const auto known = keys_.begin() + static_cast<std::ptrdiff_t>(members);
+            if (twice == nullptr && std::find(keys_.begin(), known, key_.view()) != known) {
+                twice_ = "its member " + quote(key_.view()) + " is there twice";
+                twice = twice_.c_str();
+            }
+            if (members == keys_.size()) keys_.emplace_back();
+            keys_[members++] = key_.view();
             skip_space();
             // The name is compared where it stands.
             const std::string_view key = key_.view();
@@ -507,6 +527,10 @@ bool json_reader::json_object(record& r) {
     } else {
         r.fault = "an object without text or hex";
     }
+    if (twice != nullptr) {
+        r.fault = twice;
+        r.clean = false;
+    }
     return true;
 }
 
@@ -514,6 +538,7 @@ void json_reader::take_hex(record& r) {
     if (!hex_bytes(hex_.view(), bytes_)) r.fault = "its hex is not pairs of hex digits";
     r.text = bytes_;
     r.stored = true;
+    r.copy = true;
     r.clean = r.fault == nullptr && storable(bytes_);
 }
 
@@ -533,17 +558,33 @@ LEAGUE_JSON_INLINE bool starts(const char* p, const char (&literal)[n]) {
     return ((a ^ x) | (b ^ y)) == 0;
 }
 
+// Past the decimal digits at p, of which there is at least one; p itself
+// for none. Eight at a time: an entry's number has a few.
+LEAGUE_JSON_INLINE const char* past_digits(const char* p) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    for (;;) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, sizeof w);
+        // Each digit 0 to 9, any other byte beyond 9 or with its high bit.
+        const std::uint64_t d = w ^ ones * '0';
+        const std::uint64_t others = ((d + ones * (0x7F - 9)) | d) & ones * 0x80;
+        if (others != 0) return p + std::countr_zero(others) / 8;
+        p += 8;
+    }
+}
+
 // An object as list writes it, one a line, compared with that layout where
 // it stands: ,\n  {"number": N, "text": "TEXT", "hex": "HEX"}. False, with
 // nothing taken, for any other, which quick reads.
 bool json_reader::listed(record& r) {
     const char* const base = in_.data.data();
     const char* p = base + in_.begin;
-    if (!starts(p, ",\n  {\"number\": ")) return false;
-    p += 15;
-    const char* const digits = p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (p == digits || !starts(p, ", \"text\": \"")) return false;
+    // Its first eight bytes are next's to have compared.
+    if (!starts(p + 7, "umber\": ")) return false;
+    const char* const digits = p + 15;
+    p = past_digits(digits);
+    if (p == digits) return false;
+    if (!starts(p, ", \"text\": \"")) return false;
     p += 10;
     std::string_view text;
     if (!plain_string(p, text) || !starts(p - 1, "\", \"hex\": \"")) return false;
@@ -561,6 +602,7 @@ bool json_reader::listed(record& r) {
     }
     if (*p != '}') return false;
     r.stored = true;
+    r.copy = true;
     r.clean = clean;
     r.utf8 = true;
     r.line = ++line_;
@@ -608,10 +650,15 @@ bool json_reader::quick_object(const char*& p, long& lines, record& r) {
     bool hex_clean = false;
     bool hex_is_text = false;
     std::string_view hex_text;
+    unsigned seen = 0;
     for (;;) {
         if (!at(q, '"', lines)) return false;
         const member m = member_at(q);
-        if (m == member::bad || !at(q, ':', lines)) return false;
+        // Other names, and a name twice, are next's to judge.
+        const unsigned bit = 1U << static_cast<unsigned>(m);
+        if (m == member::other || m == member::bad || (seen & bit) != 0) return false;
+        seen |= bit;
+        if (!at(q, ':', lines)) return false;
         ++q;
         if (*q == ' ') ++q;
         q = skip_blanks(q, lines);
@@ -652,10 +699,12 @@ bool json_reader::quick_object(const char*& p, long& lines, record& r) {
     if (hex_is_text) {
         r.text = hex_text;
         r.stored = true;
+        r.copy = true;
         r.clean = true;
     } else if (has_hex) {
         r.text = {quick_bytes_.data(), hex_size};
         r.stored = true;
+        r.copy = true;
         r.clean = hex_clean;
     } else if (has_text) {
         r.text = text;
@@ -668,6 +717,33 @@ bool json_reader::quick_object(const char*& p, long& lines, record& r) {
 }
 
 next_result json_reader::next(record& r) {
+    next_result got = next_result::record;
+    if (at_ == json_at::item && !stopped_) {
+        r = record{};
+        // The last record's bytes are given up: no read copies them.
+        text_.in_buffer = false;
+        hex_.in_buffer = false;
+        key_.in_buffer = false;
+        // The layout that list writes is told by its first bytes.
+        std::uint64_t head = 0;
+        std::memcpy(&head, in_.data.data() + in_.begin, sizeof head);
+        const bool listing = head == word_of(",\n  {\"nu");
+        if (!(listing && listed(r)) && !quick(r)) got = next_value(r);
+    } else {
+        got = next_value(r);
+    }
+    if (got != next_result::record) return got;
+    // No line of this record held what is no text of the encoding: the
+    // common answer, without a call.
+    if (r.fault == nullptr && in_.next_bad_line <= line_ && in_.bad_within(r.line, line_)) {
+        r.fault = in_.bad_line_fault();
+        r.clean = false;
+    }
+    r.stored = r.stored || in_.as_stored;
+    return got;
+}
+
+next_result json_reader::next_value(record& r) {
     r = record{};
     // The last record's bytes are given up: no read copies them.
     text_.in_buffer = false;
@@ -675,7 +751,10 @@ next_result json_reader::next(record& r) {
     key_.in_buffer = false;
     in_.start();
     if (stopped_) return in_.failed ? next_result::failed : next_result::end;
-    if (at_ == json_at::item && (listed(r) || quick(r))) return next_result::record;
+    if (in_.refused_at_start(r)) {
+        stopped_ = true;
+        return next_result::record;
+    }
     skip_space();
     if (at_ == json_at::start) {
         if (peek() != '[') return json_fault(r, "not JSON: expected an array");

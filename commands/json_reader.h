@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/record.h"
 #include "commands/record_buffer.h"
@@ -20,7 +21,7 @@ namespace league {
 
 class json_reader {
 public:
-    explicit json_reader(int fd) : in_(fd) {}
+    json_reader(int fd, const input_settings& settings) : in_(fd, settings.encoding) {}
 
     next_result next(record& r);
 
@@ -56,6 +57,7 @@ private:
     bool json_skip(int depth);
     bool json_member_name(json_text& name);
     bool json_object(record& r);
+    next_result next_value(record& r);
     bool listed(record& r);
     bool quick(record& r);
     bool quick_object(const char*& p, long& lines, record& r);
@@ -73,6 +75,10 @@ private:
     json_text skipped_;
     std::string bytes_;
     unset_bytes quick_bytes_;
+    // The members' names of the object being read, kept from one to the
+    // next; and why it has one twice.
+    std::vector<std::string> keys_;
+    std::string twice_;
     const char* why_ = nullptr;
 };
 

@@ -7,18 +7,32 @@ next_result lines_reader::next_slow(record& r) {
     r = record{};
     in_.start();
     if (stopped_) return in_.failed ? next_result::failed : next_result::end;
-    if (in_.begin == in_.end && !in_.fill()) {
-        return in_.failed ? next_result::failed : next_result::end;
-    }
-    r.line = line_;
-    if (!in_.whole([this] { return scan_line(); })) {
-        r.fault = too_long_fault;
+    if (in_.refused_at_start(r)) {
         stopped_ = true;
-        quick_ = false;
         return next_result::record;
+    }
+    for (;;) {
+        if (in_.begin == in_.end && !in_.fill()) {
+            return in_.failed ? next_result::failed : next_result::end;
+        }
+        r.line = line_;
+        if (!in_.whole([this] { return scan_line(); })) {
+            // Refused, and the lines behind it read on, so that every bad
+            // one is counted.
+            r.fault = too_long_fault;
+            line_ += in_.skip_line();
+            return next_result::record;
+        }
+        // An empty line holds no text, as a spreadsheet's empty row.
+        if (size_ != 0) break;
+        line_ += line_ends_;
+        in_.begin = line_end_;
     }
     r.text = {text_, size_};
     r.clean = clean_;
+    r.stored = in_.as_stored;
+    r.utf8 = in_.utf8;
+    if (in_.bad_within(line_, line_)) r.fault = in_.bad_line_fault();
     line_ += line_ends_;
     in_.begin = line_end_;
     quick_ = true;

@@ -13,7 +13,8 @@ namespace league {
 
 class lines_reader {
 public:
-    explicit lines_reader(int fd) : in_(fd), stop_('\n', '\n') {}
+    lines_reader(int fd, const input_settings& settings)
+        : in_(fd, settings.encoding), stop_('\n', '\n') {}
 
     next_result next(record& r) {
         if (quick_ && quick(r)) return next_result::record;
@@ -48,6 +49,7 @@ inline bool lines_reader::quick(record& r) {
     const char* const base = in_.data.data();
     const char* const end = base + in_.end;
     const char* const start = base + in_.begin;
+    if (line_ >= in_.next_bad_line) return false;
     // The stops of 32 bytes at a time, lowest first.
     const char* block = start;
     std::uint32_t stops = stop_.in32(block);
@@ -58,11 +60,11 @@ inline bool lines_reader::quick(record& r) {
     }
     const char* const p = block + std::countr_zero(stops);
     const std::size_t ending = *p == '\n' ? 1 : *p == '\r' && p[1] == '\n' ? 2 : 0;
-    if (p == end || ending == 0) return false;
+    if (p == end || ending == 0 || p == start) return false;
     r.text = {start, static_cast<std::size_t>(p - start)};
-    r.stored = false;
+    r.stored = in_.as_stored;
     r.clean = true;
-    r.utf8 = false;
+    r.utf8 = in_.utf8;
     r.line = line_++;
     r.fault = nullptr;
     in_.begin = static_cast<std::size_t>(p + ending - base);

@@ -95,7 +95,7 @@ void option_scan::tell_error(int c) {
     if (c == ':') {
         errors_.tell(named != nullptr && arg.starts_with("--")
                          ? "option '--" + std::string(named->name) + "' requires an argument"
-                         : "option requires an argument -- '" + letter + "'");
+                         : "option requires an argument -- " + quote(letter));
         return;
     }
     if (optopt == 0) {
@@ -110,9 +110,9 @@ void option_scan::tell_error(int c) {
             possible += std::string(" '--") + o->name + "'";
             ++matches;
         }
-        errors_.tell(matches > 1 ? "option '--" + std::string(typed) +
-                                       "' is ambiguous; possibilities:" + possible
-                                 : "unrecognized option '" + std::string(arg) + "'");
+        errors_.tell(matches > 1 ? "option " + quote("--" + std::string(typed)) +
+                                       " is ambiguous; possibilities:" + possible
+                                 : "unrecognized option " + quote(arg));
         return;
     }
     // Such an option's letter, if it has one, is valid: only its long form
@@ -122,7 +122,7 @@ void option_scan::tell_error(int c) {
         return;
     }
     if (named == nullptr && told_as_programs({}, static_cast<char>(optopt))) return;
-    errors_.tell("invalid option -- '" + letter + "'");
+    errors_.tell("invalid option -- " + quote(letter));
 }
 
 }  // namespace league

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/error_sink.h"
+#include "terminal/reporter.h"
 
 namespace league {
 

@@ -46,11 +46,14 @@ char* format_row(format_kind kind, char* to, const entry_row& e, row_text& t) {
     return rows::row<format_kind::json>(to, e, t);
 }
 
-bool plain_in(format_kind kind, std::string_view bytes) {
+bool plain_in(format_kind kind, std::string_view bytes, char delimiter) {
     switch (kind) {
         case format_kind::text: return true;
         case format_kind::tsv: return none_of(bytes, "\t\n\r\\");
-        case format_kind::csv: return none_of(bytes, ",\"\n\r");
+        case format_kind::csv: {
+            const char specials[] = {delimiter, '"', '\n', '\r', '\0'};
+            return none_of(bytes, specials);
+        }
         case format_kind::json: break;
     }
     // Ranges of bytes, which no memchr finds: a loop without an early end,

@@ -34,7 +34,7 @@ char* format_row(format_kind kind, char* to, const entry_row& e, row_text& t);
 
 // True when no text among bytes needs an escape in the format; false may be
 // wrong, and then each row finds out for itself.
-bool plain_in(format_kind kind, std::string_view bytes);
+bool plain_in(format_kind kind, std::string_view bytes, char delimiter = ',');
 
 // The default, text.
 const output_format& default_format();

@@ -16,6 +16,7 @@
 #include "commands/slot_scan.h"
 #include "data/field_rules.h"
 #include "data/slot_layout.h"
+#include "data/text_encoding.h"
 #include "data/utf8.h"
 #include "terminal/as_typed.h"
 #include "terminal/case_fold.h"
@@ -30,7 +31,7 @@ const output_format* take_format(const command& cmd, const command_args& args, i
     if (args.format == nullptr) return &default_format();
     const output_format* format = format_by_name(args.format);
     if (format == nullptr) {
-        status = cmd.usage("unknown format " + quoted(args.format) + " (" + format_names() + ")");
+        status = cmd.usage("unknown format " + quote(args.format) + " (" + format_names() + ")");
     }
     return format;
 }
@@ -196,14 +197,15 @@ struct entries_where {
 // local pointer: a store through one could alias anything kept in memory.
 template <format_kind kind, int known_width, typename Select>
 void rows_in_place(output& out, const char* slots, int count, int any_width,
-                   std::size_t number_width, bool plain, const Select& select, bool& first) {
+                   std::size_t number_width, bool plain, char delimiter, const Select& select,
+                   bool& first) {
     const int width = known_width > 0 ? known_width : any_width;
     const std::size_t room =
         row_room(static_cast<std::size_t>(width), static_cast<std::size_t>(width));
     constexpr std::size_t batch = 16384;
     char* to = out.room(batch + room);
     const char* flush_at = to + batch;
-    row_number number;
+    entry_number number;
     row_text t;
     bool first_row = first;
     const char* slot = slots;
@@ -217,7 +219,8 @@ void rows_in_place(output& out, const char* slots, int count, int any_width,
             to = out.room(batch + room);
             flush_at = to + batch;
         }
-        to = rows::row<kind>(to, {number, number_width, stored, stored, first_row, plain}, t);
+        to = rows::row<kind>(
+            to, {number, number_width, stored, stored, first_row, plain, delimiter}, t);
         first_row = false;
     }
     out.took(to);
@@ -227,13 +230,16 @@ void rows_in_place(output& out, const char* slots, int count, int any_width,
 // The two programs' widths, 6 and 20, each with a loop of its own.
 template <format_kind kind, typename Select>
 void rows_for(output& out, const char* slots, int count, int width, std::size_t number_width,
-              bool plain, const Select& select, bool& first) {
+              bool plain, char delimiter, const Select& select, bool& first) {
     if (width == 6) {
-        rows_in_place<kind, 6>(out, slots, count, width, number_width, plain, select, first);
+        rows_in_place<kind, 6>(out, slots, count, width, number_width, plain, delimiter, select,
+                               first);
     } else if (width == 20) {
-        rows_in_place<kind, 20>(out, slots, count, width, number_width, plain, select, first);
+        rows_in_place<kind, 20>(out, slots, count, width, number_width, plain, delimiter, select,
+                                first);
     } else {
-        rows_in_place<kind, 0>(out, slots, count, width, number_width, plain, select, first);
+        rows_in_place<kind, 0>(out, slots, count, width, number_width, plain, delimiter, select,
+                               first);
     }
 }
 
@@ -241,7 +247,7 @@ void rows_for(output& out, const char* slots, int count, int width, std::size_t 
 // tells whether it kept any.
 template <typename Select>
 int print_entries(command& cmd, const output_format& format, const Select& select, bool& printed,
-                  bool bom = false) {
+                  char delimiter, bool bom = false) {
     printed = false;
     std::unique_ptr<char[]> slots;
     const std::optional<std::int16_t> count = read_entries(cmd, slots);
@@ -268,30 +274,34 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
 
     output out(cmd.ctx().out_fd);
     const std::size_t number_width = number_text(*count).size();
-    row_number number;
+    entry_number number;
     bool first = true;
     if (bom) out.put("\xEF\xBB\xBF");
-    out.put(format.header);
+    if (delimiter == ',') {
+        out.put(format.header);
+    } else {
+        out.put(std::string("number") + delimiter + "text\n");
+    }
     if (!out.at_terminal() && cmd.ctx().page == code_page::bytes) {
         const std::string_view live(
             slots.get(), static_cast<std::size_t>(*count) * static_cast<std::size_t>(width));
-        const bool plain = plain_in(format.kind, live);
+        const bool plain = plain_in(format.kind, live, delimiter);
         switch (format.kind) {
             case format_kind::text:
                 rows_for<format_kind::text>(out, slots.get(), *count, width, number_width, plain,
-                                            select, first);
+                                            delimiter, select, first);
                 break;
             case format_kind::tsv:
                 rows_for<format_kind::tsv>(out, slots.get(), *count, width, number_width, plain,
-                                           select, first);
+                                           delimiter, select, first);
                 break;
             case format_kind::csv:
                 rows_for<format_kind::csv>(out, slots.get(), *count, width, number_width, plain,
-                                           select, first);
+                                           delimiter, select, first);
                 break;
             case format_kind::json:
                 rows_for<format_kind::json>(out, slots.get(), *count, width, number_width, plain,
-                                            select, first);
+                                            delimiter, select, first);
                 break;
         }
     } else {
@@ -306,9 +316,9 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
             text.resize(size + text_slack);
             row.resize(row_room(size, stored.size()));
             row_text t;
-            const char* end =
-                format_row(format.kind, row.data(),
-                           {number, number_width, {text.data(), size}, stored, first}, t);
+            const char* end = format_row(
+                format.kind, row.data(),
+                {number, number_width, {text.data(), size}, stored, first, false, delimiter}, t);
             const char* r = row.data();
             out.put({r, t.from});
             out.put_text({r + t.from, t.to - t.from});
@@ -322,12 +332,6 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
     return 0;
 }
 
-// A letter of the scripts that the old code pages were written for.
-constexpr bool reads_as_letter(char32_t c) {
-    return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x3FF) ||
-           c == 0xAA || c == 0xB5 || c == 0xBA;
-}
-
 constexpr char hex_digits[] = "0123456789abcdef";
 
 }  // namespace
@@ -339,8 +343,11 @@ int run_list(command& cmd, const command_args& args) {
     if (args.bom && format != format_by_name("csv")) {
         return cmd.usage("--bom is for --format=csv");
     }
+    const std::optional<char> delimiter =
+        take_delimiter(cmd, args.delimiter, format == format_by_name("csv"), status);
+    if (!delimiter) return status;
     bool printed = false;
-    return print_entries(cmd, *format, every_entry{}, printed, args.bom);
+    return print_entries(cmd, *format, every_entry{}, printed, *delimiter, args.bom);
 }
 
 namespace {
@@ -360,10 +367,13 @@ int run_find(command& cmd, const command_args& args) {
     int status = 0;
     const output_format* format = take_format(cmd, args, status);
     if (format == nullptr) return status;
+    const std::optional<char> delimiter =
+        take_delimiter(cmd, args.delimiter, format == format_by_name("csv"), status);
+    if (!delimiter) return status;
     std::string why;
     std::string piece = cmd.to_stored(args.operands[0], why);
     if (!why.empty()) {
-        cmd.fail(quoted(args.operands[0]) + ": " + why);
+        cmd.fail(quote(args.operands[0]) + ": " + why);
         return find_failed;
     }
     bool printed = false;
@@ -372,7 +382,8 @@ int run_find(command& cmd, const command_args& args) {
         const charset cs = use_environment_locale();
         const std::string folded_piece = folded_text(args.operands[0], cs);
         if (cmd.ctx().page == code_page::bytes) {
-            status = print_entries(cmd, *format, entries_folding(folded_piece, cs), printed);
+            status =
+                print_entries(cmd, *format, entries_folding(folded_piece, cs), printed, *delimiter);
             return find_status(status, printed);
         }
         auto holds = [&](std::string_view stored) {
@@ -380,10 +391,11 @@ int run_find(command& cmd, const command_args& args) {
                    folded_text(cmd.shown(stored, false), cs).find(folded_piece) !=
                        std::string::npos;
         };
-        status = print_entries(cmd, *format, entries_where<decltype(holds)>{holds}, printed);
+        status =
+            print_entries(cmd, *format, entries_where<decltype(holds)>{holds}, printed, *delimiter);
         return find_status(status, printed);
     }
-    status = print_entries(cmd, *format, entries_holding(piece), printed);
+    status = print_entries(cmd, *format, entries_holding(piece), printed, *delimiter);
     return find_status(status, printed);
 }
 
@@ -397,6 +409,12 @@ int run_check(command& cmd, const command_args&) {
     long size = 0;
     const read_result read = cmd.file().read_all_bytes(bytes.data(), bytes.size(), size);
     if (read != read_result::done) return cmd.cannot_read(read, 0);
+    journal_contents journal;
+    bool journal_matches = true;
+    const bool keeps_journal = cmd.ctx().journal != nullptr && cmd.ctx().journal->enabled;
+    const change_journal::found found = keeps_journal
+                                            ? cmd.file().read_journal(journal, journal_matches)
+                                            : change_journal::found::none;
     cmd.file().close();
 
     output out(cmd.ctx().out_fd);
@@ -443,32 +461,47 @@ int run_check(command& cmd, const command_args&) {
     // Texts that are no UTF-8 but letters in an old code page most likely
     // are in it: said, as no fault of the file.
     if (cmd.ctx().page == code_page::bytes) {
-        bool high = false;
-        bool utf8 = true;
-        bool letters[2] = {true, true};
-        const code_page pages[2] = {code_page::cp437, code_page::cp850};
+        constexpr input_encoding pages[] = {input_encoding::cp437, input_encoding::cp850,
+                                            input_encoding::cp1252};
+        bool any = false;
+        bool letters[3] = {true, true, true};
         for (int n = 1; n <= slots_to_check; ++n) {
             const std::string_view text = entry_text(bytes.data() + slot_offset(n, width), width);
-            for (std::size_t at = 0; at < text.size();) {
-                const utf8_sequence seq = decode_utf8(text.substr(at));
-                utf8 = utf8 && seq.length > 0;
-                at += seq.length > 0 ? seq.length : 1;
-            }
-            for (char c : text) {
-                const auto b = static_cast<unsigned char>(c);
-                if (b < 0x80) continue;
-                high = true;
-                for (int p = 0; p < 2; ++p) {
-                    letters[p] = letters[p] && reads_as_letter(code_page_character(pages[p], b));
-                }
-            }
+            if (is_utf8(text)) continue;
+            any = true;
+            for (int p = 0; p < 3; ++p) letters[p] = letters[p] && reads_as_letters(pages[p], text);
         }
-        if (high && !utf8 && (letters[0] || letters[1])) {
-            const char* page = letters[0] ? "437" : "850";
+        const auto* page = std::find(std::begin(letters), std::end(letters), true);
+        if (any && page != std::end(letters)) {
             out.put_text(prof.data_file);
-            out.put(std::string(": the texts are not UTF-8 but read as letters in code page ") +
-                    page + "; try --encoding=cp" + page + "\n");
+            if (page - letters < 2) {
+                const char* number = page == letters ? "437" : "850";
+                out.put(std::string(": the texts are not UTF-8 but read as letters in code page ") +
+                        number + "; try --encoding=cp" + number + "\n");
+            } else {
+                // No code page of the file reads Windows-1252: its texts go
+                // into a new file as UTF-8.
+                out.put(
+                    ": the texts are not UTF-8 but read as letters in Windows-1252; to store "
+                    "them as letters, copy them into a new file: " +
+                    command_as_typed(prof, {"list"}) + " --format=tsv | " + prof.program_name +
+                    " -f NEW add --format=tsv --input-encoding=cp1252 -\n");
+            }
         }
+    }
+    // Said, with the status as it is: no fault of the file.
+    const std::string journal_file = journal_name(prof.data_file);
+    if (found == change_journal::found::unusable) {
+        out.put_text(journal_file);
+        out.put(": cannot be read: ");
+        out.put_text(cmd.file().journal_problem());
+        out.put("; changes cannot be taken back\n");
+    } else if (!journal_matches) {
+        out.put_text(journal_file);
+        out.put(": its newest change, " +
+                number_text(static_cast<long>(journal.records.back().number)) +
+                ", does not match the file: another program changed it since, and the next "
+                "change marks that in the journal\n");
     }
     if (!out.finish()) return cmd.write_error();
     return sound ? 0 : 1;

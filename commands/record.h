@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "data/text_encoding.h"
+
 namespace league {
 
 enum class record_format { lines, tsv, csv, json };
@@ -19,6 +21,13 @@ struct column_choice {
     bool header = false;
 };
 
+// How add - was told to read its input beyond its format.
+struct input_settings {
+    input_encoding encoding = input_encoding::unnamed;
+    // What separates csv's fields.
+    char delimiter = ',';
+};
+
 struct record {
     // Valid until the next call of next.
     std::string_view text;
@@ -31,6 +40,9 @@ struct record {
     long line = 0;
     // UTF-8 whatever the locale (json): a code page takes it from UTF-8.
     bool utf8 = false;
+    // From list's own output (its header, or json's hex): a copy of an
+    // entry, which is one even when its text is empty.
+    bool copy = false;
     // Why the record itself cannot be read, valid as text is; nullptr when
     // it can.
     const char* fault = nullptr;

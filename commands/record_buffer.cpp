@@ -28,7 +28,7 @@ void unset_bytes::grow(std::size_t n, std::size_t kept) {
     size_ = n;
 }
 
-record_buffer::record_buffer(int from) : fd(from) {
+record_buffer::record_buffer(int from, input_encoding named) : fd(from), named_(named) {
     data.grow(1 + scan_slack, 0);
     std::memset(data.data(), 0, data.size());
 }
@@ -43,6 +43,7 @@ bool record_buffer::fill() {
     // one seldom makes it grow.
     const std::size_t needed = kept + chunk + 1 + scan_slack;
     data.grow(std::max(needed, 2 * chunk + 1 + scan_slack), kept);
+    if (decoder_) return fill_decoded();
     const long n = read_some(fd, data.data() + end, chunk);
     if (n < 0) failed = true;
     if (n <= 0) {
@@ -55,17 +56,153 @@ bool record_buffer::fill() {
     return true;
 }
 
+long record_buffer::skip_line() {
+    for (;;) {
+        const char* const from = data.data() + begin;
+        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', end - begin));
+        if (lf != nullptr) {
+            begin = static_cast<std::size_t>(lf + 1 - data.data());
+            return 1;
+        }
+        begin = end;
+        if (!fill()) return 0;
+    }
+}
+
 void record_buffer::end_here() {
     // The slack is cleared too: a scan reads it, though it stops before.
     std::memset(data.data() + end, 0, 1 + scan_slack);
 }
 
+// Read through the decoder: the text it makes goes behind what is kept.
+bool record_buffer::fill_decoded() {
+    decoded_.clear();
+    std::string raw(chunk, '\0');
+    while (decoded_.empty() && !ended) {
+        const long n = read_some(fd, raw.data(), chunk);
+        if (n < 0) failed = true;
+        if (n <= 0) {
+            decoder_->finish(decoded_);
+            ended = true;
+        } else {
+            decoder_->decode({raw.data(), static_cast<std::size_t>(n)}, decoded_);
+        }
+    }
+    data.grow(end + decoded_.size() + 1 + scan_slack, end);
+    std::memcpy(data.data() + end, decoded_.data(), decoded_.size());
+    end += decoded_.size();
+    end_here();
+    next_bad();
+    return !decoded_.empty();
+}
+
+void record_buffer::next_bad() {
+    const std::vector<long>& lines = decoder_->bad_lines();
+    next_bad_line = bad_at_ < lines.size() ? lines[bad_at_] : LONG_MAX;
+}
+
+bool record_buffer::bad_within(long first, long last) {
+    if (!decoder_) return false;
+    const std::vector<long>& lines = decoder_->bad_lines();
+    while (bad_at_ < lines.size() && lines[bad_at_] < first) ++bad_at_;
+    next_bad();
+    return next_bad_line <= last;
+}
+
+bool record_buffer::refused_at_start(record& r) {
+    if (start_fault_.empty() || start_told_) return false;
+    start_told_ = true;
+    r = record{};
+    r.line = 1;
+    r.fault = start_fault_.c_str();
+    return true;
+}
+
+namespace {
+
+const char* mark_name(input_encoding e) {
+    return e == input_encoding::utf8      ? "UTF-8"
+           : e == input_encoding::utf16le ? "UTF-16LE"
+                                          : "UTF-16BE";
+}
+
+// Every other byte NUL: UTF-16 of Latin letters, with no mark to say so.
+// Such input holds NULs, which no field can store, so nothing that goes in
+// today is taken for it.
+const char* utf16_without_mark(std::string_view head) {
+    const std::size_t n = std::min<std::size_t>(head.size(), 64) & ~std::size_t{1};
+    if (n < 2) return nullptr;
+    bool nul_odd = true;
+    bool nul_even = true;
+    bool text_odd = false;
+    bool text_even = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool nul = head[i] == '\0';
+        (i % 2 == 0 ? nul_even : nul_odd) &= nul;
+        (i % 2 == 0 ? text_even : text_odd) |= !nul;
+    }
+    if (nul_odd && text_even) return "utf-16le";
+    if (nul_even && text_odd) return "utf-16be";
+    return nullptr;
+}
+
+}  // namespace
+
 void record_buffer::start() {
     if (started) return;
     started = true;
-    while (end - begin < 3 && fill()) {
+    // Enough to see a mark, or UTF-16 without one.
+    while (end - begin < 64 && fill()) {
     }
-    if (std::string_view(data.data() + begin, end - begin).starts_with("\xEF\xBB\xBF")) begin += 3;
+    const std::string_view head(data.data() + begin, end - begin);
+    input_encoding mark = input_encoding::unnamed;
+    std::size_t mark_size = 0;
+    if (head.starts_with("\xEF\xBB\xBF")) {
+        mark = input_encoding::utf8;
+        mark_size = 3;
+    } else if (head.starts_with("\xFF\xFE")) {
+        mark = input_encoding::utf16le;
+        mark_size = 2;
+    } else if (head.starts_with("\xFE\xFF")) {
+        mark = input_encoding::utf16be;
+        mark_size = 2;
+    }
+    if (mark != input_encoding::unnamed && named_ != input_encoding::unnamed && mark != named_) {
+        start_fault_ = std::string("a ") + mark_name(mark) +
+                       " byte-order mark, but --input-encoding=" + input_encoding_name(named_);
+        return;
+    }
+    if (mark == input_encoding::unnamed && named_ == input_encoding::unnamed) {
+        if (const char* guess = utf16_without_mark(head)) {
+            start_fault_ = std::string(
+                               "looks like UTF-16 without a byte-order mark; add "
+                               "--input-encoding=") +
+                           guess;
+        }
+        return;
+    }
+    begin += mark_size;
+    const input_encoding chosen = mark != input_encoding::unnamed ? mark : named_;
+    if (chosen == input_encoding::bytes) {
+        as_stored = true;
+        return;
+    }
+    // A UTF-8 mark alone leaves the bytes after it as they always were.
+    if (chosen == input_encoding::utf8 && named_ == input_encoding::unnamed) return;
+    utf8 = true;
+    decoder_ = std::make_unique<text_decoder>(chosen);
+    // What was read before the decoder is decoded first.
+    const std::string read_already(data.data() + begin, end - begin);
+    begin = 0;
+    end = 0;
+    decoded_.clear();
+    decoder_->decode(read_already, decoded_);
+    if (ended) decoder_->finish(decoded_);
+    data.grow(decoded_.size() + 1 + scan_slack, 0);
+    std::memcpy(data.data(), decoded_.data(), decoded_.size());
+    end = decoded_.size();
+    end_here();
+    next_bad();
 }
 
 }  // namespace league

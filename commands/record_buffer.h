@@ -4,11 +4,15 @@
 // them so that a scan needs no bound of its own.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <memory>
+#include <string>
 
+#include "commands/record.h"
 #include "commands/slot_scan.h"
 #include "data/field_rules.h"
+#include "data/text_encoding.h"
 
 namespace league {
 
@@ -37,13 +41,23 @@ private:
 };
 
 struct record_buffer {
-    explicit record_buffer(int from);
+    // named: what --input-encoding says the input is in.
+    explicit record_buffer(int from, input_encoding named = input_encoding::unnamed);
 
     // More bytes behind those not yet taken, which move to the front; false
     // at the end of input or when a read failed (failed set).
     bool fill();
-    // Before the first record: a UTF-8 byte order mark is dropped.
+    // Before the first record: a byte order mark, or the encoding named,
+    // decides how the bytes are read; a UTF-8 mark alone is dropped.
     void start();
+    // The fault of the whole input that start found, as line 1's, once;
+    // false when there is none.
+    bool refused_at_start(record& r);
+    // A line from first to last held what is no text of the encoding; the
+    // lines before first are behind the reading.
+    bool bad_within(long first, long last);
+    // Why such a line is bad.
+    const char* bad_line_fault() const { return decoder_->fault(); }
     // The byte at begin, or -1 at the end of input.
     int peek() {
         if (begin == end && !fill()) return -1;
@@ -60,6 +74,9 @@ struct record_buffer {
         return true;
     }
 
+    // Past the rest of a record too long to keep, to the line feed that
+    // ends its line: the line ends passed, 0 or 1.
+    long skip_line();
     // The NUL behind the bytes read, and the slack behind it.
     void end_here();
 
@@ -71,6 +88,24 @@ struct record_buffer {
     bool ended = false;
     bool failed = false;
     bool started = false;
+    // What start decided: the texts are UTF-8 whatever the locale (decoded
+    // or checked), or bytes to be stored as they are.
+    bool utf8 = false;
+    bool as_stored = false;
+    // The first line not yet behind the reading that held what is no text;
+    // LONG_MAX for none. A quick path takes no record from there on.
+    long next_bad_line = LONG_MAX;
+
+private:
+    bool fill_decoded();
+    void next_bad();
+
+    input_encoding named_;
+    std::unique_ptr<text_decoder> decoder_;
+    std::string decoded_;
+    std::size_t bad_at_ = 0;
+    std::string start_fault_;
+    bool start_told_ = false;
 };
 
 // The end of a field from q: a line end, the separator, or the end of

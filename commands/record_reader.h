@@ -15,8 +15,9 @@ namespace league {
 
 class record_reader {
 public:
-    record_reader(int fd, record_format format, const column_choice& column)
-        : reader_(make(fd, format, column)) {}
+    record_reader(int fd, record_format format, const column_choice& column,
+                  const input_settings& settings = {})
+        : reader_(make(fd, format, column, settings)) {}
 
     using result = next_result;
     result next(record& r) {
@@ -39,12 +40,23 @@ public:
         return delimited != nullptr ? delimited->usage_message() : none;
     }
 
+    // See delimited_reader.
+    char seems_separated_by() const {
+        const auto* delimited = std::get_if<delimited_reader>(&reader_);
+        return delimited != nullptr ? delimited->seems_separated_by() : '\0';
+    }
+
 private:
     using any_reader = std::variant<lines_reader, delimited_reader, json_reader>;
-    static any_reader make(int fd, record_format format, const column_choice& column) {
-        if (format == record_format::lines) return any_reader(std::in_place_type<lines_reader>, fd);
-        if (format == record_format::json) return any_reader(std::in_place_type<json_reader>, fd);
-        return any_reader(std::in_place_type<delimited_reader>, fd, format, column);
+    static any_reader make(int fd, record_format format, const column_choice& column,
+                           const input_settings& settings) {
+        if (format == record_format::lines) {
+            return any_reader(std::in_place_type<lines_reader>, fd, settings);
+        }
+        if (format == record_format::json) {
+            return any_reader(std::in_place_type<json_reader>, fd, settings);
+        }
+        return any_reader(std::in_place_type<delimited_reader>, fd, format, column, settings);
     }
 
     any_reader reader_;

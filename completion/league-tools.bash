@@ -42,7 +42,7 @@ _league_tools() {
             return
             ;;
         --format)
-            # add reads lines where list and find write text.
+            # add reads lines where list, find and history write text.
             local formats="text tsv csv json"
             [[ $command == add ]] && formats="lines tsv csv json"
             mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
@@ -56,7 +56,7 @@ _league_tools() {
         if [[ $cur == -* ]]; then
             words="-f --file= --encoding= --wait= -h --help --version"
         else
-            words="list add edit delete find check create repair"
+            words="list add edit delete find check create repair undo redo history"
         fi
     else
         [[ $cur == -* ]] || return
@@ -66,6 +66,7 @@ _league_tools() {
             add) words="--format= --header --column= --help" ;;
             edit | delete) words="--expect= --help" ;;
             repair) words="--force --help" ;;
+            history) words="--format= --help" ;;
             *) words="--help" ;;
         esac
     fi

@@ -6,28 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "data/file_lock.h"
+#include "data/journal.h"
+
 namespace league {
 
 namespace {
-
-// Holds the file's lock for one update or reading, taken before. The handle
-// is followed by reference: follow_name may replace it.
-class file_lock {
-public:
-    file_lock(file_system& files, int& handle, lock_result taken)
-        : files_(files), handle_(handle), held_(taken == lock_result::held) {}
-    ~file_lock() {
-        if (held_) files_.unlock(handle_);
-    }
-    file_lock(const file_lock&) = delete;
-    file_lock& operator=(const file_lock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    file_system& files_;
-    int& handle_;
-    bool held_;
-};
 
 // What a file made here holds when its count could not be written.
 bool holds_no_count(file_system& files, int handle) {
@@ -39,6 +23,13 @@ bool holds_no_count(file_system& files, int handle) {
     }
     return true;
 }
+
+// The count's two bytes as the file stores them, low byte first.
+struct stored_count {
+    explicit stored_count(int count)
+        : bytes{static_cast<char>(count & 0xff), static_cast<char>((count >> 8) & 0xff)} {}
+    char bytes[2];
+};
 
 constexpr const char* cut_short = "the file ends before the slots its count names";
 constexpr const char* name_lost = "the name no longer leads to a data file";
@@ -85,18 +76,18 @@ lock_result entry_file::take_lock(lock_kind kind) {
 
 bool entry_file::open_for_reading() {
     close();
-    handle_ = files_.open(prof_.data_file, open_mode::read);
+    handle_ = open_when_free(open_mode::read);
     return handle_ >= 0 || note_failure();
 }
 
 bool entry_file::create_empty() {
     close();
-    handle_ = files_.open(prof_.data_file, open_mode::create);
+    handle_ = open_when_free(open_mode::create);
     const bool ours = handle_ >= 0;
     // Another program made the file meanwhile: it gets a count if it has none.
     if (!ours) {
         const int create_error = files_.last_error();
-        handle_ = files_.open(prof_.data_file, open_mode::update);
+        handle_ = open_when_free(open_mode::update);
         if (handle_ < 0) {
             note_failure();
             // Nothing at the name: why the creation failed is the reason.
@@ -115,6 +106,9 @@ bool entry_file::create_empty() {
             made = write_count(0) && files_.sync(handle_, sync_kind::all);
         }
         made = made && files_.sync_directory(prof_.data_file);
+        // The journal of a file that was here before knows nothing of this
+        // one.
+        if (made && ours) change_journal(files_, prof_, journal_).mark_boundary(handle_);
         if (!made && lock.held()) note_failure();
         // An empty file left behind would pass the next start-up check.
         if (!made && ours && lock.held() && holds_no_count(files_, handle_)) {
@@ -127,7 +121,7 @@ bool entry_file::create_empty() {
 
 bool entry_file::open_for_update() {
     close();
-    handle_ = files_.open(prof_.data_file, open_mode::update);
+    handle_ = open_when_free(open_mode::update);
     return handle_ >= 0 || note_failure();
 }
 
@@ -158,7 +152,7 @@ bool entry_file::follow_name(bool locked) {
             return false;
         }
         if (locked) files_.unlock(handle_);
-        int next = files_.open(prof_.data_file, open_mode::update);
+        int next = open_when_free(open_mode::update);
         if (next < 0) return note_failure();
         files_.close(handle_);
         handle_ = next;
@@ -252,9 +246,8 @@ bool entry_file::write_count(std::int16_t count) {
 }
 
 std::size_t entry_file::put_count(std::int16_t count) {
-    auto value = static_cast<std::uint16_t>(count);
-    const char bytes[2] = {static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
-    return files_.write_at(handle_, bytes, sizeof bytes, 0);
+    const stored_count stored(count);
+    return files_.write_at(handle_, stored.bytes, sizeof stored.bytes, 0);
 }
 
 // A file that ends inside the count holds NUL there, as read_count has it;
@@ -323,8 +316,16 @@ update_result entry_file::overwrite_slot(int n, const char* old, const char* slo
     return restored ? update_result::failed : update_result::torn;
 }
 
+void entry_file::note_change(const change_words& words, std::span<const planned_write> writes) {
+    journaled_ = change_journal(files_, prof_, journal_).record(handle_, words, writes);
+}
+
 template <typename Body>
 update_result entry_file::locked_update(Body body) {
+    journaled_ = false;
+    if (journal_ != nullptr && journal_->enabled && journal_->user.empty()) {
+        journal_->user = files_.user_name();
+    }
     const lock_result taken = take_lock(lock_kind::exclusive);
     if (taken == lock_result::busy) return update_result::busy;
     file_lock lock(files_, handle_, taken);
@@ -350,6 +351,13 @@ update_result entry_file::locked_update(Body body) {
 update_result entry_file::append(const char* slot) {
     return locked_update([&](std::int16_t num_of_entries) {
         if (num_of_entries == capacity(prof_)) return update_result::refused;
+        const int n = num_of_entries + 1;
+        const stored_count count(n);
+        const planned_write writes[] = {
+            {slot_offset(n, prof_.slot_width), {slot, static_cast<std::size_t>(prof_.slot_width)}},
+            {0, {count.bytes, 2}}};
+        note_change({change_kind::add, n, n, std::string(entry_text(slot, prof_.slot_width)), {}},
+                    writes);
         // Beyond the count a slot shows nowhere: a failure there changes
         // nothing.
         if (!write_slot_durably(num_of_entries + 1, slot)) return update_result::failed;
@@ -363,6 +371,17 @@ update_result entry_file::append_all(const char* slots, int texts) {
         if (texts <= 0) return update_result::done;
         const std::size_t size =
             static_cast<std::size_t>(texts) * static_cast<std::size_t>(prof_.slot_width);
+        const int last = num_of_entries + texts;
+        const stored_count count(last);
+        const planned_write writes[] = {
+            {slot_offset(num_of_entries + 1, prof_.slot_width), {slots, size}},
+            {0, {count.bytes, 2}}};
+        note_change({change_kind::add,
+                     num_of_entries + 1,
+                     last,
+                     texts == 1 ? std::string(entry_text(slots, prof_.slot_width)) : std::string(),
+                     {}},
+                    writes);
         // The count must not cover a slot before every slot is on the disk;
         // slots beyond the count that a failed write left are a stale tail.
         if (files_.write_at(handle_, slots, size,
@@ -385,6 +404,11 @@ update_result entry_file::replace(int n, const char* old, const char* slot) {
         if (std::memcmp(now, old, static_cast<std::size_t>(prof_.slot_width)) != 0) {
             return update_result::changed;
         }
+        const planned_write writes[] = {
+            {slot_offset(n, prof_.slot_width), {slot, static_cast<std::size_t>(prof_.slot_width)}}};
+        note_change({change_kind::edit, n, n, std::string(entry_text(old, prof_.slot_width)),
+                     std::string(entry_text(slot, prof_.slot_width))},
+                    writes);
         return overwrite_slot(n, old, slot);
     });
 }
@@ -400,6 +424,15 @@ update_result entry_file::remove(int k, const char* confirmed) {
         if (std::memcmp(lstring, confirmed, width) != 0) return update_result::changed;
         char lstring2[max_slot_width];
         if (!read_slot_whole(num_of_entries, lstring2)) return update_result::failed;
+        moved_from_ = num_of_entries;
+        std::memcpy(moved_slot_, lstring2, width);
+        const stored_count count(num_of_entries - 1);
+        const planned_write writes[] = {{slot_offset(k, prof_.slot_width), {lstring2, width}},
+                                        {0, {count.bytes, 2}}};
+        note_change({change_kind::remove, k, num_of_entries,
+                     std::string(entry_text(lstring, prof_.slot_width)),
+                     std::string(entry_text(lstring2, prof_.slot_width))},
+                    writes);
         const update_result moved = overwrite_slot(k, lstring, lstring2);
         if (moved != update_result::done && moved != update_result::unsynced) return moved;
         // The last entry is in slot k now, whatever its sync said: with the
@@ -437,58 +470,6 @@ update_result entry_file::remove(int k, const char* confirmed) {
         error_ = write_error;
         return back;
     });
-}
-
-bool entry_file::plan_repair(mend& done, std::int64_t& size) {
-    done = {};
-    file_identity held;
-    if (!files_.identify(handle_, held)) return note_failure();
-    std::string bytes(static_cast<std::size_t>(std::min(held.size, mend_plan_bytes(prof_))), '\0');
-    const long got = files_.read_at(handle_, bytes.data(), bytes.size(), 0);
-    if (got < 0) return note_failure();
-    bytes.resize(static_cast<std::size_t>(got));
-    size = held.size;
-    static_cast<mend_plan&>(done) = plan_mend(prof_, bytes, size);
-    return true;
-}
-
-update_result entry_file::repair(mend& done, bool force) {
-    std::int64_t size = 0;
-    {
-        const lock_result taken = take_lock(lock_kind::shared);
-        if (taken == lock_result::busy) return update_result::busy;
-        file_lock lock(files_, handle_, taken);
-        if (!lock.held()) return update_result::failed;
-        if (!plan_repair(done, size)) return update_result::failed;
-        if (!done.needed) return update_result::done;
-        if (done.foreign() && !force) return update_result::refused;
-    }
-    if (!open_for_update()) return name_gone() ? update_result::lost : update_result::failed;
-    const lock_result taken = take_lock(lock_kind::exclusive);
-    if (taken == lock_result::busy) return update_result::busy;
-    file_lock lock(files_, handle_, taken);
-    if (!lock.held()) return update_result::failed;
-    // The name may lead to another file now, or to none; another program
-    // may have mended or changed it meanwhile.
-    if (!follow_name(true)) {
-        if (busy_) return update_result::busy;
-        return name_gone() ? update_result::lost : update_result::failed;
-    }
-    if (!plan_repair(done, size)) return update_result::failed;
-    if (!done.needed) return update_result::done;
-    if (done.foreign() && !force) return update_result::refused;
-    if (done.completed > 0) {
-        // NULs to the end of the last slot (or of the count): no byte of
-        // the file is lost, and the file can hold its new count.
-        const std::string nuls(static_cast<std::size_t>(done.completed), '\0');
-        const std::size_t put = files_.write_at(handle_, nuls.data(), nuls.size(), size);
-        done.added = static_cast<long>(put);
-        if (put != nuls.size() || !files_.sync(handle_, sync_kind::data)) {
-            note_failure();
-            return update_result::failed;
-        }
-    }
-    return write_count_durably(done.new_count);
 }
 
 }  // namespace league

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/file_system.h"
+#include "data/journal.h"
 #include "data/mend_plan.h"
 #include "data/profile.h"
 #include "data/slot_layout.h"
@@ -65,8 +66,10 @@ struct lock_wait {
 // One handle on the data file, closed at the latest when it goes away.
 class entry_file {
 public:
-    entry_file(file_system& files, const profile& prof, lock_wait wait = {})
-        : files_(files), prof_(prof), wait_(wait) {}
+    // journal null: no journal is kept.
+    entry_file(file_system& files, const profile& prof, lock_wait wait = {},
+               journal_settings* journal = nullptr)
+        : files_(files), prof_(prof), wait_(wait), journal_(journal) {}
     ~entry_file() { close(); }
     entry_file(const entry_file&) = delete;
     entry_file& operator=(const entry_file&) = delete;
@@ -136,6 +139,10 @@ public:
     // confirmed. Once the last entry is in slot k, the new count is written
     // whatever the sync said: the file must never show an entry twice.
     update_result remove(int k, const char* confirmed);
+    // Once remove has moved the last entry: the number it had (k itself when
+    // the removed one was the last), and its slot, as the lock found them.
+    int moved_from() const { return moved_from_; }
+    const char* moved_slot() const { return moved_slot_; }
 
     // What repair made of the file: its plan, and of the NULs it completed
     // the bytes that are in the file, also when the repair failed after them.
@@ -150,6 +157,36 @@ public:
     // unless forced.
     update_result repair(mend& done, bool force);
 
+    // Whether the last update's record is in the journal, so that it can be
+    // taken back.
+    bool journaled() const { return journaled_; }
+
+    // What undo and redo took back or put back, and why they did not.
+    struct taken_back {
+        change_words words;
+        std::string user;
+        std::int64_t time = 0;
+        // The change refused: the one that does not match the file, or the
+        // boundary that ends what can be taken back.
+        std::uint64_t number = 0;
+        // A repair taken back left the file damaged again.
+        bool damaged = false;
+    };
+    // Takes back the newest change not taken back (put_back: puts back the
+    // one most recently taken back), under the exclusive lock, its record
+    // in the journal first. done; refused when there is none (nothing),
+    // changed when the file no longer matches it, damaged when a boundary
+    // stands before it (number says which), failed or unsynced as for any
+    // update; journal problems are failed with journal_problem().
+    enum class take_result { done, nothing, changed, boundary, journal, update };
+    take_result take_back(bool put_back, taken_back& out, update_result& update);
+    // The journal's records under the shared lock, oldest first, those
+    // that hold changes never made left out: sound or none; unusable with
+    // journal_problem() saying why; and the file's fingerprint matches
+    // the newest record's states (matches).
+    change_journal::found read_journal(journal_contents& out, bool& matches);
+    const std::string& journal_problem() const { return journal_problem_; }
+
 private:
     // The frame of every combined update: the lock, the file that the name
     // leads to, and its count, read whole under the lock and within the
@@ -159,6 +196,10 @@ private:
     update_result locked_update(Body body);
     // Takes the lock as wait_ says; the waiter is told.
     lock_result take_lock(lock_kind kind);
+    // Opens the data file; while another program holds it open so that the
+    // open is refused, tries again for as long as wait_ says the lock is
+    // waited for, the waiter told alike.
+    int open_when_free(open_mode mode);
     // The frame of every reading: the shared lock, the count read whole and
     // sound, then body(count).
     template <typename Body>
@@ -189,15 +230,25 @@ private:
     update_result overwrite_slot(int n, const char* old, const char* slot);
     update_result write_count_durably(std::int16_t count);
     void note_read_error();
+    // Under the exclusive lock, before the first write: the change's record.
+    void note_change(const change_words& words, std::span<const planned_write> writes);
+    // Writes the steps of r from state from to to, each on the disk before
+    // the next.
+    update_result write_steps(const journal_record& r, int from, int to);
 
     file_system& files_;
     const profile& prof_;
     lock_wait wait_;
+    journal_settings* journal_;
+    bool journaled_ = false;
+    std::string journal_problem_;
     int handle_ = -1;
     int read_error_ = 0;
     int error_ = 0;
     const char* why_ = nullptr;
     std::int16_t last_count_ = 0;
+    int moved_from_ = 0;
+    char moved_slot_[max_slot_width] = {};
     bool busy_ = false;
 };
 

@@ -33,6 +33,11 @@ struct file_identity {
     bool regular = false;
     // Bytes in the file.
     std::int64_t size = 0;
+    // Who may use it: its owner and group, and its permission bits (0777);
+    // zero where the platform has none.
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint32_t permissions = 0;
     bool same_file(const file_identity& other) const {
         return device == other.device && inode == other.inode;
     }
@@ -68,6 +73,26 @@ public:
     // Removes the name only while it still stands for the handle's file.
     virtual bool remove_if_same(const char* name, int handle) = 0;
 
+    // A file kept beside the data file, such as its journal: never reached
+    // through a symbolic link, never a terminal or a FIFO, always a regular
+    // file. Made (create, failing when the name is taken) with like's
+    // permission bits, group and, where the caller may set it, owner; an
+    // existing one is opened only when it belongs to the caller or to
+    // like's owner and grants no access that like does not.
+    virtual int open_beside(const char* name, const file_identity& like, bool create) = 0;
+    // Cuts the file to size bytes, or makes it that long with NULs.
+    virtual bool truncate(int handle, std::int64_t size) = 0;
+    // Gives from's file the name to, in place of what is there, in one step
+    // that a crash leaves done or not done.
+    virtual bool rename_over(const char* from, const char* to) = 0;
+
+    // Seconds since 1970 in UTC, and the local time's distance from UTC in
+    // seconds at such a time.
+    virtual std::int64_t now() = 0;
+    virtual int utc_offset(std::int64_t when) = 0;
+    // The user this program runs for: the name, else the number.
+    virtual std::string user_name() = 0;
+
     // Why the last call that failed did: the platform's own code, such as an
     // errno value, kept until another call fails.
     virtual int last_error() const = 0;
@@ -77,6 +102,14 @@ public:
     // True when a code from last_error tells that the name leads to no
     // regular file: nothing is there, or something other than a file is.
     virtual bool leads_nowhere(int code) const {
+        static_cast<void>(code);
+        return false;
+    }
+    // True when a code from last_error tells that an open was refused only
+    // because another program has the file open and shares it with no one
+    // who asks for that access (Windows' sharing violation): an open to try
+    // again, as a lock is waited for.
+    virtual bool held_open(int code) const {
         static_cast<void>(code);
         return false;
     }

@@ -2,6 +2,7 @@
 #include "data/posix_file_system.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -299,6 +300,9 @@ void identity_of(const struct stat& st, file_identity& id) {
     id.links = static_cast<std::uint64_t>(st.st_nlink);
     id.regular = S_ISREG(st.st_mode);
     id.size = static_cast<std::int64_t>(st.st_size);
+    id.owner = static_cast<std::uint32_t>(st.st_uid);
+    id.group = static_cast<std::uint32_t>(st.st_gid);
+    id.permissions = static_cast<std::uint32_t>(st.st_mode & 0777);
 }
 
 }  // namespace
@@ -326,8 +330,102 @@ bool posix_file_system::remove_if_same(const char* name, int handle) {
     return ::unlink(name) == 0 || failed(false);
 }
 
+int posix_file_system::open_beside(const char* name, const file_identity& like, bool create) {
+    // O_NOFOLLOW: a link planted at the name must not lead the write
+    // elsewhere; O_NOCTTY and O_NONBLOCK: a device or FIFO there must
+    // neither become the terminal nor hang the program.
+    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    if (create) flags |= O_CREAT | O_EXCL;
+    const auto bits = static_cast<mode_t>(like.permissions & 0666);
+    int fd = -1;
+    do {
+        fd = ::open(name, flags, create ? bits : 0);
+    } while (fd < 0 && errno == EINTR);
+    // A symbolic link is no regular file, whatever it leads to.
+    if (fd < 0 && errno == ELOOP) {
+        error_ = not_regular;
+        return -1;
+    }
+    if (fd < 0) return failed(-1);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        failed(0);
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error_ = not_regular;
+        ::close(fd);
+        return -1;
+    }
+    if (create) {
+        // The data file's owner and group where this user may give them;
+        // a group it cannot give gets no access at all.
+        auto mode = static_cast<mode_t>(like.permissions & 0666);
+        if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group)) != 0 &&
+            st.st_gid != static_cast<gid_t>(like.group)) {
+            mode &= ~static_cast<mode_t>(070);
+        }
+        // The umask may have taken bits away; none is added beyond like's.
+        if (::fchmod(fd, mode) != 0) {
+            failed(0);
+            ::unlink(name);
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    const bool owned = st.st_uid == ::geteuid() || st.st_uid == static_cast<uid_t>(like.owner);
+    const bool wider = (st.st_mode & 0777 & ~static_cast<mode_t>(like.permissions)) != 0;
+    if (!owned || wider) {
+        error_ = not_trusted;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool posix_file_system::truncate(int handle, std::int64_t size) {
+    int r = 0;
+    do {
+        r = ::ftruncate(handle, static_cast<off_t>(size));
+    } while (r != 0 && errno == EINTR);
+    return r == 0 || failed(false);
+}
+
+bool posix_file_system::rename_over(const char* from, const char* to) {
+    return ::rename(from, to) == 0 || failed(false);
+}
+
+std::int64_t posix_file_system::now() {
+    return static_cast<std::int64_t>(::time(nullptr));
+}
+
+int posix_file_system::utc_offset(std::int64_t when) {
+    const auto t = static_cast<time_t>(when);
+    struct tm local {};
+    if (::localtime_r(&t, &local) == nullptr) return 0;
+    return static_cast<int>(local.tm_gmtoff);
+}
+
+std::string posix_file_system::user_name() {
+    const uid_t uid = ::geteuid();
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr && *found->pw_name != '\0') {
+        return found->pw_name;
+    }
+    return std::to_string(uid);
+}
+
 std::string posix_file_system::reason(int code) const {
     if (code == not_regular) return "not a regular file";
+    if (code == not_trusted) {
+        return "belongs to another user, or is open to more users than the data file";
+    }
     if (code == shared_link)
         return "a symbolic link in a shared folder, owned by another user; not followed";
     return std::strerror(code);

@@ -29,6 +29,12 @@ public:
     bool identify(int handle, file_identity& id) override;
     bool identify(const char* name, file_identity& id) override;
     bool remove_if_same(const char* name, int handle) override;
+    int open_beside(const char* name, const file_identity& like, bool create) override;
+    bool truncate(int handle, std::int64_t size) override;
+    bool rename_over(const char* from, const char* to) override;
+    std::int64_t now() override;
+    int utc_offset(std::int64_t when) override;
+    std::string user_name() override;
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
     bool leads_nowhere(int code) const override {
@@ -40,6 +46,8 @@ public:
     static constexpr int not_regular = -2;
     // Another user's symbolic link in a shared folder, which is not followed.
     static constexpr int shared_link = -3;
+    // A file beside the data file that another user may have put there.
+    static constexpr int not_trusted = -4;
 
 private:
     // A handle on the name, or -1 with error_ set.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -101,12 +102,6 @@ bool has_overlong_part(const std::wstring& name) {
     return false;
 }
 
-// A device's name is taken: it can be made no file, as O_EXCL tells on
-// POSIX systems.
-int device_failure(open_mode mode) {
-    return mode == open_mode::create ? ERROR_FILE_EXISTS : windows_file_system::not_regular;
-}
-
 }  // namespace
 
 void windows_file_system::fail_with(int code) {
@@ -157,9 +152,11 @@ int windows_file_system::open(const char* name, open_mode mode) {
             fail_with(mode == open_mode::read ? not_regular : is_folder);
             return -1;
         }
-        // CON fails to open with both accesses; it is a device all the same.
+        // CON fails to open with both accesses; it is a device all the same,
+        // and no regular file to a creation too: that the name is taken
+        // would tell nothing to a person who named COM1.
         if (is_device(wide)) {
-            fail_with(device_failure(mode));
+            fail_with(not_regular);
             return -1;
         }
         fail_with(static_cast<int>(code));
@@ -169,7 +166,7 @@ int windows_file_system::open(const char* name, open_mode mode) {
     // is treated as missing.
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
-        fail_with(device_failure(mode));
+        fail_with(not_regular);
         return -1;
     }
     const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), 0);
@@ -326,6 +323,92 @@ bool windows_file_system::remove_if_same(const char* name, int handle) {
     return ::DeleteFileW(wide_name(name).c_str()) != 0 || failed(false);
 }
 
+bool windows_file_system::held_open(int code) const {
+    return code == ERROR_SHARING_VIOLATION;
+}
+
+int windows_file_system::open_beside(const char* name, const file_identity&, bool create) {
+    const std::wstring wide = wide_name(name);
+    if (has_overlong_part(wide)) {
+        fail_with(ERROR_FILENAME_EXCED_RANGE);
+        return -1;
+    }
+    // FILE_FLAG_OPEN_REPARSE_POINT: a link at the name is opened itself, and
+    // then refused, never followed.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int waited_ms = 0;; waited_ms += 100) {
+        h = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          create ? CREATE_NEW : OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_SHARING_VIOLATION ||
+            waited_ms >= 10000) {
+            break;
+        }
+        ::Sleep(100);
+    }
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_ACCESS_DENIED && is_directory(wide)) {
+            fail_with(not_regular);
+            return -1;
+        }
+        fail_with(static_cast<int>(code));
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool known = ::GetFileInformationByHandle(h, &info) != 0;
+    if (!known || ::GetFileType(h) != FILE_TYPE_DISK ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+        ::CloseHandle(h);
+        fail_with(not_regular);
+        return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), 0);
+    if (fd < 0) {
+        fail_with(ERROR_TOO_MANY_OPEN_FILES);
+        ::CloseHandle(h);
+    }
+    return fd;
+}
+
+bool windows_file_system::truncate(int handle, std::int64_t size) {
+    FILE_END_OF_FILE_INFO end = {};
+    end.EndOfFile.QuadPart = size;
+    return ::SetFileInformationByHandle(handle_of(handle), FileEndOfFileInfo, &end, sizeof end) !=
+               0 ||
+           failed(false);
+}
+
+bool windows_file_system::rename_over(const char* from, const char* to) {
+    return ::MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+           failed(false);
+}
+
+std::int64_t windows_file_system::now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+int windows_file_system::utc_offset(std::int64_t when) {
+    const auto t = static_cast<__time64_t>(when);
+    struct tm local = {};
+    if (::_localtime64_s(&local, &t) != 0) return 0;
+    // The local time read as if it were UTC, less the time itself.
+    return static_cast<int>(::_mkgmtime64(&local) - t);
+}
+
+std::string windows_file_system::user_name() {
+    wchar_t wide[257];
+    DWORD size = 257;
+    if (::GetUserNameW(wide, &size) == 0 || size <= 1) return "unknown";
+    const int n = static_cast<int>(size - 1);
+    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, wide, n, nullptr, 0, nullptr, nullptr);
+    std::string name(static_cast<std::size_t>(std::max(bytes, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide, n, name.data(), bytes, nullptr, nullptr);
+    return name;
+}
+
 bool windows_file_system::names_nothing(int code) const {
     return code == ERROR_FILE_NOT_FOUND;
 }
@@ -339,6 +422,8 @@ std::string windows_file_system::reason(int code) const {
     if (code == not_regular) return "not a regular file";
     // A folder is said as any name that is no file is, whatever the mode.
     if (code == is_folder) return "not a regular file";
+    // Said as the wait for the lock ends: the system's words name a process.
+    if (code == ERROR_SHARING_VIOLATION) return "in use by another program";
     wchar_t* text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -26,9 +26,19 @@ public:
     bool identify(int handle, file_identity& id) override;
     bool identify(const char* name, file_identity& id) override;
     bool remove_if_same(const char* name, int handle) override;
+    // Full sharing; a sharing violation is waited out for up to 10 s.
+    int open_beside(const char* name, const file_identity& like, bool create) override;
+    bool truncate(int handle, std::int64_t size) override;
+    bool rename_over(const char* from, const char* to) override;
+    std::int64_t now() override;
+    int utc_offset(std::int64_t when) override;
+    std::string user_name() override;
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
     bool leads_nowhere(int code) const override;
+    // Another program holds the file open and shares it with no one asking
+    // for this access: an editor, a spreadsheet, a virus scanner.
+    bool held_open(int code) const override;
     bool names_nothing(int code) const override;
 
     // A name that stands for something other than a disk file.

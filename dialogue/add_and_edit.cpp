@@ -90,8 +90,10 @@ step edit(const context& ctx, entry_file& fp, std::int16_t num_of_entries) {
     char name[max_slot_width];
     if (!field_entry(ctx, name)) return step::went_on;
     if (!output_holds(ctx.con)) return step::went_on;
-    return report_update(ctx, fp.replace(num_to_edit, old, name), fp, refuse_edit_message,
-                         changed_edit_message);
+    const update_result result = fp.replace(num_to_edit, old, name);
+    const step done = report_update(ctx, result, fp, refuse_edit_message, changed_edit_message);
+    tell_how_to_undo(ctx, fp, result);
+    return done;
 }
 
 }  // namespace league

@@ -5,14 +5,14 @@
 
 namespace league {
 
-void wait_for_any_key(console& con) {
-    read_answer(con, [] {});
+void wait_for_any_key(const context& ctx) {
+    read_answer(ctx, [] {});
 }
 
 int check_for_file(const context& ctx) {
     console& con = ctx.con;
     waiting_line waiting(ctx);
-    entry_file fp(ctx.files, ctx.prof, waiting.wait());
+    entry_file fp(ctx.files, ctx.prof, waiting.wait(), ctx.journal);
     if (fp.open_for_reading()) {
         fp.close();
         con.print("File opened and checked out good\n");
@@ -29,7 +29,7 @@ int check_for_file(const context& ctx) {
     const auto ask = [&con] { con.print("Enter 'C' to create a new file or 'X' to exit\n"); };
     for (;;) {
         ask();
-        int ch = read_answer(con, ask);
+        int ch = read_answer(ctx, ask);
         if (ch == key_end) return -1;
         ch = upper_case(ch);
         if (ch == 'X' || ch == key_esc) return -1;
@@ -40,7 +40,7 @@ int check_for_file(const context& ctx) {
             if (!made) {
                 con.print(ctx.prof.create_failure.text);
                 tell_file_error(ctx, fp.reason());
-                if (ctx.prof.create_failure.awaits_key) wait_for_any_key(con);
+                if (ctx.prof.create_failure.awaits_key) wait_for_any_key(ctx);
                 return -1;
             }
             con.print("File opened and checked out good\n");

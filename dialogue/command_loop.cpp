@@ -11,7 +11,7 @@ namespace league {
 int add_entry(const context& ctx) {
     console& con = ctx.con;
     waiting_line waiting(ctx);
-    entry_file fp(ctx.files, ctx.prof, waiting.wait());
+    entry_file fp(ctx.files, ctx.prof, waiting.wait(), ctx.journal);
     if (!fp.open_for_update()) {
         cannot_read(ctx, read_result::failed, fp);
         return -1;
@@ -43,7 +43,10 @@ int add_entry(const context& ctx) {
         // A paste is no command, however many command letters it holds; Alt
         // with a key is ignored like a cursor key.
         while (choice == key_paste || choice == key_alt) {
-            if (choice == key_paste) con.print("\a");
+            if (choice == key_paste) {
+                con.print("\a");
+                if (con.pasted_more_lines()) tell_paste_hint(ctx);
+            }
             choice = con.read_key();
         }
         if (choice == key_end) break;

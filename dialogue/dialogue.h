@@ -9,19 +9,10 @@
 #include "data/entry_file.h"
 #include "data/profile.h"
 #include "terminal/console.h"
+#include "terminal/reporter.h"
 #include "terminal/terminal_window.h"
 
 namespace league {
-
-// Where the dialogue's lines for standard error go, "PROGRAM: what": the
-// program writes them.
-class error_lines {
-public:
-    virtual void tell(std::string_view what) = 0;
-
-protected:
-    ~error_lines() = default;
-};
 
 struct context {
     const profile& prof;
@@ -32,7 +23,9 @@ struct context {
     // and List neither pauses nor ends a row early.
     const terminal_window* window = nullptr;
     // Null: the lines go nowhere.
-    error_lines* errors = nullptr;
+    error_sink* errors = nullptr;
+    // Null: no journal is kept.
+    journal_settings* journal = nullptr;
 };
 
 // "FILE: what" on standard error.
@@ -90,14 +83,29 @@ bool output_holds(console& con);
 step report_update(const context& ctx, update_result result, const entry_file& fp,
                    const char* refusal, const char* changed = "");
 
+// At a terminal, after a change whose record is in the journal: how the user
+// takes it back, as it must be typed.
+void tell_how_to_undo(const context& ctx, const entry_file& fp, update_result result);
+
+// At a terminal, once a paste of more than one line was dropped: in place
+// of the cursor's line, a line that tells how to add many names at once.
+// The caller then shows what stood on that line again.
+void tell_paste_hint(const context& ctx);
+
 // The next key that answers a question: a paste answers nothing and rings
-// the bell, and after fg ask() puts the question again. Every other key,
-// key_alt and key_end among them, is the caller's to judge.
-template <typename Ask>
-int read_answer(console& con, Ask ask) {
+// the bell (a list pasted gets the hint, then again() puts the question
+// again), and after fg ask() puts it again. Every other key, key_alt and
+// key_end among them, is the caller's to judge.
+template <typename Ask, typename Again>
+int read_answer(const context& ctx, Ask ask, Again again) {
+    console& con = ctx.con;
     for (int key = con.read_key();; key = con.read_key()) {
         if (key == key_paste) {
             con.print("\a");
+            if (con.pasted_more_lines()) {
+                tell_paste_hint(ctx);
+                again();
+            }
         } else if (key == key_resumed) {
             ask();
         } else {
@@ -105,9 +113,13 @@ int read_answer(console& con, Ask ask) {
         }
     }
 }
+template <typename Ask>
+int read_answer(const context& ctx, Ask ask) {
+    return read_answer(ctx, ask, ask);
+}
 
 // Waits for a key, any key; a paste is no key and rings the bell.
-void wait_for_any_key(console& con);
+void wait_for_any_key(const context& ctx);
 
 // What main does; its result is the exit status: -1 when the start-up check
 // gave up or the file could not be used, 1 when an update failed, else 0.

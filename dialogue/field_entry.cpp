@@ -68,6 +68,13 @@ bool field_entry(const context& ctx, char* name) {
                 if (!type_in(pasted)) refused = true;
             }
             if (refused) con.print("\a");
+            if (con.pasted_more_lines()) {
+                // A list, dropped but for its first line: the way to add
+                // it, then the field again.
+                tell_paste_hint(ctx);
+                con.print_entry({name, i});
+                con.show_free_room(room - i);
+            }
             continue;
         }
         // Enter in an empty field is a habit, not a wish for an empty entry:

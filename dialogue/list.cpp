@@ -50,7 +50,8 @@ void list_bytes(console& con, const list_layout& l) {
     const char* const flush_at = first + batch;
     char* out = first;
 
-    entry_number number;
+    // "%2i ": two columns at the least.
+    entry_number number(2);
     int left_on_line = per_line;
     const char* const end = l.slots + l.entries * slot_width;
     for (const char* slot = l.slots; slot != end; slot += slot_width) {
@@ -123,7 +124,7 @@ step list(const context& ctx, entry_file& fp) {
             list_bytes<false>(con, layout);
         }
     } else {
-        list_shown(con, layout, ctx.window);
+        list_shown(ctx, layout);
     }
     return step::went_on;
 }

@@ -36,24 +36,58 @@ constexpr std::string_view erase_line = "\r\x1b[K";
 
 // Waits on the prompt, which it erases again; false when the user stops the
 // list (q or Esc), or has gone.
-bool more_wanted(console& con) {
+bool more_wanted(const context& ctx) {
+    console& con = ctx.con;
     con.print(more_prompt);
     const auto ask = [&con] {
         con.print("\n");
         con.print(more_prompt);
     };
+    const auto again = [&con] { con.print(more_prompt); };
     // Alt does nothing here.
-    int key = read_answer(con, ask);
-    while (key == key_alt) key = read_answer(con, ask);
+    int key = read_answer(ctx, ask, again);
+    while (key == key_alt) key = read_answer(ctx, ask, again);
     con.print(erase_line);
     return key != key_end && key != key_esc && upper_case(key) != 'Q';
+}
+
+// The lines that follow the listing's last row before the next key is read:
+// the empty line (two after a full row), the count line, the menu and the
+// line the key is read on.
+std::size_t lines_after_listing(const context& ctx, bool full_row) {
+    std::size_t lines = full_row ? 2 : 1;
+    lines += 1;
+    for (const char* c = ctx.prof.menu_text; *c != '\0'; ++c) lines += *c == '\n' ? 1 : 0;
+    return lines + 1;
+}
+
+// Whether entries from first on all go on the row that first starts: at
+// most per_line of them, and one alone or all within the window's columns.
+bool on_last_row(const console& con, const list_layout& l, std::size_t first, std::size_t frame,
+                 std::size_t columns) {
+    const std::size_t left = l.entries - first;
+    if (left > static_cast<std::size_t>(l.per_line)) return false;
+    if (left == 1 || columns == 0) return true;
+    std::size_t taken = 0;
+    for (std::size_t k = first; k < l.entries; ++k) {
+        const std::string_view name =
+            entry_text(l.slots + k * l.slot_width, static_cast<int>(l.slot_width));
+        const std::size_t shown = con.shown_size(name);
+        std::size_t digits = 1;
+        for (std::size_t n = k + 1; n >= 10; n /= 10) ++digits;
+        taken +=
+            (digits > 2 ? digits : 2) + frame + (shown > l.field.width ? shown : l.field.width);
+    }
+    return taken <= columns;
 }
 
 }  // namespace
 
 // The slots are all read before List is called, so no pause holds up
 // another program.
-void list_shown(console& con, const list_layout& l, const terminal_window* window) {
+void list_shown(const context& ctx, const list_layout& l) {
+    console& con = ctx.con;
+    const terminal_window* const window = ctx.window;
     // Per entry the console gets two texts: the entry's, and the program's
     // own from the end of the last entry's text to the start of this one's:
     //     [the last one's fill][field end]["  "][line end][number][" "][field start][fill]
@@ -67,7 +101,8 @@ void list_shown(console& con, const list_layout& l, const terminal_window* windo
         fixed_end + 1 + entry_number::half + 1 + field.before.size() + field_width, ' ');
     std::memcpy(gap.data() + field_width, field.after.data(), field.after.size());
     char* const g = gap.data();
-    entry_number number;
+    // "%2i ": two columns at the least.
+    entry_number number(2);
     // An entry's columns besides its number and its text or field.
     const std::size_t frame = 1 + field.before.size() + field.after.size() + 2;
 
@@ -92,10 +127,19 @@ void list_shown(console& con, const list_layout& l, const terminal_window* windo
             const std::size_t rows = limits.columns != 0 && columns > limits.columns
                                          ? (columns + limits.columns - 1) / limits.columns
                                          : 1;
-            if (limits.rows != 0 && screen_rows > 0 && screen_rows + rows > limits.rows) {
+            // The last row, and all that follows it up to the next key,
+            // must not push a row of this screenful off unseen.
+            const std::size_t after =
+                limits.rows != 0 && on_last_row(con, l, i, frame, limits.columns)
+                    ? lines_after_listing(ctx,
+                                          l.entries - i == static_cast<std::size_t>(l.per_line))
+                    : 0;
+            if (limits.rows != 0 && screen_rows > 0 &&
+                (screen_rows + rows > limits.rows ||
+                 screen_rows + rows + after > limits.rows + 1)) {
                 con.print({g + from, fixed_end - from});
                 con.print("\n");
-                if (!more_wanted(con)) {
+                if (!more_wanted(ctx)) {
                     con.print("\n");
                     return;
                 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialogue/dialogue.h"
+#include "terminal/as_typed.h"
 
 namespace league {
 
@@ -17,11 +18,7 @@ constexpr int quiet_wait_ms = 1000;
 }  // namespace
 
 void tell_file_error(const context& ctx, std::string_view what) {
-    if (ctx.errors == nullptr) return;
-    std::string line(ctx.prof.data_file);
-    line += ": ";
-    line += what;
-    ctx.errors->tell(line);
+    if (ctx.errors != nullptr) ctx.errors->tell(file_error(ctx.prof, what));
 }
 
 lock_wait waiting_line::wait() {
@@ -42,11 +39,26 @@ void waiting_line::done_waiting() {
 step cannot_read(const context& ctx, read_result result, const entry_file& fp) {
     if (result == read_result::damaged) {
         ctx.con.print("The data file is damaged.\n");
+        tell_file_error(ctx, damaged_file_text(ctx.prof, fp.last_count()));
     } else {
         ctx.con.print("Cannot open data file.\n");
         tell_file_error(ctx, fp.reason());
     }
     return step::file_unusable;
+}
+
+void tell_how_to_undo(const context& ctx, const entry_file& fp, update_result result) {
+    if (ctx.window == nullptr || !fp.journaled()) return;
+    if (result != update_result::done && result != update_result::unsynced) return;
+    ctx.con.print("(" + command_as_typed(ctx.prof, {"undo"}) + " takes back the newest change; " +
+                  command_as_typed(ctx.prof, {"history"}) + " lists them)\n");
+}
+
+void tell_paste_hint(const context& ctx) {
+    console& con = ctx.con;
+    con.print("\r\x1b[KTo add many names at once: ");
+    con.print(command_as_typed(ctx.prof, {"add", "-"}));
+    con.print(" < names.txt\n");
 }
 
 bool output_holds(console& con) {

@@ -24,6 +24,16 @@ int print_out(int out_fd, error_sink& errors, std::string_view text) {
 }
 
 constexpr const char* encoding_variable = "LEAGUE_ENCODING";
+constexpr const char* undo_variable = "LEAGUE_UNDO";
+
+// on, off or empty; nullopt for anything else.
+std::optional<bool> undo_setting(const char* value) {
+    if (value == nullptr || *value == '\0') return true;
+    const std::string_view v(value);
+    if (v == "on") return true;
+    if (v == "off") return false;
+    return std::nullopt;
+}
 
 // A whole number of seconds, 0 to the longest wait, in decimal digits only.
 bool wait_seconds(std::string_view text, int& seconds) {
@@ -42,7 +52,7 @@ bool wait_seconds(std::string_view text, int& seconds) {
 
 program_choice parse_program_options(const profile& prof, int argc, char** argv, int out_fd,
                                      error_sink& errors) {
-    program_choice choice{prof, code_page::bytes, default_wait_seconds, 0, std::nullopt};
+    program_choice choice{prof, code_page::bytes, default_wait_seconds, true, 0, std::nullopt};
     // The environment's default, which an --encoding overrides, and which
     // is wrong only when nothing overrides it.
     const char* variable = std::getenv(encoding_variable);
@@ -55,9 +65,16 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
         return choice;
     };
     auto wrong_variable = [&] {
-        return usage_error(std::string("unknown encoding '") + variable + "' in " +
-                           encoding_variable + " (bytes, cp437 or cp850)");
+        return usage_error("unknown encoding " + quote(variable) + " in " + encoding_variable +
+                           " (bytes, cp437 or cp850)");
     };
+    const char* undo = std::getenv(undo_variable);
+    if (const std::optional<bool> on = undo_setting(undo)) {
+        choice.undo = *on;
+    } else {
+        return usage_error("unknown value " + quote(undo) + " in " + undo_variable +
+                           " (on or off)");
+    }
     // The dialogue as it always was: no option parsing at all.
     if (argc <= 1) return variable_known ? choice : wrong_variable();
     bool encoding_given = false;
@@ -84,15 +101,15 @@ program_choice parse_program_options(const profile& prof, int argc, char** argv,
                 break;
             case opt_program_encoding:
                 if (!code_page_by_name(scan.argument(), choice.page)) {
-                    return usage_error(std::string("unknown encoding '") + scan.argument() +
-                                       "' (bytes, cp437 or cp850)");
+                    return usage_error("unknown encoding " + quote(scan.argument()) +
+                                       " (bytes, cp437 or cp850)");
                 }
                 encoding_given = true;
                 break;
             case opt_program_wait:
                 if (!wait_seconds(scan.argument(), choice.wait_seconds)) {
-                    return usage_error(std::string("invalid wait '") + scan.argument() +
-                                       "' (whole seconds, 0 to " +
+                    return usage_error("invalid wait " + quote(scan.argument()) +
+                                       " (whole seconds, 0 to " +
                                        std::to_string(longest_wait_seconds) + ")");
                 }
                 break;

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "commands/commands.h"
-#include "commands/error_sink.h"
 #include "data/code_page.h"
 #include "data/profile.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -19,6 +19,8 @@ struct program_choice {
     code_page page = code_page::bytes;
     // --wait: how long a command waits for the lock.
     int wait_seconds = default_wait_seconds;
+    // LEAGUE_UNDO: whether changes go into the journal.
+    bool undo = true;
     // Where the command starts in argv; 0 for the dialogue.
     int command = 0;
     // The exit status when nothing is left to run: after --help or

@@ -5,6 +5,7 @@
 
 #include "terminal/locale.h"
 #include "terminal/raw_io.h"
+#include "terminal/text_writer.h"
 
 namespace league {
 
@@ -20,14 +21,16 @@ void diagnostics::hint_at_help() {
 }
 
 void diagnostics::write_line(std::string_view line) {
-    if (!at_terminal_) {
-        at_terminal_ = is_terminal(fd_);
-        if (*at_terminal_) screen_ = screen_text(use_environment_locale());
+    if (!decided_) {
+        decided_ = true;
+        if (is_terminal(fd_)) screen_ = use_environment_locale();
     }
-    std::string shown = *at_terminal_ ? shown_typed_text(screen_, line) : std::string(line);
-    shown += '\n';
-    // A failed write has nowhere else to be told.
-    static_cast<void>(write_all(fd_, shown));
+    // A line a write: one that fails has nowhere else to be told, and the
+    // next is tried afresh.
+    text_writer out(fd_, screen_);
+    out.put_text(line, shown_as::typed);
+    out.put("\n");
+    static_cast<void>(out.flush());
 }
 
 }  // namespace league

@@ -9,14 +9,13 @@
 #include <optional>
 #include <string_view>
 
-#include "commands/error_sink.h"
-#include "dialogue/dialogue.h"
-#include "terminal/screen_text.h"
+#include "terminal/locale.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
 // The commands' errors and the dialogue's alike.
-class diagnostics final : public error_sink, public error_lines {
+class diagnostics final : public error_sink {
 public:
     diagnostics(const char* program_name, int fd) : program_(program_name), fd_(fd) {}
 
@@ -31,8 +30,8 @@ private:
     const char* program_;
     int fd_;
     // Decided at the first line: a terminal's encoding is read only then.
-    std::optional<bool> at_terminal_;
-    screen_text screen_;
+    bool decided_ = false;
+    std::optional<charset> screen_;
 };
 
 }  // namespace league

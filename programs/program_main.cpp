@@ -36,9 +36,11 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
     program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, errors);
     if (choice.done) return start_up::exit_status(*choice.done);
     native_file_system files;
+    journal_settings journal{choice.undo, "dialogue", &errors, false, {}};
     if (choice.command > 0) {
         command_context ctx{choice.prof, files,        errors,        choice.page,
-                            true,        STDIN_FILENO, STDOUT_FILENO, choice.wait_seconds * 1000};
+                            true,        STDIN_FILENO, STDOUT_FILENO, choice.wait_seconds * 1000,
+                            &journal};
         // Only a code page's texts are converted to and from the locale's
         // charset; without one the locale is not read.
         if (choice.page != code_page::bytes) {
@@ -55,8 +57,8 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
     if (choice.page != code_page::bytes) con.use_code_page(choice.page);
     const terminal_window window(STDOUT_FILENO);
     const bool both_terminals = is_terminal(STDIN_FILENO) && is_terminal(STDOUT_FILENO);
-    int status =
-        run_program({choice.prof, files, con, both_terminals ? &window : nullptr, &errors});
+    int status = run_program(
+        {choice.prof, files, con, both_terminals ? &window : nullptr, &errors, &journal});
     con.flush();  // the last output may fail too
     if (con.stopped()) {
         // It may name the file: at a terminal, shown so that it cannot drive it.

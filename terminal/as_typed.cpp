@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/slot_layout.h"
 #include "data/utf8.h"
 #include "terminal/hidden_characters.h"
 
@@ -91,6 +92,16 @@ std::string command_as_typed(const profile& prof, std::span<const std::string_vi
         line += quoted_name(word);
     }
     return line;
+}
+
+std::string damaged_file_text(const profile& prof, std::int16_t count) {
+    std::string text = "the data file is damaged: its count " + std::to_string(count);
+    if (count < 0 || count > capacity(prof)) {
+        text += " is outside 0 to " + std::to_string(capacity(prof));
+    } else {
+        text += " names more entries than the file holds";
+    }
+    return text + "; to see what is wrong: " + command_as_typed(prof, {"check"});
 }
 
 }  // namespace league

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Texts written as a shell reads them back: the one quoting of names and
-// arguments in error lines and hints, and a command as the user must type it.
+// arguments in error lines and hints, a command as the user must type it,
+// and the one wording of a damaged file that ends with one.
 // No control byte and no byte that is no character comes out as it is, so a
 // quoted text can neither end a line nor reorder or hide the text around it.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -30,5 +32,9 @@ inline std::string command_as_typed(const profile& prof,
                                     std::initializer_list<std::string_view> words) {
     return command_as_typed(prof, std::span<const std::string_view>(words.begin(), words.size()));
 }
+
+// "the data file is damaged: WHY; to see what is wrong: PROGRAM check", as
+// the commands and the dialogue both tell a damaged file with this count.
+std::string damaged_file_text(const profile& prof, std::int16_t count);
 
 }  // namespace league

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The console: the only way the dialogue meets the user, over standard input
-// and standard output.
+// and standard output. Its output and its input are rooms of their own
+// (console_output.h, console_input.h); this is what the dialogue sees.
 //
 // What it promises:
 // - Output is buffered and goes out in the order given: before every read,
@@ -33,31 +34,17 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "data/code_page.h"
-#include "terminal/key_decoder.h"
+#include "terminal/console_input.h"
+#include "terminal/console_output.h"
 #include "terminal/locale.h"
-#include "terminal/screen_text.h"
 #include "terminal/terminal_modes.h"
 
 namespace league {
-
-inline constexpr int key_end = -1;  // input has ended: the user has gone
-inline constexpr int key_backspace = 8;
-inline constexpr int key_line_feed = 10;
-inline constexpr int key_enter = 13;
-inline constexpr int key_esc = 27;
-inline constexpr int key_ctrl_l = 12;
-// Events, at a terminal only; key_alt comes from the key decoder.
-inline constexpr int key_paste = -6;
-inline constexpr int key_resumed = -7;
-
-enum class read_status { ok, no_number, ended };
 
 class console {
 public:
@@ -68,97 +55,116 @@ public:
     console& operator=(const console&) = delete;
 
     // The program's own texts.
-    void print(std::string_view text);
+    void print(std::string_view text) { out_.print(text); }
     // A text that comes from the data file.
-    void print_entry(std::string_view text);
+    void print_entry(std::string_view text) { out_.print_entry(text); }
     // print(own), then print_entry(entry), in one call: List's two texts per
     // entry at a terminal.
-    void print_then_entry(std::string_view own, std::string_view entry);
+    void print_then_entry(std::string_view own, std::string_view entry) {
+        out_.print_then_entry(own, entry);
+    }
 
     // The next key: a byte, a character key (at a terminal in UTF-8), an
     // event (at a terminal), or key_end.
-    int read_key();
+    int read_key() { return in_.read_key(); }
     // read_key(), and the key's echo; an event shows nothing.
     int read_key_with_echo();
     // The keys of the last paste up to its first line end, that included,
     // as read_key() gives keys; at most paste_room of them.
-    static constexpr std::size_t paste_room = 256;
-    std::span<const int> pasted() const { return {pasted_, pasted_size_}; }
+    static constexpr std::size_t paste_room = console_input::paste_room;
+    std::span<const int> pasted() const { return in_.pasted(); }
+    // The last paste held more than its first line: a list, perhaps.
+    bool pasted_more_lines() const { return in_.pasted_more_lines(); }
     // Input and output both at a terminal: keys may be events, and the
     // screen can be drawn on.
-    bool at_terminal() const { return term_.is_terminal() && show_controls_; }
+    bool at_terminal() const { return out_.at_terminal(); }
     // At a terminal: a clear screen, the cursor at its top.
     void clear_screen();
     // A line end, then the last whole line written again: a prompt after a
     // stop.
-    void repeat_prompt();
+    void repeat_prompt() { out_.repeat_prompt(); }
     // At a terminal: free underscores after the cursor and nothing beyond
     // them on the line, the cursor staying where it is.
     void show_free_room(std::size_t free);
     // Typed bytes shown back as they were typed.
-    void echo(std::string_view bytes);
+    void echo(std::string_view bytes) { out_.echo(bytes); }
     // "%i": skips white space across lines; optional sign, then 0x hex,
     // leading-0 octal or decimal, clamped to the 16-bit range. Takes the
     // whole line, however long.
-    read_status read_number(std::int16_t& value);
+    read_status read_number(std::int16_t& value) { return in_.read_number(value); }
     // "%s": skips white space, keeps at most word.size() - 1 bytes and a NUL;
     // takes the whole line, however long.
-    read_status read_word(std::span<char> word);
+    read_status read_word(std::span<char> word) { return in_.read_word(word); }
     // The next line as typed, its end left out, an empty one too; at most
     // line_room bytes of it kept. For the terminal's own rules of a line.
-    static constexpr std::size_t line_room = 4096;
-    read_status read_line(std::string& line);
+    // past_white_space: white space is skipped first, across lines, as
+    // read_word skips it, so an empty line waits for the next one.
+    static constexpr std::size_t line_room = console_input::line_room;
+    read_status read_line(std::string& line, bool past_white_space = false) {
+        return in_.read_line(line, past_white_space);
+    }
     // A typed text as the file stores it: in its code page, when it has one.
     // False when the page cannot hold it, or a terminal of one byte a
     // character typed a byte from 0x80 up.
-    bool stored_text(std::string_view typed, std::string& stored) const;
+    bool stored_text(std::string_view typed, std::string& stored) const {
+        return in_.stored_text(typed, stored);
+    }
+    // What a stored text's bytes are read as, to fold their case: the
+    // terminal's charset, or one byte a character for a code page's.
+    charset text_charset() const { return in_.text_charset(); }
 
     // True once a read has found that input has ended, or the console has
     // stopped.
-    bool ended() const { return ended_; }
+    bool ended() const { return in_.ended(); }
     // The errno of the read of standard input that failed, or 0: input that
     // ended so is no end the user chose. A terminal that has hung up is an
     // end.
-    int input_error() const { return in_errno_; }
-    void flush();
+    int input_error() const { return in_.input_error(); }
+    void flush() { out_.flush(); }
 
     // Writes out what is pending, then stops reading and writing for good;
     // reason (cut to a line) is what the program ends with. The first reason
     // is kept. A failed write to standard output stops the console itself.
-    void stop(std::string_view reason);
-    bool stopped() const { return stopped_; }
-    std::string_view stop_reason() const { return {reason_, reason_size_}; }
+    void stop(std::string_view reason) { out_.stop(reason); }
+    bool stopped() const { return out_.stopped(); }
+    std::string_view stop_reason() const { return out_.stop_reason(); }
     // The errno of the write to standard output that failed (EIO when the
     // terminal hung up), or 0: what a caller that must not report success
     // over lost output checks.
-    int output_error() const { return out_errno_; }
+    int output_error() const { return out_.output_error(); }
 
     // True when an entry's text goes out as its bytes, a byte a column: not
     // at a terminal. List then makes its rows itself.
-    bool prints_bytes() const { return !show_controls_; }
+    bool prints_bytes() const { return !out_.shows_screen(); }
     // Output is a terminal: a person watches the screen.
-    bool shows_screen() const { return show_controls_; }
+    bool shows_screen() const { return out_.shows_screen(); }
     // On the screen only, written out at once: a line that stands while the
     // program waits, own then entry (as print_entry shows it) then after,
     // until erase_passing_line takes it away again.
-    void show_passing_line(std::string_view own, std::string_view entry, std::string_view after);
+    void show_passing_line(std::string_view own, std::string_view entry, std::string_view after) {
+        out_.show_passing_line(own, entry, after);
+    }
     // Also forgets a stop and resume that came while the line stood: the
     // wait it stood for is over, and what follows is printed afresh.
-    void erase_passing_line();
+    void erase_passing_line() { out_.erase_passing_line(); }
     // The columns an entry's text takes once printed.
-    std::size_t shown_size(std::string_view entry) const;
+    std::size_t shown_size(std::string_view entry) const { return out_.shown_size(entry); }
     // The columns the echo of a stored text took.
-    std::size_t echo_size(std::string_view stored) const;
+    std::size_t echo_size(std::string_view stored) const { return out_.echo_size(stored); }
     // Where the last character of a stored text begins, combining marks with
     // it: what one Backspace takes back.
-    std::size_t last_typed_character(std::string_view stored) const;
+    std::size_t last_typed_character(std::string_view stored) const {
+        return in_.last_typed_character(stored);
+    }
     // Whether a key's bytes may be stored (by the keys' charset). Never a
     // NUL; at a terminal no control byte either, and of one byte a
     // character nothing from 0x80 up.
-    bool storable_key(std::string_view bytes) const;
+    bool storable_key(std::string_view bytes) const { return in_.storable_key(bytes); }
     // The bytes a typed character is stored as; none when the file's code
     // page lacks it.
-    std::size_t stored_form(std::string_view typed, char (&stored)[4]) const;
+    std::size_t stored_form(std::string_view typed, char (&stored)[4]) const {
+        return in_.stored_form(typed, stored);
+    }
 
     // Entry texts in a code page, at a UTF-8 terminal: shown and typed as
     // UTF-8, one byte a character in the file; a character that the page
@@ -167,64 +173,9 @@ public:
     void use_code_page(code_page page);
 
 private:
-    static constexpr std::size_t output_buffer_size = 65536;
-
-    enum class purpose { key, line };
-    int peek_byte(purpose why);  // from the read buffer, or key_end
-    int next_byte(purpose why);
-    int next_terminal_key();
-    int next_decoded_key();
-    void take_paste();
-    void note_written(std::string_view bytes);
-    bool is_line_end(int ch) const;
-    // Takes the rest of the line, its end included; then single keys again.
-    void finish_line();
-    void drop_what_keeps_coming();
-    bool skip_white_space();
-    void write_out(std::string_view bytes);
-    void write_out_past_buffer(std::string_view bytes);
-    void write_now(std::string_view bytes);
-    // Control bytes in caret notation when the screen is a terminal; an echo
-    // keeps the moves of backspace, carriage return and line feed.
-    void write_shown(std::string_view bytes, bool echo);
-    // The slow part of it: unit by unit, for a text that is not plain ASCII.
-    void write_units(std::string_view bytes, bool echo);
-
-    int in_fd_;
-    int out_fd_;
-    code_page code_page_ = code_page::bytes;
     terminal_modes term_;
-    screen_text keys_;    // the rules for what is typed
-    screen_text screen_;  // the rules for what is shown
-    key_decoder decoder_;
-    bool show_controls_;
-    bool ended_ = false;
-    bool input_closed_ = false;
-    bool output_gone_ = false;  // a terminal that has hung up
-    int out_errno_ = 0;
-    int in_errno_ = 0;
-    // The columns of the passing line on the screen; 0 for none.
-    std::size_t passing_columns_ = 0;
-    std::size_t open_line_before_passing_ = 0;
-    bool stopped_ = false;
-    char reason_[160] = {};
-    std::size_t reason_size_ = 0;
-
-    std::vector<char> in_buf_;
-    std::size_t in_pos_ = 0;
-    std::size_t in_len_ = 0;
-
-    std::unique_ptr<char[]> out_buf_;  // the first out_len_ bytes are unwritten
-    std::size_t out_len_ = 0;
-
-    int pasted_[paste_room] = {};
-    std::size_t pasted_size_ = 0;
-    // At a terminal: the last whole line written, and the line after it so
-    // far (both cut to their room).
-    char last_line_[256] = {};
-    std::size_t last_line_size_ = 0;
-    char open_line_[256] = {};
-    std::size_t open_line_size_ = 0;
+    console_output out_;
+    console_input in_;
 };
 
 // Maps a to z onto A to Z; every other code is returned unchanged.

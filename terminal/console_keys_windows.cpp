@@ -52,6 +52,26 @@ std::size_t terminal_bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high,
     return n + size;
 }
 
+std::size_t terminal_sent_bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high,
+                                   char (&out)[key_record_room]) {
+    const wchar_t unit = k.uChar.UnicodeChar;
+    if (k.bKeyDown == 0 || unit == 0) return 0;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        high = unit;
+        return 0;
+    }
+    char32_t c = unit;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        if (high == 0) return 0;
+        c = 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    high = 0;
+    char bytes[4];
+    const std::size_t size = utf8_bytes(c, bytes);
+    std::copy(bytes, bytes + size, out);
+    return size;
+}
+
 key_batch::key_batch(char* out, std::size_t size)
     : out_(out), room_(size > 2 * marker_size ? size - 2 * marker_size : 0) {}
 

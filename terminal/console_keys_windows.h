@@ -21,11 +21,20 @@ inline constexpr std::size_t key_record_room = 5;
 std::size_t terminal_bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high,
                               char (&out)[key_record_room]);
 
+// The bytes of a key record where the console sends a terminal's own bytes
+// (virtual-terminal input, as Windows Terminal gives it): the record's
+// character in UTF-8, whatever key made it, escape sequences and the marks
+// of a paste included. 0 for a key let go, or the first half of a character
+// beyond the first plane, kept in high until the second comes.
+std::size_t terminal_sent_bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high,
+                                   char (&out)[key_record_room]);
+
 // The bytes of the key records that one read of the console finds, into a
-// buffer of the caller's. A person gets a key or two in before a read takes
-// them; three characters or more, or a character after Enter, came from the
-// clipboard. Such a batch is spelled as a terminal marks a bracketed paste,
-// so that above the console a paste is one event, as on Linux.
+// buffer of the caller's, where the console does not mark a paste. A person
+// gets one key in before a read takes it; two characters or more, or a
+// character after Enter, came from the clipboard (or were typed ahead while
+// the program was busy, which may then be dropped: no harm). Such a batch is spelled as a terminal
+// marks a bracketed paste, so that above the console a paste is one event, as on Linux.
 class key_batch {
 public:
     // out: room for size bytes, of which the paste's markers take 12.
@@ -37,7 +46,7 @@ public:
     bool wants_more() const { return used_ == 0 || high_ != 0; }
     // How many more records surely find room.
     std::size_t record_room() const { return (room_ - used_) / key_record_room; }
-    bool is_paste() const { return characters_ >= 3 || character_after_enter_; }
+    bool is_paste() const { return characters_ >= 2 || character_after_enter_; }
     // The batch's bytes at the start of out, in markers when it is a paste:
     // how many.
     std::size_t finish();

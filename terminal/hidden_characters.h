@@ -6,7 +6,9 @@
 
 namespace league {
 
-// Characters that show nothing or reorder the text around them. The joiners
+// Characters that show nothing or reorder the text around them: Unicode's
+// Default_Ignorable_Code_Point, the interlinear annotation characters and
+// the hieroglyph format controls, from terminal/hidden_table.inc. The joiners
 // and variation selectors are not among them: scripts and emoji need those.
 bool hides_text(char32_t c);
 

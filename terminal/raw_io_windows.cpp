@@ -77,6 +77,38 @@ long read_console_keys(HANDLE h, char* data, std::size_t size) {
     return static_cast<long>(batch.finish());
 }
 
+// Where the console sends a terminal's bytes, a paste comes marked: the
+// records' characters are passed on as they are, waiting for the first.
+long read_console_terminal_bytes(HANDLE h, char* data, std::size_t size) {
+    wchar_t high = 0;
+    std::size_t used = 0;
+    for (;;) {
+        DWORD waiting = 0;
+        if (::GetNumberOfConsoleInputEvents(h, &waiting) == 0) break;
+        if (used > 0 && high == 0 && waiting == 0) return static_cast<long>(used);
+        INPUT_RECORD records[64];
+        const std::size_t room = (size - used) / key_record_room;
+        if (room == 0) return static_cast<long>(used);
+        const DWORD want = static_cast<DWORD>(
+            std::clamp<std::size_t>(waiting, 1, std::min(room, std::size(records))));
+        DWORD got = 0;
+        if (::ReadConsoleInputW(h, records, want, &got) == 0) break;
+        for (DWORD i = 0; i < got; ++i) {
+            if (records[i].EventType != KEY_EVENT) continue;
+            char bytes[key_record_room];
+            const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
+            const std::size_t n = terminal_sent_bytes_of(k, high, bytes);
+            for (WORD r = 0; r < std::max<WORD>(k.wRepeatCount, 1) && used + n <= size; ++r) {
+                std::copy(bytes, bytes + n, data + used);
+                used += n;
+            }
+        }
+    }
+    if (used > 0) return static_cast<long>(used);
+    errno = EIO;
+    return -1;
+}
+
 std::size_t utf8_from(const wchar_t* wide, int units, char* data, std::size_t size) {
     if (units <= 0) return 0;
     const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide, units, data, static_cast<int>(size),
@@ -151,8 +183,10 @@ long read_some(int fd, char* data, std::size_t size) {
     HANDLE h = handle_of(fd);
     DWORD mode = 0;
     if (is_console(h, mode)) {
-        return (mode & ENABLE_LINE_INPUT) != 0 ? read_console_line(h, data, size)
-                                               : read_console_keys(h, data, size);
+        if ((mode & ENABLE_LINE_INPUT) != 0) return read_console_line(h, data, size);
+        return (mode & ENABLE_VIRTUAL_TERMINAL_INPUT) != 0
+                   ? read_console_terminal_bytes(h, data, size)
+                   : read_console_keys(h, data, size);
     }
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1U << 30));

@@ -138,14 +138,4 @@ std::size_t screen_text::uncut_size(std::string_view kept, std::string_view next
     return kept.size();
 }
 
-std::string shown_typed_text(const screen_text& screen, std::string_view text) {
-    std::string shown;
-    while (!text.empty()) {
-        screen_unit u = screen.next_unit(text, false, false);
-        shown.append(u.as_is ? text.substr(0, u.size) : std::string_view(u.shown, u.shown_size));
-        text.remove_prefix(u.size);
-    }
-    return shown;
-}
-
 }  // namespace league

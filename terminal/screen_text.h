@@ -72,8 +72,4 @@ private:
     code_page page_ = code_page::bytes;
 };
 
-// A text typed in the terminal's charset as the screen shows it, for
-// output that does not go through the console.
-std::string shown_typed_text(const screen_text& screen, std::string_view text);
-
 }  // namespace league

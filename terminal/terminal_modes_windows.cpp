@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 
 #include "terminal/terminal_modes.h"
 
@@ -29,6 +30,17 @@ HANDLE handle_of(int fd) {
 constexpr DWORD not_for_keys = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
                                ENABLE_WINDOW_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT;
 
+// Windows Terminal, given virtual-terminal input, sends a terminal's bytes
+// and marks a paste as a terminal does when asked to; the classic console
+// marks none, and there a paste is told by its keys coming together.
+bool marks_pastes() {
+    const char* session = std::getenv("WT_SESSION");
+    return session != nullptr && *session != '\0';
+}
+
+constexpr wchar_t paste_on[] = L"\x1b[?2004h";
+constexpr wchar_t paste_off[] = L"\x1b[?2004l";
+
 }  // namespace
 
 struct terminal_modes::state {
@@ -41,10 +53,20 @@ struct terminal_modes::state {
         if (in_force == m) return;
         in_force = m;
         ::SetConsoleMode(in, modes[m]);
+        paste(m == keys);
+    }
+    // Pastes marked while keys are read, as on a Linux terminal.
+    void paste(bool on) {
+        if (!marked_pastes || paste_marked == (on ? 1 : 0)) return;
+        paste_marked = on ? 1 : 0;
+        DWORD put = 0;
+        ::WriteConsoleW(out, on ? paste_on : paste_off,
+                        on ? std::size(paste_on) - 1 : std::size(paste_off) - 1, &put, nullptr);
     }
     // Also from the control handler, on a thread of its own.
     void give_back_now() {
         ::SetConsoleMode(in, modes[original]);
+        paste(false);
         if (out_changed) ::SetConsoleMode(out, out_found);
     }
 
@@ -54,6 +76,8 @@ struct terminal_modes::state {
     HANDLE out;
     DWORD out_found = 0;
     bool out_changed = false;
+    bool marked_pastes = false;
+    volatile LONG paste_marked = 0;
     bool owns_handler = false;
     std::terminate_handler previous_terminate = nullptr;
 };
@@ -96,6 +120,14 @@ terminal_modes::state::state(HANDLE input, DWORD found, HANDLE output) : in(inpu
     if (out != nullptr && ::GetConsoleMode(out, &out_found) != 0) {
         out_changed = ::SetConsoleMode(out, out_found | ENABLE_PROCESSED_OUTPUT |
                                                 ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    }
+    // Only where the console takes it, and with the output to ask for the
+    // marks on.
+    if (out_changed && marks_pastes() &&
+        ::SetConsoleMode(in, modes[keys] | ENABLE_VIRTUAL_TERMINAL_INPUT) != 0) {
+        modes[keys] |= ENABLE_VIRTUAL_TERMINAL_INPUT;
+        marked_pastes = true;
+        ::SetConsoleMode(in, found);
     }
 
     // One console per process is given back by the handler: the first.

@@ -35,11 +35,16 @@ expect() {
 }
 
 for p in abbrtool nametool; do
-    expect "$p " "add check create delete edit find list repair"
+    expect "$p " "add check create delete edit find history list redo repair undo"
     expect "$p l" "list"
     expect "$p -f x.dat d" "delete"
+    expect "$p -f x.dat h" "history"
     expect "$p --file=x.dat --encoding=cp437 c" "check create"
-    expect "$p --wait=5 r" "repair"
+    expect "$p --wait=5 r" "redo repair"
+    expect "$p u" "undo"
+    expect "$p history --" "--format= --help"
+    expect "$p history --format=" "csv json text tsv"
+    expect "$p undo --" "--help"
     expect "$p --wait 5 c" "check create"
     expect "$p --wait=" ""
     expect "$p --" "--encoding= --file= --help --version --wait="

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/slot_layout.h"
+#include "tests/support/kept_errors.h"
 #include "tests/support/league_names.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_file_systems.h"
@@ -24,15 +25,6 @@ namespace league {
 namespace {
 
 using namespace test;
-
-// The error lines a command told, without the program's name; the hint at
-// --help as "hint".
-class kept_errors : public error_sink {
-public:
-    void tell(std::string_view what) override { lines.emplace_back(what); }
-    void hint_at_help() override { lines.emplace_back("hint"); }
-    std::vector<std::string> lines;
-};
 
 // A file holding bytes, opened for reading: a command's standard input.
 class input_file {
@@ -92,7 +84,7 @@ TEST(batch_add, writes_all_slots_then_the_count_with_one_sync_each) {
     recording_file_system files(memory);
     const std::vector<std::string> texts = league_names(capacity(prof));
     input_file in(lines_of(texts));
-    kept_errors errors;
+    test::kept_errors errors;
     command_context ctx{prof, files, errors, code_page::bytes, true, in.fd(), STDOUT_FILENO};
 
     EXPECT_EQ(run(ctx, {"add", "-"}), 0);
@@ -124,7 +116,7 @@ TEST(batch_add, a_failed_write_or_sync_is_reported_and_the_count_waits_for_the_s
         memory.put(prof.data_file, before);
         recording_file_system files(memory);
         files.fail_at = fail_at;
-        kept_errors errors;
+        test::kept_errors errors;
         command_context ctx{prof, files, errors, code_page::bytes, true, -1, STDOUT_FILENO};
         EXPECT_EQ(run(ctx, {"add", "B", "C"}), 1);
         ASSERT_EQ(errors.lines.size(), 1u);
@@ -156,7 +148,7 @@ TEST(command_updates, a_failed_read_under_the_lock_writes_nothing) {
             recording_file_system files(memory);
             files.fail_locked_read_at = n;
             input_file in("NEW\n");
-            kept_errors errors;
+            test::kept_errors errors;
             command_context ctx{prof, files,   errors,       code_page::bytes,
                                 true, in.fd(), STDOUT_FILENO};
             const int status = run(ctx, args);
@@ -205,7 +197,7 @@ TEST(command_updates, every_failure_under_the_lock_is_told_with_its_reason) {
                 if (f == fault::read) files.fail_locked_read_at = n;
                 if (f == fault::look) files.fail_locked_look_at = n;
                 input_file in("NEW\n");
-                kept_errors errors;
+                test::kept_errors errors;
                 command_context ctx{prof, files,   errors,       code_page::bytes,
                                     true, in.fd(), STDOUT_FILENO};
                 const int status = run(ctx, u.args);
@@ -244,7 +236,7 @@ TEST(list_output, a_failed_write_to_standard_output_is_an_error) {
     const profile& prof = wide_profile;
     memory_file_system files;
     files.put(prof.data_file, data_file(1, slot("Lions", prof.slot_width)));
-    kept_errors errors;
+    test::kept_errors errors;
     command_context ctx{prof, files, errors, code_page::bytes, true, -1, full};
     EXPECT_EQ(run(ctx, {"list", "--format=csv"}), 1);
     EXPECT_EQ(errors.lines, std::vector<std::string>{"write error: No space left on device"});
@@ -276,7 +268,7 @@ TEST(failed_read, of_the_slots_is_an_error_for_every_command_that_reads_them) {
         memory_file_system memory;
         memory.put(prof.data_file, before);
         failing_slot_reads files(memory);
-        kept_errors errors;
+        test::kept_errors errors;
         output_file out;
         command_context ctx{prof, files, errors, code_page::bytes, true, -1, out.fd()};
         // find ends as grep does: 2 when it cannot tell.
@@ -310,13 +302,20 @@ Commands:
   list [--format=FORMAT] [--bom]    every entry with its number; FORMAT is
                                     text (the default), tsv, csv or json;
                                     --bom puts a UTF-8 byte order mark
-                                    before csv, for spreadsheets
+                                    before csv, for spreadsheets;
+                                    --delimiter=C separates csv's fields
+                                    by C: ',', ';', '|' or tab
   add TEXT...                       append each TEXT, in order
   add [--format=IN] -               append each record of standard input;
                                     IN is lines (the default), tsv, csv or
                                     json; --header skips a first record,
                                     --column=COL reads column COL (a name
-                                    or a number from 1) of tsv or csv
+                                    or a number from 1) of tsv or csv;
+                                    --delimiter=C as for list;
+                                    --input-encoding=NAME: utf-8,
+                                    utf-16le, utf-16be, cp1252, latin1,
+                                    cp437, cp850 or bytes, where no byte
+                                    order mark says
   edit N TEXT [--expect OLD]        replace entry N, only if it holds OLD
   delete N [--expect TEXT]          remove entry N (the last entry takes its
                                     place), only if it holds TEXT
@@ -328,6 +327,12 @@ Commands:
   repair [--force]                  make a damaged file's count fit the slots it
                                     holds, so that no byte is lost; --force:
                                     also where it may be no data file at all
+  undo [N]                          take back the newest change not taken back
+                                    (N of them, newest first), whoever made it
+  redo [N]                          put back the change last taken back (N of
+                                    them)
+  history [--format=FORMAT]         the changes in the journal, newest first,
+                                    those taken back marked
 
 A command's options may stand anywhere among its operands; -- ends them,
 so that a TEXT may start with '-'. Nothing is written unless all input

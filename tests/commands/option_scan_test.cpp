@@ -10,15 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/kept_errors.h"
+
 namespace league {
 namespace {
-
-class kept_errors : public error_sink {
-public:
-    void tell(std::string_view what) override { lines.emplace_back(what); }
-    void hint_at_help() override { lines.emplace_back("hint"); }
-    std::vector<std::string> lines;
-};
 
 enum id : int { help, file, format, force };
 
@@ -32,7 +27,7 @@ constexpr option_form forms[] = {
 // Everything the scan found, one word each: "help", "file=X", "operand=X",
 // "rest=N" at the end, "error" on an error.
 std::vector<std::string> scan(operand_order order, std::vector<std::string> words,
-                              kept_errors& errors) {
+                              test::kept_errors& errors) {
     words.insert(words.begin(), "tool");
     std::vector<char*> argv;
     std::transform(words.begin(), words.end(), std::back_inserter(argv),
@@ -123,7 +118,7 @@ TEST(option_scan, hands_back_options_and_operands_in_order_and_tells_what_is_wro
     };
     for (const scan_case& c : cases) {
         SCOPED_TRACE(c.name);
-        kept_errors errors;
+        test::kept_errors errors;
         EXPECT_EQ(scan(c.order, c.words, errors), c.found);
         EXPECT_EQ(errors.lines, c.told);
     }

@@ -148,8 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Opens with neither access given both: a device all the same.
         refused_name_case{"con", "CON", "", open_mode::update, windows_file_system::not_regular, 0,
                           nullptr},
-        refused_name_case{"nul_create", "NUL", "", open_mode::create, ERROR_FILE_EXISTS, EEXIST,
-                          nullptr},
+        // A device is no file to a creation either, not one that exists.
+        refused_name_case{"nul_create", "NUL", "", open_mode::create,
+                          windows_file_system::not_regular, 0, "not a regular file"},
+        refused_name_case{"com1_create", "COM1", "", open_mode::create,
+                          windows_file_system::not_regular, 0, "not a regular file"},
         refused_name_case{"folder_read", "", "FOLDER", open_mode::read,
                           windows_file_system::not_regular, 0, "not a regular file"},
         refused_name_case{"folder_update", "", "FOLDER", open_mode::update,
@@ -260,6 +263,63 @@ bool ctrl_c_seen_within(DWORD ms) {
 
 // Only where there is a console to send Ctrl-C: tests/windows/run runs it at
 // wine's, in tmux; ctest, with no console, leaves it out.
+// Another program's handle whose share mode leaves this open out, as an
+// editor's or a scanner's may: the open is refused as held, a wait that
+// ends, worded as such; one that shares reading lets a reading in.
+struct held_case {
+    const char* name;
+    DWORD share;
+    open_mode mode;
+    bool opens;
+};
+
+class held_open_test : public windows_file_system_test,
+                       public ::testing::WithParamInterface<held_case> {};
+
+TEST_P(held_open_test, refuses_what_the_holder_does_not_share) {
+    const held_case& c = GetParam();
+    profile p = in_scratch(test::narrow_profile);
+    write_file(path_, data_file(0, ""));
+    const std::wstring wide = std::filesystem::path(path_).wstring();
+    HANDLE holder = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, c.share, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const int fd = files_.open(path_.c_str(), c.mode);
+    EXPECT_EQ(fd >= 0, c.opens);
+    if (fd >= 0) {
+        files_.close(fd);
+    } else {
+        EXPECT_TRUE(files_.held_open(files_.last_error()));
+        EXPECT_EQ(files_.reason(files_.last_error()), "in use by another program");
+        EXPECT_FALSE(files_.leads_nowhere(files_.last_error()));
+    }
+    // A command gives up after its wait, saying why.
+    entry_file fp(files_, p, {200, nullptr});
+    const bool opened = c.mode == open_mode::read ? fp.open_for_reading() : fp.open_for_update();
+    EXPECT_EQ(opened, c.opens);
+    if (!opened) {
+        EXPECT_EQ(fp.reason(), "in use by another program");
+    }
+    fp.close();
+    ::CloseHandle(holder);
+    // Let go, the file opens.
+    const int after = files_.open(path_.c_str(), c.mode);
+    EXPECT_GE(after, 0);
+    files_.close(after);
+    EXPECT_EQ(read_file(path_), data_file(0, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(sharing, held_open_test,
+                         ::testing::Values(held_case{"shared_with_nobody_keeps_out_a_reading", 0,
+                                                     open_mode::read, false},
+                                           held_case{"shared_with_nobody_keeps_out_an_update", 0,
+                                                     open_mode::update, false},
+                                           held_case{"shared_for_reading_lets_a_reading_in",
+                                                     FILE_SHARE_READ, open_mode::read, true},
+                                           held_case{"shared_for_reading_keeps_out_an_update",
+                                                     FILE_SHARE_READ, open_mode::update, false}),
+                         [](const auto& named) { return std::string(named.param.name); });
+
 TEST_F(windows_file_system_test, at_a_console_ctrl_c_waits_for_the_end_of_an_update) {
     DWORD mode = 0;
     if (::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) == 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogue/dialogue.h"
+#include "tests/support/kept_errors.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/test_file_systems.h"
@@ -33,11 +34,6 @@ public:
     int failed = 0;
 };
 
-struct kept_lines final : error_lines {
-    void tell(std::string_view what) override { lines.emplace_back(what); }
-    std::vector<std::string> lines;
-};
-
 TEST(failed_reading, of_the_entries_ends_the_dialogue_with_the_reason) {
     const profile& prof = narrow_profile;
     const std::string before = data_file(2, slot("P", 6) + slot("Q", 6));
@@ -59,7 +55,7 @@ TEST(failed_reading, of_the_entries_ends_the_dialogue_with_the_reason) {
         disk.put(prof.data_file, before);
         failing_slot_reads files(disk);
         scripted_console s(r.keys);
-        kept_lines errors;
+        test::kept_errors errors;
         EXPECT_EQ(run_program({prof, files, s.con(), nullptr, &errors}), -1);
         EXPECT_GT(files.failed, 0);
         EXPECT_EQ(s.output(), "File opened and checked out good\n" + top + r.shown +

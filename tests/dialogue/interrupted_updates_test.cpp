@@ -12,6 +12,7 @@
 
 #include "data/slot_layout.h"
 #include "dialogue/dialogue.h"
+#include "tests/support/kept_errors.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/test_file_systems.h"
 #include "tests/support/test_profiles.h"
@@ -38,12 +39,6 @@ std::string with_write(std::string file, const recording_file_system::call& writ
     file.replace(offset, write.bytes.size(), write.bytes);
     return file;
 }
-
-// The lines the dialogue tells standard error.
-struct kept_lines final : error_lines {
-    void tell(std::string_view what) override { lines.emplace_back(what); }
-    std::vector<std::string> lines;
-};
 
 struct run_result {
     std::string output;
@@ -74,7 +69,7 @@ run_result run_in_memory(const command_case& c, const faults& f = {}) {
     files.cut_locked_read = f.cut_locked_read;
     files.fail_locked_look_at = f.fail_locked_look_at;
     test::scripted_console s(c.keys);
-    kept_lines errors;
+    test::kept_errors errors;
     const int status = run_program({c.prof, files, s.con(), nullptr, &errors});
     return {s.output(),
             disk.bytes(c.prof.data_file),

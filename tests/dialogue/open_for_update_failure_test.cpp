@@ -11,6 +11,7 @@
 
 #include "data/posix_file_system.h"
 #include "dialogue/dialogue.h"
+#include "tests/support/kept_errors.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/test_file_systems.h"
@@ -42,11 +43,6 @@ private:
     posix_file_system real_;
     int why_;
     bool refused_ = false;
-};
-
-struct kept_lines final : error_lines {
-    void tell(std::string_view what) override { lines.emplace_back(what); }
-    std::vector<std::string> lines;
 };
 
 // Delete's own open: a file that is there but refuses it fails this update,
@@ -81,7 +77,7 @@ TEST(open_failure, command_loop_and_delete_report_and_fail) {
         }
         {
             test::scripted_console s("P\ny");
-            kept_lines errors;
+            test::kept_errors errors;
             EXPECT_EQ(delete_team({p, files, s.con(), nullptr, &errors}), c.delete_gives);
             EXPECT_EQ(s.output(), "Cannot open data file. Check for file existance\n");
             EXPECT_EQ(errors.lines, std::vector<std::string>{path + ": " + c.reason});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialogue/dialogue.h"
+#include "tests/support/kept_errors.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/scripted_console.h"
@@ -45,11 +46,6 @@ private:
     bool refused_ = false;
 };
 
-struct kept_lines final : error_lines {
-    void tell(std::string_view what) override { lines.emplace_back(what); }
-    std::vector<std::string> lines;
-};
-
 const std::string cannot_open = "Cannot open data file.\n";
 const std::string ask = "Enter 'C' to create a new file or 'X' to exit\n";
 
@@ -73,7 +69,7 @@ TEST_P(taken_name, is_never_offered_as_missing) {
     unreadable files(disk);
     files.refuse_reading = c.file_there;
     scripted_console s(c.keys);
-    kept_lines errors;
+    test::kept_errors errors;
     const terminal_window window(-1);
     EXPECT_EQ(run_program({c.prof, files, s.con(), c.at_terminal ? &window : nullptr, &errors}),
               c.status);

@@ -68,7 +68,16 @@ TEST(bad_data_files, neither_crash_nor_hang_and_stay_byte_identical) {
                 options.timeout_seconds = 10;
                 test::tool_result r = test::run_tool(t.path, dir.path(), script, options);
                 EXPECT_TRUE(r.status == 0 || r.status == 255) << r.status;
-                EXPECT_EQ(r.errors, "");
+                // A damaged file ends the dialogue with one line, as a
+                // command tells it.
+                const std::string damaged = std::string(t.prof.program_name) + ": " +
+                                            t.prof.data_file + ": the data file is damaged: ";
+                if (r.status == 255) {
+                    EXPECT_EQ(r.errors.rfind(damaged, 0), 0U) << r.errors;
+                    EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << r.errors;
+                } else {
+                    EXPECT_EQ(r.errors, "");
+                }
                 EXPECT_EQ(test::read_file(path), before);
                 ++tried;
             }

@@ -304,6 +304,13 @@ std::vector<cli_case> cases_for(const tool& t) {
                  file_of(t, {"\xc2\x9b" "m\xc2\x80"}), "",
                  "[\n  {\"number\": 1, \"text\": \"\\u009bm\\u0080\", \"hex\": \"c29b6dc280\"}\n]\n",
                  "", 0, file_of(t, {"\xc2\x9b" "m\xc2\x80"})},
+        // A right-to-left override and a line separator, escaped; a joiner as it is.
+        cli_case{p + "find_json_escapes_what_hides_text", &t, args("find", "A", "--format=json"),
+                 file_of(t, {"A\xe2\x80\xae" "B", "\xe2\x80\xa8" "A", "A\xe2\x80\x8d"}), "",
+                 "[\n  {\"number\": 1, \"text\": \"A\\u202eB\", \"hex\": \"41e280ae42\"},\n"
+                 "  {\"number\": 2, \"text\": \"\\u2028A\", \"hex\": \"e280a841\"},\n"
+                 "  {\"number\": 3, \"text\": \"A\xe2\x80\x8d\", \"hex\": \"41e2808d\"}\n]\n",
+                 "", 0, file_of(t, {"A\xe2\x80\xae" "B", "\xe2\x80\xa8" "A", "A\xe2\x80\x8d"})},
         cli_case{p + "list_json_empty", &t, args("list", "--format=json"), data_file(0, ""), "",
                  "[]\n", "", 0, data_file(0, "")},
         cli_case{p + "list_unknown_format", &t, args("list", "--format=xml"), abc, "", "",
@@ -365,8 +372,8 @@ std::vector<cli_case> cases_for(const tool& t) {
                      try_help(t),
                  2, abc},
         cli_case{p + "add_no_lines", &t, args("add", "-"), abc, "", "", "", 0, abc},
-        cli_case{p + "add_empty_line_is_named", &t, args("add", "-"), abc, "D\n\nE\n", "",
-                 said(t, "add: line 2: empty text"), 1, abc},
+        cli_case{p + "add_empty_line_is_skipped", &t, args("add", "-"), abc, "D\n\r\n\nE\n", "",
+                 "", 0, file_of(t, {"A", "B", "C", "D", "E"})},
         cli_case{p + "add_long_line_is_named", &t, args("add", "-"), abc,
                  "D\nE\n" + too_long + "\nF\n", "",
                  said(t, "add: line 3: " + too_long_by), 1, abc},

@@ -38,7 +38,8 @@ std::vector<command_case> commands() {
 }
 
 // The real program, killed just before its Nth write to the data file, for
-// every N until the command gets through.
+// every N until the command gets through; its journal then lets undo take
+// back exactly what the file shows, and nothing when it shows no change.
 TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
     for (const test::tool* t : {&test::abbr, &test::names}) {
         if (!test::loads_preloaded_libraries(t->path)) {
@@ -61,6 +62,9 @@ TEST(killed_programs, leave_an_acceptable_file_at_every_write) {
             test::tool_result r = test::run_tool(program, dir.path(), c.keys, options);
             const std::string state = test::read_file(path);
             EXPECT_TRUE(acceptable(c, state));
+            const test::tool_result undo = test::run_command({program, "undo"}, dir.path(), "");
+            EXPECT_EQ(undo.status, state == c.before ? 1 : 0) << undo.errors;
+            EXPECT_EQ(test::read_file(path), c.before);
             if (r.status == 0) {
                 EXPECT_EQ(state, c.after);
                 break;

@@ -96,8 +96,10 @@ TEST(injected_failures, each_sync_stat_and_read_under_the_lock_is_told) {
                     tool_options options;
                     options.preload = WRITE_SHIM_PATH;
                     const std::string report = dir.file("injected");
+                    // The journal's own reads of the file would be counted
+                    // too; what one failing does is the journal's tests'.
                     options.environment = {std::string(k.setting) + "=" + std::to_string(n),
-                                           "LEAGUE_SHIM_REPORT=" + report};
+                                           "LEAGUE_SHIM_REPORT=" + report, "LEAGUE_UNDO=off"};
                     std::vector<std::string> argv = {t->path};
                     argv.insert(argv.end(), u.args.begin(), u.args.end());
                     tool_result r = test::run_command(argv, dir.path(), u.input, options);
@@ -202,7 +204,8 @@ TEST(bad_files, are_refused_by_every_command_and_the_dialogue) {
                 EXPECT_EQ(r.output, std::string("File opened and checked out good\n") +
                                         (b.damaged ? "The data file is damaged.\n"
                                                    : "Cannot open data file.\n"));
-                EXPECT_EQ(r.errors, b.damaged ? "" : prefix(*t, shown_name) + b.why(*t) + "\n");
+                // A damaged file is told as the commands tell it.
+                EXPECT_EQ(r.errors, prefix(*t, shown_name) + b.why(*t) + "\n");
                 if (!b.bytes.empty()) {
                     EXPECT_EQ(read_file(path), before);
                 }
@@ -226,7 +229,10 @@ TEST(bad_files, cut_short_while_the_dialogue_runs_ends_it) {
         const std::string tail = "The data file is damaged.\n";
         ASSERT_GE(r.output.size(), tail.size());
         EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
-        EXPECT_EQ(r.errors, "");
+        EXPECT_EQ(r.errors, prefix(*t, t->prof.data_file) +
+                                "the data file is damaged: its count 3 names more entries than "
+                                "the file holds" +
+                                see_check(*t) + "\n");
     }
 }
 
@@ -405,8 +411,10 @@ TEST(repair, that_fails_midway_says_what_the_file_holds) {
             write_file(path, before);
             const std::string call(c.inject, std::string_view(c.inject).find(':'));
             tool_result r = test::run_command(
+                // The calls counted are the data file's: no journal.
                 {"/usr/bin/strace", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0",
-                 "-e", "trace=" + call, "-e", std::string("inject=") + c.inject, t->path, "repair"},
+                 "-E", "LEAGUE_UNDO=off", "-e", "trace=" + call, "-e",
+                 std::string("inject=") + c.inject, t->path, "repair"},
                 dir.path(), "");
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.output, each_line_after(t->prof.data_file, c.said(*t)));
@@ -465,12 +473,13 @@ TEST(create, and_every_command_tell_a_directory_is_no_regular_file) {
             EXPECT_EQ(r.errors, told);
         }
         SCOPED_TRACE(std::string(t->prof.program_name) + " dialogue");
-        // At the start it is as no file, told as none; made, it fails.
+        // At the start it is no missing file, and told so; C is a refused
+        // creation, told again.
         tool_result r = test::run_command({t->path}, dir.path(), "ck");
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.output.rfind("Cannot open data file.\n", 0), 0U) << r.output;
         EXPECT_NE(r.output.find(t->prof.create_failure.text), std::string::npos) << r.output;
-        EXPECT_EQ(r.errors, told);
+        EXPECT_EQ(r.errors, told + told);
     }
 }
 

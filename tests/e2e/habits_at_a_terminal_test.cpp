@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@ struct screen_step {
     std::string keys;
     // Whole lines of the screen, one after another, that the keys bring
     // up (once more than before them); trailing blanks are not compared.
+    // Empty: the keys show nothing new.
     std::string shows;
     bool paste = false;  // the keys pasted, bracketed, rather than typed
 };
@@ -32,21 +34,28 @@ struct habit_case : named_case {
     const tool& t;
     std::vector<std::string> before;  // the entries
     std::vector<screen_step> steps;
-    std::vector<std::string> after;  // the entries once it has ended
+    std::vector<std::string> after;  // the slots once it has ended
+    int count = -1;                  // their count, if not all are live
     int columns = 80;
     int rows = 24;
+    // Given after the program's name; file: the data file's name when -f
+    // names another.
+    std::vector<std::string> arguments = {};
+    const char* file = nullptr;
+    std::string never_shown = "";  // a line that no step may bring up
 };
 
-std::string file_of(const tool& t, const std::vector<std::string>& texts) {
+std::string file_of(const tool& t, const std::vector<std::string>& texts, int count = -1) {
     std::string bytes;
     for (const std::string& text : texts) bytes += slot(text, t.prof.slot_width);
-    return data_file(static_cast<int>(texts.size()), bytes);
+    return data_file(count < 0 ? static_cast<int>(texts.size()) : count, bytes);
 }
 
 // How often lines stand on the screen one after another, each line whole.
 std::size_t times_shown(const std::string& screen, const std::string& lines) {
     const std::vector<std::string> on = lines_of(screen);
-    const std::vector<std::string> wanted = lines_of(lines);
+    std::vector<std::string> wanted = lines_of(lines);
+    for (std::string& line : wanted) line.erase(line.find_last_not_of(' ') + 1);
     std::size_t n = 0;
     for (std::size_t at = 0; at + wanted.size() <= on.size(); ++at) {
         bool all = true;
@@ -66,10 +75,14 @@ TEST_P(habits_at_a_terminal, show_what_the_file_will_hold) {
     const habit_case& c = GetParam();
     if (!tmux_installed()) GTEST_SKIP() << "tmux (Debian package tmux) is not installed here";
     scratch_dir dir;
-    const std::string path = dir.file(c.t.prof.data_file);
+    const std::string path = dir.file(c.file != nullptr ? c.file : c.t.prof.data_file);
     write_file(path, file_of(c.t, c.before));
-    tmux_screen screen({"env", "-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C.UTF-8", c.t.path},
-                       dir.path(), c.columns, c.rows);
+    // The screens are the dialogue's own: the line on taking a change back
+    // has tests of its own.
+    std::vector<std::string> command = {"env",      "-u",           "LC_ALL",          "-u",
+                                        "LC_CTYPE", "LANG=C.UTF-8", "LEAGUE_UNDO=off", c.t.path};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    tmux_screen screen(command, dir.path(), c.columns, c.rows);
     ASSERT_EQ(screen.start_errors(), "");
     ASSERT_TRUE(screen.wait_for("e(X)it", 1)) << screen.screen();
     for (const screen_step& st : c.steps) {
@@ -80,15 +93,21 @@ TEST_P(habits_at_a_terminal, show_what_the_file_will_hold) {
         } else {
             screen.send_keys(st.keys);
         }
-        bool shown = false;
-        for (int tries = 0; tries < 250 && !shown; ++tries) {
-            shown = times_shown(screen.capture(), st.shows) > before;
-            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Nothing to wait for: what the next step shows comes after it.
+        if (st.shows.empty()) continue;
+        std::size_t now = before;
+        for (int tries = 0; tries < 250 && now == before; ++tries) {
+            now = times_shown(screen.capture(), st.shows);
+            if (now == before) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ASSERT_TRUE(shown) << "waited for:\n" << st.shows << "\nscreen:\n" << screen.capture();
+        ASSERT_GT(now, before) << "waited for:\n" << st.shows << "\nscreen:\n" << screen.capture();
+        EXPECT_EQ(now, before + 1) << "more than once:\n" << st.shows << "\n" << screen.capture();
+        if (!c.never_shown.empty()) {
+            EXPECT_EQ(times_shown(screen.capture(), c.never_shown), 0U) << screen.capture();
+        }
     }
     // Every change is in the file before the count line that follows it.
-    EXPECT_EQ(read_file(path), file_of(c.t, c.after)) << screen.capture();
+    EXPECT_EQ(read_file(path), file_of(c.t, c.after, c.count)) << screen.capture();
     screen.send_keys("x");
 }
 
@@ -247,6 +266,287 @@ std::vector<habit_case> number_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(edit_numbers, habits_at_a_terminal, ::testing::ValuesIn(number_cases()),
+                         test::case_name{});
+
+const std::string search_ask =
+    "Type in a string of characters for the system to search the database for";
+const std::string not_found = "Your entry wasn't found";
+
+std::string is_it(const std::string& text, const std::string& answer) {
+    return "Is " + text + " the team you're looking for?: " + answer;
+}
+
+// Delete at a terminal: the whole line, blanks at its ends dropped, found
+// anywhere in a text; then what was removed and what took its number.
+std::vector<habit_case> delete_cases() {
+    const std::vector<std::string> clubs = {"FC Bayern", "Lions", "FC K\xc3\xb6ln", "Tigers",
+                                            "Wolves"};
+    const std::vector<std::string> abbrs = {"F B", "LIO", "F K", "TIG", "WOL"};
+    const std::string full_name = "Borussia M\xc3\xb6nchengl";  // 19 bytes
+    return {
+        {{"nametool_finds_the_whole_line_and_says_what_it_removed"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"FC K\xc3\xb6ln\r", is_it("FC K\xc3\xb6ln", "")},
+          {"y", is_it("FC K\xc3\xb6ln", "y") +
+                    "\nRemoved FC K\xc3\xb6ln. Entry 5, Wolves, is now number 3.\n" +
+                    count_line(4)}},
+         {"FC Bayern", "Lions", "Wolves", "Tigers", "Wolves"},
+         4},
+        {{"abbrtool_finds_the_whole_line_and_says_what_it_removed"},
+         abbr,
+         abbrs,
+         {{"d", search_ask},
+          {"F K\r", is_it("F K", "")},
+          {"y",
+           is_it("F K", "y") + "\nRemoved F K. Entry 5, WOL, is now number 3.\n" + count_line(4)}},
+         {"F B", "LIO", "WOL", "TIG", "WOL"},
+         4},
+        {{"nametool_says_when_it_removed_the_last_entry"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"  olves \t\r", is_it("Wolves", "")},
+          {"y", is_it("Wolves", "y") + "\nRemoved Wolves, the last entry.\n" + count_line(4)}},
+         clubs,
+         4},
+        {{"abbrtool_says_when_it_removed_the_last_entry"},
+         abbr,
+         abbrs,
+         {{"d", search_ask},
+          {" WOL \r", is_it("WOL", "")},
+          {"y", is_it("WOL", "y") + "\nRemoved WOL, the last entry.\n" + count_line(4)}},
+         abbrs,
+         4},
+        // Blanks inside count: the first entry that starts with F is not it.
+        {{"nametool_declined_offers_find_nothing"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"FC \r", is_it("FC Bayern", "")},
+          {"n", is_it("FC Bayern", "n") + "\n" + is_it("FC K\xc3\xb6ln", "")},
+          {"n", is_it("FC K\xc3\xb6ln", "n") + "\n" + not_found},
+          {"k", count_line(5)}},
+         clubs},
+        // A plain substring match: AB is in AAB.
+        {{"abbrtool_finds_a_piece_after_a_false_start"},
+         abbr,
+         {"AAB", "XAB"},
+         {{"d", search_ask},
+          {"AB\r", is_it("AAB", "")},
+          {"y", "Removed AAB. Entry 2, XAB, is now number 1.\n" + count_line(1)}},
+         {"XAB", "XAB"},
+         1},
+        // An empty line waits for the text, and the text may fill a slot.
+        {{"nametool_empty_line_waits_and_a_full_slot_is_found"},
+         names,
+         {"Lions", full_name},
+         {{"d", search_ask},
+          {"\r" + full_name + "\r", is_it(full_name, "")},
+          {"y", "Removed " + full_name + ", the last entry.\n" + count_line(1)}},
+         {"Lions", full_name},
+         1},
+        // Case is folded as find -i folds it: beyond ASCII too.
+        {{"nametool_ignores_case_by_unicode_folding"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"tig\r", is_it("Tigers", "")},
+          {"n", not_found},
+          {"k", count_line(5)},
+          {"d", search_ask},
+          {"fc k\xc3\x96LN\r", is_it("FC K\xc3\xb6ln", "")},
+          {"y", "Removed FC K\xc3\xb6ln. Entry 5, Wolves, is now number 3.\n" + count_line(4)}},
+         {"FC Bayern", "Lions", "Wolves", "Tigers", "Wolves"},
+         4},
+        {{"abbrtool_ignores_case"},
+         abbr,
+         abbrs,
+         {{"d", search_ask},
+          {"tI\r", is_it("TIG", "")},
+          {"y", "Removed TIG. Entry 5, WOL, is now number 4.\n" + count_line(4)}},
+         {"F B", "LIO", "F K", "WOL", "WOL"},
+         4},
+        // One byte more than a slot holds finds nothing, even where the
+        // text fills one.
+        {{"nametool_text_longer_than_a_slot_finds_nothing"},
+         names,
+         {"Lions", full_name},
+         {{"d", search_ask}, {full_name + "x\r", not_found}, {"k", count_line(2)}},
+         {"Lions", full_name}},
+        {{"abbrtool_text_longer_than_a_slot_finds_nothing"},
+         abbr,
+         {"LIO", "ABCDE"},
+         {{"d", search_ask}, {"ABCDEF\r", not_found}, {"k", count_line(2)}},
+         {"LIO", "ABCDE"}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(delete_search, habits_at_a_terminal, ::testing::ValuesIn(delete_cases()),
+                         test::case_name{});
+
+std::string hint(const std::string& command) {
+    return "To add many names at once: " + command + " add - < names.txt";
+}
+
+std::string menu_line(const tool& t) {
+    std::string line = t.prof.menu_text;
+    line.erase(line.find_last_not_of('\n') + 1);
+    return line;
+}
+
+std::string lines(int n) {
+    std::string text;
+    for (int k = 1; k <= n; ++k) text += "Team " + std::to_string(k) + "\n";
+    return text;
+}
+
+// A list pasted where it is dropped: one line says how to add it all, once
+// for each paste, with the command as it must be typed.
+std::vector<habit_case> paste_cases() {
+    const std::vector<std::string> clubs = {"Lions", "Tigers"};
+    const std::vector<std::string> abbrs = {"LIO", "TIG"};
+    std::vector<habit_case> all = {
+        {{"nametool_list_pasted_at_the_menu"},
+         names,
+         clubs,
+         {{lines(20), menu_line(names) + "\n" + hint("nametool"), true},
+          {"\r", count_line(2) + "\n" + menu_line(names)}},
+         clubs},
+        {{"abbrtool_each_list_pasted_gets_its_line"},
+         abbr,
+         abbrs,
+         {{lines(3), menu_line(abbr) + "\n" + hint("abbrtool"), true},
+          {lines(2), hint("abbrtool") + "\n" + hint("abbrtool"), true}},
+         abbrs},
+        {{"nametool_first_line_of_a_list_typed_into_the_field"},
+         names,
+         clubs,
+         {{"a", "Input the league team name"},
+          {"Bears\nWolves\n", hint("nametool") + "\nBears______________", true},
+          {"\r", count_line(3)}},
+         {"Lions", "Tigers", "Bears"}},
+        {{"abbrtool_list_pasted_at_the_question"},
+         abbr,
+         abbrs,
+         {{"d", search_ask},
+          {"LIO\r", is_it("LIO", "")},
+          {"y\ny\n", hint("abbrtool") + "\n" + is_it("LIO", ""), true},
+          {"n", not_found}},
+         abbrs},
+        {{"nametool_list_pasted_while_not_found_waits"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"Bears\r", not_found},
+          {"x\ny\n", not_found + "\n" + hint("nametool"), true},
+          {"k", count_line(2)}},
+         clubs},
+        // One line pasted is no list: the bell alone.
+        {{"nametool_one_line_pasted_gets_no_hint"},
+         names,
+         clubs,
+         {{"Bears\n", "", true}, {"\r", count_line(2) + "\n" + menu_line(names)}},
+         clubs,
+         -1,
+         80,
+         24,
+         {},
+         nullptr,
+         hint("nametool")},
+        // The file the user named, quoted as the shell reads it back.
+        {{"nametool_hint_names_the_file"},
+         names,
+         clubs,
+         {{lines(2), menu_line(names) + "\n" + hint("nametool -f 'my teams.dat'"), true}},
+         clubs,
+         -1,
+         80,
+         24,
+         {"-f", "my teams.dat"},
+         "my teams.dat"},
+    };
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(pastes, habits_at_a_terminal, ::testing::ValuesIn(paste_cases()),
+                         test::case_name{});
+
+// The entries of a long list: "Team 001" or "T001" on.
+std::vector<std::string> numbered_teams(const tool& t, int n) {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= n; ++k) {
+        char text[16];
+        static_cast<void>(std::snprintf(text, sizeof text, &t == &abbr ? "T%03d" : "Team %03d", k));
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+// List's rows from entry first to entry last, as the screen keeps them.
+std::string list_rows(const tool& t, const std::vector<std::string>& texts, int first, int last) {
+    std::string shown;
+    const int per = t.prof.per_line;
+    for (int row = first; row <= last; row += per) {
+        std::string line;
+        for (int k = row; k < row + per && k <= last; ++k) {
+            char number[16];
+            static_cast<void>(std::snprintf(number, sizeof number, "%2d ", k));
+            std::string text = texts[static_cast<std::size_t>(k - 1)];
+            if (t.prof.list_format.width > text.size()) text.resize(t.prof.list_format.width, ' ');
+            line += number + text + "  ";
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        shown += (shown.empty() ? "" : "\n") + line;
+    }
+    return shown;
+}
+
+const std::string more = "-- more: any key, q stops --";
+
+// A list at 80x24, and the empty line(s), the count line and the menu that
+// follow it: when they do not all fit, the pause comes first, so that no
+// row leaves the window unseen.
+std::vector<habit_case> list_cases() {
+    struct listing {
+        const tool& t;
+        int entries;
+        int paused_before;  // the entry the second screenful starts with; 0: no pause
+    };
+    const listing listings[] = {
+        {names, 57, 0},    // 19 full rows, two empty lines: 24 lines
+        {names, 59, 0},    // 20 rows, one empty line: 24 lines
+        {names, 60, 58},   // 20 full rows, two empty lines: one too many
+        {names, 61, 61},   // 21 rows
+        {names, 63, 61},   // 21 full rows
+        {abbr, 139, 0},    // 20 rows
+        {abbr, 140, 134},  // 20 full rows
+        {abbr, 147, 141},  // 21 full rows
+    };
+    static std::deque<std::string> names_of;
+    std::vector<habit_case> all;
+    for (const listing& k : listings) {
+        const std::vector<std::string> texts = numbered_teams(k.t, k.entries);
+        const int per = k.t.prof.per_line;
+        const bool full = k.entries % per == 0;
+        const std::string end =
+            std::string(full ? "\n\n\n" : "\n\n") + count_line(k.entries) + "\n" + menu_line(k.t);
+        names_of.push_back(std::string(k.t.prof.program_name) + "_" + std::to_string(k.entries) +
+                           "_entries");
+        std::vector<screen_step> steps;
+        if (k.paused_before == 0) {
+            steps.push_back({"l", list_rows(k.t, texts, 1, k.entries) + end});
+        } else {
+            steps.push_back({"l", list_rows(k.t, texts, 1, k.paused_before - 1) + "\n" + more});
+            steps.push_back({" ", list_rows(k.t, texts, k.paused_before, k.entries) + end});
+        }
+        all.push_back({{names_of.back().c_str()}, k.t, texts, std::move(steps), texts});
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(list_pause, habits_at_a_terminal, ::testing::ValuesIn(list_cases()),
                          test::case_name{});
 
 }  // namespace

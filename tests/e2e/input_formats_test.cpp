@@ -58,6 +58,12 @@ std::vector<std::string> args(const Args&... a) {
     return {std::string(a)...};
 }
 
+std::string repeated(const std::string& s, int n) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += s;
+    return all;
+}
+
 std::string said(const tool& t, const std::string& what) {
     return std::string(t.prof.program_name) + ": " + what + "\n";
 }
@@ -79,13 +85,13 @@ const std::string spreadsheet =
     "G\xC3\xB6teborg FC,GFC\r\n"
     "\"Say \"\"Hi\"\"\",SH\r\n";
 
-// Twenty lines, the bad ones named by their numbers; each bad one is empty
-// or too long for either program.
+// Twenty lines, the bad ones named by their numbers; each bad one holds a
+// carriage return or is too long for either program.
 std::string twenty_lines(std::initializer_list<int> bad) {
     std::string lines;
     for (int n = 1; n <= 20; ++n) {
         const bool is_bad = std::find(bad.begin(), bad.end(), n) != bad.end();
-        lines += is_bad ? (n % 2 == 0 ? "" : "much too long for a field") : "ok";
+        lines += is_bad ? (n % 2 == 0 ? "a\rb" : "much too long for a field") : "ok";
         lines += "\n";
     }
     return lines;
@@ -99,7 +105,8 @@ std::vector<format_case> cases_for(const tool& t) {
     const std::string too_long = "add: line 1: longer than " + length + " bytes";
     auto bad_line = [&](int n) {
         return said(t, "add: line " + std::to_string(n) + ": " +
-                           (n % 2 == 0 ? "empty text" : "25 bytes, longer than " + length));
+                           (n % 2 == 0 ? "holds a carriage return, which a field cannot store"
+                                       : "25 bytes, longer than " + length));
     };
     std::vector<format_case> v = {
         // Lines, as add - always read them.
@@ -111,20 +118,20 @@ std::vector<format_case> cases_for(const tool& t) {
          twenty_lines({3, 4, 11, 12, 20}), "",
          bad_line(3) + bad_line(4) + bad_line(11) + bad_line(12) + bad_line(20), 1, empty},
         {p + "bad_lines_beyond_twenty_are_counted", &t, args("add", "-"), empty,
-         std::string(23, '\n'), "",
+         repeated("a\rb\n", 23), "",
          [&] {
              std::string e;
              for (int n = 1; n <= 20; ++n) {
-                 e += said(t, "add: line " + std::to_string(n) + ": empty text");
+                 e += said(t, "add: line " + std::to_string(n) + ": holds a carriage return, which a field cannot store");
              }
              return e + said(t, "add: and 3 more bad lines");
          }(),
          1, empty},
-        {p + "one_more_bad_line", &t, args("add", "-"), empty, std::string(21, '\n'), "",
+        {p + "one_more_bad_line", &t, args("add", "-"), empty, repeated("a\rb\n", 21), "",
          [&] {
              std::string e;
              for (int n = 1; n <= 20; ++n) {
-                 e += said(t, "add: line " + std::to_string(n) + ": empty text");
+                 e += said(t, "add: line " + std::to_string(n) + ": holds a carriage return, which a field cannot store");
              }
              return e + said(t, "add: and 1 more bad line");
          }(),
@@ -196,13 +203,16 @@ std::vector<format_case> cases_for(const tool& t) {
          "number,text\n7,A\n9,\"B,\"\n", "", "", 0, file_of(t, {"A", "B,"})},
         {p + "lists_own_header_with_bom_and_crlf", &t, args("add", "--format=csv", "-"), empty,
          "\xEF\xBB\xBFnumber,text\r\n1,A\r\n", "", "", 0, file_of(t, {"A"})},
-        {p + "csv_empty_field_is_an_empty_text", &t, args("add", "--format=csv", "-"), empty,
-         "A\n\n\"\"\n", "", said(t, "add: line 2: empty text") + said(t, "add: line 3: empty text"),
+        {p + "csv_blank_rows_are_skipped", &t, args("add", "--format=csv", "-"), empty,
+         "A\n\n\"\"\n\r\nB\n", "", "", 0, file_of(t, {"A", "B"})},
+        {p + "csv_empty_chosen_field_of_a_filled_row_is_an_empty_text", &t,
+         args("add", "--format=csv", "--column=2", "-"), empty, "x,y\nA,\n,,\n", "",
+         said(t, "add: line 2: empty text"),
          1, empty},
         {p + "csv_line_end_in_a_quoted_field_and_the_lines_after_it", &t,
-         args("add", "--format=csv", "-"), empty, "A\n\"B\nC\"\nD\n\n", "",
+         args("add", "--format=csv", "-"), empty, "A\n\"B\nC\"\nD\na\rb\n", "",
          said(t, "add: line 2: holds a line feed, which a field cannot store") +
-             said(t, "add: line 5: empty text"),
+             said(t, "add: line 5: holds a carriage return, which a field cannot store"),
          1, empty},
         {p + "csv_quoted_field_not_closed", &t, args("add", "--format=csv", "-"), empty, "A\n\"B\n",
          "", said(t, "add: line 2: its quoted field is not closed"), 1, empty},
@@ -271,10 +281,10 @@ std::vector<format_case> cases_for(const tool& t) {
              said(t, "add: line 6: holds a backspace, which a field cannot store"),
          1, empty},
         // Other layouts: no blanks, blanks and lines anywhere, members in any
-        // order, the last of a name counting.
+        // order.
         {p + "json_any_layout", &t, args("add", "--format=json", "-"), empty,
          "[\"A\",{\"text\":\"B\"},{ \"hex\" : \"43\" , \"text\" : \"x\" },"
-         "{\"text\":\"a\",\"text\":\"D\"},{\"number\":-1,\"text\":\"E\"},\n{\n\t\"text\"\r\n:\n\"F\"\n}"
+         "{\"number\":4,\"text\":\"D\"},{\"number\":-1,\"text\":\"E\"},\n{\n\t\"text\"\r\n:\n\"F\"\n}"
          ",\n\n\"G\" ,\"H\"]",
          "", "", 0, file_of(t, {"A", "B", "C", "D", "E", "F", "G", "H"})},
         {p + "json_any_layout_lines_counted", &t, args("add", "--format=json", "-"), empty,
@@ -352,11 +362,11 @@ std::vector<format_case> cases_for(const tool& t) {
         {p + "the_record_beyond_the_capacity_named_with_the_bad_lines", &t, args("add", "-"), empty,
          [&] {
              std::string s;
-             for (int i = 1; i <= capacity(t.prof) + 2; ++i) s += i == 5 ? "\n" : "ok\n";
+             for (int i = 1; i <= capacity(t.prof) + 2; ++i) s += i == 5 ? "a\rb\n" : "ok\n";
              return s;
          }(),
          "",
-         said(t, "add: line 5: empty text") +
+         said(t, "add: line 5: holds a carriage return, which a field cannot store") +
              said(t, "add: line " + std::to_string(capacity(t.prof) + 1) + ": does not fit: " + f +
                          " holds 0 of at most " + std::to_string(capacity(t.prof)) + " entries"),
          1, empty},
@@ -364,11 +374,11 @@ std::vector<format_case> cases_for(const tool& t) {
          args("add", "-"), file_of(t, {"A", "B"}),
          [&] {
              std::string s;
-             for (int i = 1; i <= capacity(t.prof); ++i) s += i == 2 ? "\n" : "ok\n";
+             for (int i = 1; i <= capacity(t.prof); ++i) s += i == 2 ? "a\rb\n" : "ok\n";
              return s;
          }(),
          "",
-         said(t, "add: line 2: empty text") +
+         said(t, "add: line 2: holds a carriage return, which a field cannot store") +
              said(t, "add: line " + std::to_string(capacity(t.prof) - 1) + ": does not fit: " + f +
                          " holds 2 of at most " + std::to_string(capacity(t.prof)) + " entries"),
          1, ""},

@@ -50,6 +50,7 @@ struct session {
     std::string output;
     std::optional<std::string> after;  // the data file at the end, if any
     int status;
+    std::string errors = "";  // on standard error
 };
 
 void PrintTo(const session& s, std::ostream* os) {
@@ -70,7 +71,7 @@ TEST_P(program_session, gives_transcript_status_and_file) {
     test::tool_result r = test::run_tool(s.t.path, dir.path(), s.input);
     EXPECT_EQ(r.output, s.output);
     EXPECT_EQ(r.status, s.status);
-    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(r.errors, s.errors);
     EXPECT_EQ(std::filesystem::exists(path), s.after.has_value());
     if (s.after) {
         EXPECT_EQ(test::read_file(path), *s.after);
@@ -117,11 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "\n\n" + top(abbr, 7) + "\n",
                 data_file(7, slots(abbr, {"A", "BB", "", "DDDDD", "E", "F", "G"})), 0},
         session{"short_file_is_damage", abbr, data_file(2, slot("P", 6)), "lx",
-                good + "The data file is damaged.\n", data_file(2, slot("P", 6)), 255},
+                good + "The data file is damaged.\n", data_file(2, slot("P", 6)), 255,
+                "abbrtool: ZOL.DAT: the data file is damaged: its count 2 names more entries than "
+                "the file holds; to see what is wrong: abbrtool check\n"},
         session{"negative_count_is_damage", abbr, std::string("\xff\xff", 2), "lx",
-                good + "The data file is damaged.\n", std::string("\xff\xff", 2), 255},
+                good + "The data file is damaged.\n", std::string("\xff\xff", 2), 255,
+                "abbrtool: ZOL.DAT: the data file is damaged: its count -1 is outside 0 to 10923; "
+                "to see what is wrong: abbrtool check\n"},
         session{"count_beyond_capacity_is_damage", names, data_file(3278, ""), "x",
-                good + "The data file is damaged.\n", data_file(3278, ""), 255},
+                good + "The data file is damaged.\n", data_file(3278, ""), 255,
+                "nametool: LEAGUE.DAT: the data file is damaged: its count 3278 is outside 0 to "
+                "3277; to see what is wrong: nametool check\n"},
         session{"shorter_than_a_count_is_empty", abbr, std::string(), "lx",
                 good + top(abbr, 0) + "\n\n\n" + top(abbr, 0) + "\n", std::string(), 0}),
     session_name);

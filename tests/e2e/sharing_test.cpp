@@ -43,7 +43,11 @@ tally add_from_two_instances(bool without_lock) {
         options.preload = WRITE_SHIM_PATH;
         // A slow disk keeps each update long enough for the two to meet.
         options.environment = {"LEAGUE_SHIM_SYNC_DELAY_US=100"};
-        if (without_lock) options.environment.push_back("LEAGUE_SHIM_NO_LOCK=1");
+        // Without the lock the journal's records would mix too, and say so.
+        if (without_lock) {
+            options.environment.insert(options.environment.end(),
+                                       {"LEAGUE_SHIM_NO_LOCK=1", "LEAGUE_UNDO=off"});
+        }
         std::string scripts[2];
         for (int k = 0; k < per_instance; ++k) {
             // Appended piece by piece: GCC 12 at -O3 sees a false overlap

@@ -107,7 +107,13 @@ const stream_case stream_cases[] = {
     {"output_full_at_the_last_flush",
      [](const tool&) -> std::optional<std::string> { return std::string("\xff\xff", 2); }, "x",
      writing_to("/dev/full"), 1,
-     [](const tool&) -> std::optional<std::string> { return std::string("\xff\xff", 2); }, no_space,
+     [](const tool&) -> std::optional<std::string> { return std::string("\xff\xff", 2); },
+     [](const tool& t) {
+         return std::string(t.prof.program_name) + ": " + t.prof.data_file +
+                ": the data file is damaged: its count -1 is outside 0 to " +
+                std::to_string(capacity(t.prof)) +
+                "; to see what is wrong: " + t.prof.program_name + " check\n" + no_space(t);
+     },
      nullptr},
     {"output_full_errors_closed", some_abc, abc_keys,
      [] {

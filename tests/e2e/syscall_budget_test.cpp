@@ -24,6 +24,10 @@ namespace league {
 namespace {
 
 constexpr int budget = 10;
+// An update also reads the whole file once for its fingerprint, writes its
+// record into the journal, and looks up the user's name (the C library reads
+// nsswitch.conf and passwd for it).
+constexpr int journal_budget = 5;
 
 // The strace to count with; when there is none that can trace here, an
 // empty path and why not.
@@ -142,7 +146,8 @@ TEST_P(syscall_budget, command_on_a_full_file_makes_few_reads_and_writes) {
 
     const int command_calls = with.calls - without.calls;
     EXPECT_GT(command_calls, 0);
-    EXPECT_LE(command_calls, budget);
+    const bool updates = c.count_after != capacity(c.t.prof);
+    EXPECT_LE(command_calls, budget + (updates ? journal_budget : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,8 +8,9 @@
 //   then        the command's name and arguments, each ended by a NUL, an
 //               empty one after the last; the rest is standard input
 // Whatever the command line, a file is written only as runs of whole slots
-// and its count, a command that fails writes nothing, a reading command changes
-// nothing, and a json listing is JSON whose hex is what the file held.
+// and its count (and by repair, NULs that complete a cut last slot), a command that fails writes
+// nothing, a reading command changes nothing, and a json listing is JSON whose hex is what the file
+// held.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -409,13 +410,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(status != 0 || errors.lines == 0);
     check(status != 2 || errors.hints == 1);
     check(disk.open_handles() == 0);
+    const std::string_view name = args[0];
     for (const auto& call : files.log) {
         if (call.what == league::test::recording_file_system::kind::write) {
-            check(league::fuzz::is_allowed(call, prof, league::capacity(prof)));
+            check(
+                league::fuzz::is_allowed(call, prof, league::capacity(prof)) ||
+                (name == "repair" && league::fuzz::completes_cut_slot(call, prof, before.size())));
         }
     }
     const std::string after = disk.bytes(prof.data_file);
-    const std::string_view name = args[0];
     const bool reads_only = name == "list" || name == "find" || name == "check";
     if (status != 0 || reads_only) check(after == (absent ? "<missing>" : before));
     // Asked for with no other option beside it (not --help, not --), so

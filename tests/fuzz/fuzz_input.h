@@ -52,6 +52,20 @@ inline bool is_allowed(const test::recording_file_system::call& write, const pro
            distance % width == 0 && (distance + size) / width <= capacity(prof);
 }
 
+// repair's one other write: NULs from the file's old end to the end of the
+// slot that was cut there (or of the count), so that no byte is lost.
+inline bool completes_cut_slot(const test::recording_file_system::call& write,
+                               const profile& prof, std::size_t old_size) {
+    const auto width = static_cast<std::int64_t>(prof.slot_width);
+    const auto size = static_cast<std::int64_t>(write.bytes.size());
+    const std::int64_t end = write.offset + size;
+    return size > 0 && size < (end == 2 ? 3 : width) &&
+           write.offset == static_cast<std::int64_t>(old_size) &&
+           (end == 2 || (end > 2 && (end - 2) % width == 0)) &&
+           end <= slot_offset(capacity(prof) + 1, prof.slot_width) &&
+           write.bytes.find_first_not_of('\0') == std::string::npos;
+}
+
 inline void check(bool holds) {
     if (!holds) std::abort();
 }

@@ -216,6 +216,10 @@ pty_session::pty_session(const std::string& program, const std::string& director
             (options.lang != nullptr && ::setenv("LANG", options.lang, 1) != 0)) {
             ::_exit(126);
         }
+        // A job gets the settings too.
+        for (const std::string& setting : settings) {
+            if (::putenv(::strdup(setting.c_str())) != 0) ::_exit(126);
+        }
         if (options.as_job) {
             // Only the two pipes stay open, as 3 and 4, and not for the program.
             int says = ::fcntl(to_us[1], F_DUPFD_CLOEXEC, 100);
@@ -226,9 +230,6 @@ pty_session::pty_session(const std::string& program, const std::string& director
             run_as_job(program, 0, 3, 4);
         }
         ::closefrom(3);
-        for (const std::string& setting : settings) {
-            if (::putenv(::strdup(setting.c_str())) != 0) ::_exit(126);
-        }
         exec_program(program, options.ignore_hang_up, options.arguments);
     }
     ::close(to_us[1]);

@@ -239,6 +239,38 @@ bool memory_file_system::remove_if_same(const char* name, int handle) {
     return true;
 }
 
+int memory_file_system::open_beside(const char* name, const file_identity&, bool create) {
+    const bool there = files_.count(name) != 0;
+    if (create == there) {
+        error_ = there ? EEXIST : ENOENT;
+        return -1;
+    }
+    return open(name, create ? open_mode::create : open_mode::update);
+}
+
+bool memory_file_system::truncate(int handle, std::int64_t size) {
+    file* f = file_of(handle);
+    if (f == nullptr || size < 0) {
+        error_ = EBADF;
+        return false;
+    }
+    f->bytes.resize(static_cast<std::size_t>(size), '\0');
+    return true;
+}
+
+bool memory_file_system::rename_over(const char* from, const char* to) {
+    auto it = files_.find(from);
+    if (it == files_.end()) {
+        error_ = ENOENT;
+        return false;
+    }
+    std::shared_ptr<file> moved = it->second;
+    files_.erase(it);
+    remove(to);
+    files_[to] = moved;
+    return true;
+}
+
 int memory_file_system::open_handles() const {
     return static_cast<int>(std::count_if(handles_.begin(), handles_.end(),
                                           [](const handle_state& h) { return h.open; }));

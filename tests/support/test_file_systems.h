@@ -3,6 +3,7 @@
 // and can fail calls, and one that keeps its files in memory.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -39,9 +40,20 @@ public:
     bool remove_if_same(const char* name, int handle) override {
         return inner_.remove_if_same(name, handle);
     }
+    int open_beside(const char* name, const file_identity& like, bool create) override {
+        return inner_.open_beside(name, like, create);
+    }
+    bool truncate(int handle, std::int64_t size) override { return inner_.truncate(handle, size); }
+    bool rename_over(const char* from, const char* to) override {
+        return inner_.rename_over(from, to);
+    }
+    std::int64_t now() override { return inner_.now(); }
+    int utc_offset(std::int64_t when) override { return inner_.utc_offset(when); }
+    std::string user_name() override { return inner_.user_name(); }
     int last_error() const override { return inner_.last_error(); }
     std::string reason(int code) const override { return inner_.reason(code); }
     bool leads_nowhere(int code) const override { return inner_.leads_nowhere(code); }
+    bool held_open(int code) const override { return inner_.held_open(code); }
     bool names_nothing(int code) const override { return inner_.names_nothing(code); }
 
 private:
@@ -128,9 +140,18 @@ public:
     bool identify(int handle, file_identity& id) override;
     bool identify(const char* name, file_identity& id) override;
     bool remove_if_same(const char* name, int handle) override;
+    int open_beside(const char* name, const file_identity& like, bool create) override;
+    bool truncate(int handle, std::int64_t size) override;
+    bool rename_over(const char* from, const char* to) override;
+    // The clock stands still unless a test moves it.
+    std::int64_t now() override { return clock; }
+    int utc_offset(std::int64_t) override { return 0; }
+    std::string user_name() override { return "tester"; }
+    std::int64_t clock = 1800000000;
     // EIO after any failure: a memory file fails only when misused.
     int last_error() const override { return error_; }
     std::string reason(int code) const override;
+    bool names_nothing(int code) const override { return code == ENOENT; }
 
     int open_handles() const;
 

@@ -16,6 +16,8 @@
 //   LEAGUE_SHIM_FAIL_LOCKED_READ_AT=N  the same for the Nth pread
 //   LEAGUE_SHIM_REPORT=PATH     a line is appended to PATH for every call made to fail,
 //                               so that a test can tell that the shim did act
+// Calls on the journal beside the data file (a name holding ".undo") pass and
+// are not counted: every N counts the data file's own calls.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -27,11 +29,26 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 namespace {
+
+bool names_journal(const char* path) {
+    return path != nullptr && std::strstr(path, ".undo") != nullptr;
+}
+
+bool journal_fd(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    return names_journal(target);
+}
 
 long setting(const char* name) {
     const char* value = std::getenv(name);
@@ -113,7 +130,7 @@ extern "C" {
 // The C library names these parameters with reserved identifiers.
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
-    long n = size_to_write(size);
+    long n = journal_fd(fd) ? static_cast<long>(size) : size_to_write(size);
     if (n < 0) return -1;
     static auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
     return real(fd, data, static_cast<size_t>(n), offset);
@@ -121,7 +138,7 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
-    long n = size_to_write(size);
+    long n = journal_fd(fd) ? static_cast<long>(size) : size_to_write(size);
     if (n < 0) return -1;
     static auto real = next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
     return real(fd, data, static_cast<size_t>(n), offset);
@@ -215,42 +232,42 @@ bool pread_fails() {
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 int fstat(int fd, struct stat* st) {
-    if (stat_fails()) return -1;
+    if (!journal_fd(fd) && stat_fails()) return -1;
     static auto real = next<int (*)(int, struct stat*)>("fstat");
     return real(fd, st);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 int fstat64(int fd, struct stat64* st) {
-    if (stat_fails()) return -1;
+    if (!journal_fd(fd) && stat_fails()) return -1;
     static auto real = next<int (*)(int, struct stat64*)>("fstat64");
     return real(fd, st);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 int stat(const char* path, struct stat* st) {
-    if (stat_fails()) return -1;
+    if (!names_journal(path) && stat_fails()) return -1;
     static auto real = next<int (*)(const char*, struct stat*)>("stat");
     return real(path, st);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 int stat64(const char* path, struct stat64* st) {
-    if (stat_fails()) return -1;
+    if (!names_journal(path) && stat_fails()) return -1;
     static auto real = next<int (*)(const char*, struct stat64*)>("stat64");
     return real(path, st);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pread(int fd, void* data, size_t size, off_t offset) {
-    if (pread_fails()) return -1;
+    if (!journal_fd(fd) && pread_fails()) return -1;
     static auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
     return real(fd, data, size, offset);
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 ssize_t pread64(int fd, void* data, size_t size, off64_t offset) {
-    if (pread_fails()) return -1;
+    if (!journal_fd(fd) && pread_fails()) return -1;
     static auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
     return real(fd, data, size, offset);
 }

@@ -145,9 +145,20 @@ INSTANTIATE_TEST_SUITE_P(
     batches, key_batch_test,
     ::testing::Values(
         batch_case{"one_key", typed(L"a"), {'a'}},
-        batch_case{"two_keys_typed_fast", typed(L"lx"), {'l', 'x'}},
-        batch_case{"a_key_and_enter", typed(L"Q\r"), {'Q', key_enter}},
-        batch_case{"enter_twice", typed(L"\r\r"), {key_enter, key_enter}},
+        batch_case{"one_enter", typed(L"\r"), {key_enter}},
+        // Two keys that one read finds: a paste, so that a pasted "la" or
+        // "lx" never lists and adds or exits.
+        batch_case{"two_characters", typed(L"la"), {start, 'l', 'a', end}},
+        batch_case{"a_key_and_enter", typed(L"Q\r"), {start, 'Q', key_enter, end}},
+        batch_case{"enter_twice", typed(L"\r\r"), {start, key_enter, key_enter, end}},
+        // A key held down until it repeats is two keys at once too.
+        batch_case{"a_key_held_down",
+                   {[] {
+                       KEY_EVENT_RECORD k = key('L', L'l');
+                       k.wRepeatCount = 2;
+                       return k;
+                   }()},
+                   {start, 'l', 'l', end}},
         // Keys that are no text never make a paste.
         batch_case{"backspaces_and_arrows",
                    {key(VK_BACK, 8), key(VK_BACK, 8), key(VK_UP, 0), key('A', L'a'),
@@ -175,6 +186,65 @@ INSTANTIATE_TEST_SUITE_P(
         // markers.
         batch_case{
             "paste_beyond_the_room", typed(L"ABCDEFGH"), {start, 'A', 'B', 'C', end}, 12 + 3}),
+    [](const auto& named) { return std::string(named.param.name); });
+
+// Where the console sends a terminal's own bytes (Windows Terminal with
+// virtual-terminal input), each record's character is passed on as it is,
+// and the key decoder reads them as a Linux terminal's: a paste is what its
+// marks enclose, however many keys it has.
+struct sent_case {
+    const char* name;
+    std::wstring sent;
+    std::vector<int> keys;
+};
+
+class terminal_sent_test : public ::testing::TestWithParam<sent_case> {};
+
+TEST_P(terminal_sent_test, reads_as_the_same_bytes_from_a_terminal) {
+    const sent_case& c = GetParam();
+    std::vector<KEY_EVENT_RECORD> records;
+    // As the console builds them: no virtual key, each let go after.
+    for (wchar_t unit : c.sent) {
+        records.push_back(key(0, unit));
+        records.push_back(key(0, unit, 0, false));
+    }
+    std::string bytes;
+    wchar_t high = 0;
+    for (const KEY_EVENT_RECORD& r : records) {
+        char out[key_record_room];
+        bytes.append(out, terminal_sent_bytes_of(r, high, out));
+    }
+    key_decoder decoder(-1, true, true);
+    std::vector<int> keys;
+    for (const char b : bytes) {
+        for (;;) {
+            decoded d = decoder.feed(static_cast<unsigned char>(b));
+            if (d.key != no_key) keys.push_back(d.key);
+            if (d.byte_used) break;
+        }
+    }
+    if (decoder.in_sequence()) {
+        const int k = decoder.expire();
+        if (k != no_key) keys.push_back(k);
+    }
+    EXPECT_EQ(keys, c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sent, terminal_sent_test,
+    ::testing::Values(sent_case{"keys_one_by_one", L"l", {'l'}},
+                      sent_case{"two_typed_keys_are_keys", L"lx", {'l', 'x'}},
+                      sent_case{"a_marked_paste_of_two_keys",
+                                L"\x1b[200~la\x1b[201~",
+                                {key_paste_start, 'l', 'a', key_paste_end}},
+                      sent_case{"backspace_and_enter", L"\x7f\r", {key_backspace, key_enter}},
+                      sent_case{"an_arrow_is_nothing", L"\x1b[Aq", {'q'}},
+                      sent_case{"alt_and_a_key", L"\x1bx", {key_alt}},
+                      sent_case{"escape_alone", L"\x1b", {key_esc}},
+                      sent_case{"a_character_beyond_the_first_plane",
+                                L"\xD83D\xDE00",
+                                {character(U'\U0001F600')}},
+                      sent_case{"e_acute", L"\u00e9", {character(U'\u00e9')}}),
     [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace

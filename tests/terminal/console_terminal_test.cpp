@@ -123,6 +123,12 @@ TEST(console_at_a_terminal, reads_a_line_as_typed_and_drops_what_came_behind_it)
     EXPECT_EQ(test::mode_of(pt.settings()), "keys");
     pt.type("k");
     EXPECT_EQ(con.read_key(), 'k');
+    // Past white space, empty lines wait for one that holds more, and what
+    // follows them is kept.
+    pt.type("\n \t\n");
+    pt.type("  Lions \n");
+    EXPECT_EQ(con.read_line(line, true), read_status::ok);
+    EXPECT_EQ(line, "Lions ");
     pt.hang_up();
     EXPECT_EQ(con.read_line(line), read_status::ended);
 }

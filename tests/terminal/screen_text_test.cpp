@@ -42,10 +42,11 @@ std::string missing(const char* name) {
            " is not installed here (Debian package locales, then localedef)";
 }
 
-std::string shown(const screen_text& screen, std::string_view text, bool echo = false) {
+std::string shown(const screen_text& screen, std::string_view text, bool echo = false,
+                  bool from_file = true) {
     std::string out;
     while (!text.empty()) {
-        screen_unit u = screen.next_unit(text, echo);
+        screen_unit u = screen.next_unit(text, echo, from_file);
         out += u.as_is ? std::string(text.substr(0, u.size)) : std::string(u.shown, u.shown_size);
         text.remove_prefix(u.size);
     }
@@ -244,7 +245,7 @@ TEST_P(hiding_character, shows_as_its_bytes_and_is_not_stored) {
     if (c.hides) {
         EXPECT_EQ(shown(screen, text), "A" + as_hex + "B");
         EXPECT_EQ(screen.columns(text), 2 + as_hex.size());
-        EXPECT_EQ(shown_typed_text(screen, text), "A" + as_hex + "B");
+        EXPECT_EQ(shown(screen, text, false, false), "A" + as_hex + "B");
     } else {
         EXPECT_EQ(shown(screen, text), text);
         EXPECT_LE(screen.columns(text), 4U);
