@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "commands/format_rows.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "data/little_endian.h"
 #include "data/utf8.h"
 #include "terminal/hidden_characters.h"
 
@@ -31,15 +31,8 @@ constexpr std::array<char, 512> hex_pairs = [] {
 // True when hit marks a byte of text; reads up to 7 bytes past its end.
 template <typename Hit>
 bool any_byte(std::string_view text, Hit hit) {
-    if constexpr (std::endian::native != std::endian::little) {
-        return std::any_of(text.begin(), text.end(), [&hit](char c) {
-            return hit(ones * static_cast<unsigned char>(c)) != 0;
-        });
-    }
     for (std::size_t at = 0; at < text.size(); at += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, text.data() + at, sizeof w);
-        std::uint64_t h = hit(w);
+        std::uint64_t h = hit(load_little_endian<std::uint64_t>(text.data() + at));
         const std::size_t left = text.size() - at;
         if (left < 8) h &= (std::uint64_t{1} << (left * 8)) - 1;
         if (h != 0) return true;
@@ -94,11 +87,9 @@ char* escaped(char* to, std::string_view text, Special special, Put put) {
     const std::size_t size = text.size();
     std::size_t at = 0;
     while (at < size) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, s + at, sizeof w);
-        std::memcpy(to, &w, sizeof w);
+        std::memcpy(to, s + at, 8);
         const std::size_t left = size - at;
-        std::uint64_t hits = special(w);
+        std::uint64_t hits = special(load_little_endian<std::uint64_t>(s + at));
         if (left < 8) hits &= (std::uint64_t{1} << (left * 8)) - 1;
         if (hits == 0) {
             const std::size_t n = left < 8 ? left : 8;

@@ -736,25 +736,18 @@ next_result json_reader::next(record& r) {
     // No line of this record held what is no text of the encoding: the
     // common answer, without a call.
     if (r.fault == nullptr && in_.next_bad_line <= line_ && in_.bad_within(r.line, line_)) {
-        r.fault = in_.bad_line_fault();
-        r.clean = false;
+        in_.refuse_bad_line(r);
     }
     r.stored = r.stored || in_.as_stored;
     return got;
 }
 
 next_result json_reader::next_value(record& r) {
-    r = record{};
     // The last record's bytes are given up: no read copies them.
     text_.in_buffer = false;
     hex_.in_buffer = false;
     key_.in_buffer = false;
-    in_.start();
-    if (stopped_) return in_.failed ? next_result::failed : next_result::end;
-    if (in_.refused_at_start(r)) {
-        stopped_ = true;
-        return next_result::record;
-    }
+    if (const std::optional<next_result> done = in_.opening(r, stopped_)) return *done;
     skip_space();
     if (at_ == json_at::start) {
         if (peek() != '[') return json_fault(r, "not JSON: expected an array");

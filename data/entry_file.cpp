@@ -128,12 +128,6 @@ bool entry_file::open_for_update() {
 void entry_file::close() {
     if (handle_ >= 0) files_.close(handle_);
     handle_ = -1;
-    read_error_ = 0;
-}
-
-void entry_file::note_read_error() {
-    note_failure();
-    if (read_error_ == 0) read_error_ = error_ != 0 ? error_ : EIO;
 }
 
 bool entry_file::follow_name(bool locked) {
@@ -162,7 +156,7 @@ bool entry_file::follow_name(bool locked) {
 
 std::int16_t entry_file::read_count() {
     std::int16_t count = 0;
-    if (!read_count_whole(count)) note_read_error();
+    if (!read_count_whole(count)) note_failure();
     return count;
 }
 
@@ -231,7 +225,7 @@ void entry_file::read_slots(int first, int n, char* out) {
     // What the file does not hold reads as empty slots; only that is
     // cleared, as List reads the whole file this way.
     long got = files_.read_at(handle_, out, size, slot_offset(first, prof_.slot_width));
-    if (got < 0) note_read_error();
+    if (got < 0) note_failure();
     std::size_t kept = got > 0 ? std::min(static_cast<std::size_t>(got), size) : 0;
     std::memset(out + kept, 0, size - kept);
 }

@@ -107,10 +107,6 @@ public:
     read_result read_all_bytes(char* out, std::size_t size, long& got);
     // Slots first .. first + n - 1 into out (n * slot_width bytes), in one read.
     void read_slots(int first, int n, char* out);
-    // The code of the first read_count or read_slots that failed since the
-    // file was opened, or 0: a failed read gives zeros, which look like an
-    // empty file.
-    int read_error() const { return read_error_; }
     // Why the last call that failed did, as the file system words it; for a
     // name that no longer leads to a data file, that.
     int error() const { return error_; }
@@ -229,7 +225,6 @@ private:
     // Slot n from old to slot; on failure the old bytes go back once.
     update_result overwrite_slot(int n, const char* old, const char* slot);
     update_result write_count_durably(std::int16_t count);
-    void note_read_error();
     // Under the exclusive lock, before the first write: the change's record.
     void note_change(const change_words& words, std::span<const planned_write> writes);
     // Writes the steps of r from state from to to, each on the disk before
@@ -243,7 +238,6 @@ private:
     bool journaled_ = false;
     std::string journal_problem_;
     int handle_ = -1;
-    int read_error_ = 0;
     int error_ = 0;
     const char* why_ = nullptr;
     std::int16_t last_count_ = 0;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "data/slot_layout.h"
+
 namespace league {
 
 namespace {
@@ -89,7 +91,12 @@ void change_journal::close() {
 bool change_journal::read_data(int data_handle) {
     file_identity held;
     if (!files_.identify(data_handle, held)) return fail_with_error();
-    data_.resize(static_cast<std::size_t>(std::max<std::int64_t>(held.size, 0)));
+    // Room for the change's own writes too: an Add makes the file longer,
+    // and its copy must not move.
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(held.size, 0));
+    data_.reserve(std::max<std::size_t>(size, slot_offset(capacity(prof_) + 1, prof_.slot_width)) +
+                  static_cast<std::size_t>(max_slot_width));
+    data_.resize(size);
     const long got = files_.read_at(data_handle, data_.data(), data_.size(), 0);
     if (got < 0) return fail_with_error();
     data_.resize(static_cast<std::size_t>(got));
@@ -259,7 +266,10 @@ bool change_journal::record(int data_handle, const change_words& words,
     }
     std::vector<journal_record> out;
     std::uint64_t number = 1;
-    if (!c.records.empty()) {
+    const fingerprint now = fingerprint_of(data_, prof_.slot_width);
+    // The file as the newest record left it, the common case, takes one
+    // pass over it.
+    if (!c.records.empty() && now != c.records.back().after) {
         const journal_record& last = c.records.back();
         number = last.number + 1;
         if (never_happened(last, data_, prof_.slot_width)) {
@@ -269,14 +279,16 @@ bool change_journal::record(int data_handle, const change_words& words,
         } else if (state_of(last, data_, prof_.slot_width) < 0) {
             journal_record b = made_now(change_kind::boundary);
             b.number = b.change = number++;
-            b.before = b.after = fingerprint_of(data_, prof_.slot_width);
+            b.before = b.after = now;
             out.push_back(std::move(b));
         }
+    } else if (!c.records.empty()) {
+        number = c.records.back().number + 1;
     }
     journal_record r = made_now(words.kind);
     r.words = words;
     r.number = r.change = number;
-    r.before = fingerprint_of(data_, prof_.slot_width);
+    r.before = now;
     for (const planned_write& w : writes) {
         change_step s;
         s.offset = w.offset;

@@ -279,7 +279,10 @@ int state_of(const journal_record& r, std::string_view file, int slot_width) {
 }
 
 bool never_happened(const journal_record& r, std::string_view file, int slot_width) {
-    return !r.steps.empty() && holds_state(r, file, slot_width, 0);
+    // The state before has the fingerprint before: one pass over the file
+    // tells most files apart without a copy.
+    return !r.steps.empty() && fingerprint_of(file, slot_width) == r.before &&
+           holds_state(r, file, slot_width, 0);
 }
 
 void apply_steps(const journal_record& r, int from, int to, std::string& file) {

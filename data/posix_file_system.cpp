@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "data/posix_file_system.h"
-
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -12,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "data/native_file_system.h"
 
 namespace league {
 
@@ -37,24 +38,41 @@ bool same_inode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace
-
 // Another user's link in a folder that everyone may write and that keeps
 // its files to their owners is not followed: whoever planted it chose where
 // root's writes go. The kernel's protected_symlinks says the same, but may
-// be off.
-bool posix_file_system::may_follow(const char* name, const struct stat& link) {
+// be off. 0, or why the link is not followed.
+int follow_refusal(const char* name, const struct stat& link) {
     struct stat folder {};
-    if (::stat(folder_of(name).c_str(), &folder) != 0) return failed(false);
+    if (::stat(folder_of(name).c_str(), &folder) != 0) return errno;
     const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    if (!shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid) return true;
-    error_ = shared_link;
+    if (!shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid) return 0;
+    return native_file_system::shared_link;
+}
+
+}  // namespace
+
+template <typename T>
+T native_file_system::failed(T result) {
+    error_ = errno;
+    return result;
+}
+
+bool native_file_system::leads_nowhere(int code) const {
+    return code == ENOENT || code == ENOTDIR || code == not_regular;
+}
+
+bool native_file_system::held_open(int) const {
     return false;
+}
+
+bool native_file_system::names_nothing(int code) const {
+    return code == ENOENT;
 }
 
 // The link is judged, then followed; the file opened must be the one that
 // the same link leads to, or it was swapped in between: then swapped.
-int posix_file_system::open_link(const char* name, int flags) {
+int native_file_system::open_link(const char* name, int flags) {
     struct stat link {};
     if (::lstat(name, &link) != 0) return failed(-1);
     if (!S_ISLNK(link.st_mode)) {
@@ -62,7 +80,10 @@ int posix_file_system::open_link(const char* name, int flags) {
         error_ = ELOOP;
         return -1;
     }
-    if (!may_follow(name, link)) return -1;
+    if (const int refused = follow_refusal(name, link); refused != 0) {
+        error_ = refused;
+        return -1;
+    }
     const int fd = open_retrying(name, flags & ~O_NOFOLLOW);
     if (fd < 0) {
         error_ = errno == EISDIR ? not_regular : errno;
@@ -79,7 +100,7 @@ int posix_file_system::open_link(const char* name, int flags) {
     return swapped;
 }
 
-int posix_file_system::open_name(const char* name, int flags) {
+int native_file_system::open_name(const char* name, int flags) {
     constexpr int tries = 3;
     for (int i = 0; i < tries; ++i) {
         const int fd = open_retrying(name, flags);
@@ -98,7 +119,7 @@ int posix_file_system::open_name(const char* name, int flags) {
     return -1;
 }
 
-int posix_file_system::open(const char* name, open_mode mode) {
+int native_file_system::open(const char* name, open_mode mode) {
     // O_NONBLOCK: a FIFO of that name must not hang the program; O_NOCTTY: a
     // terminal of that name must not become the program's own.
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
@@ -128,7 +149,7 @@ int posix_file_system::open(const char* name, open_mode mode) {
     return fd;
 }
 
-long posix_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
+long native_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::pread(handle, data + done, size - done,
@@ -141,8 +162,8 @@ long posix_file_system::read_at(int handle, char* data, std::size_t size, std::i
     return static_cast<long>(done);
 }
 
-std::size_t posix_file_system::write_at(int handle, const char* data, std::size_t size,
-                                        std::int64_t offset) {
+std::size_t native_file_system::write_at(int handle, const char* data, std::size_t size,
+                                         std::int64_t offset) {
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::pwrite(handle, data + done, size - done,
@@ -159,7 +180,7 @@ std::size_t posix_file_system::write_at(int handle, const char* data, std::size_
 
 // A failed sync is never retried: the kernel may already have dropped the
 // pages it could not write, and a second call would report success.
-bool posix_file_system::sync(int handle, sync_kind kind) {
+bool native_file_system::sync(int handle, sync_kind kind) {
 #if defined(__APPLE__)
     // macOS's fsync leaves the data in the drive's cache; F_FULLFSYNC does
     // not, where the file system knows it.
@@ -177,7 +198,7 @@ bool posix_file_system::sync(int handle, sync_kind kind) {
     return failed(false);
 }
 
-bool posix_file_system::sync_directory(const char* name) {
+bool native_file_system::sync_directory(const char* name) {
     int fd = ::open(folder_of(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return failed(false);
     // EINVAL: a file system that has nothing to sync for a directory.
@@ -230,7 +251,7 @@ bool no_record_locks(int error) {
 // lock is held, so that two programs of either build cannot wait for each
 // other. flock belongs to the open file, so closing another handle on the
 // same file never drops it.
-lock_result posix_file_system::lock(int handle, lock_kind kind, int wait_ms) {
+lock_result native_file_system::lock(int handle, lock_kind kind, int wait_ms) {
     sigset_t stop;
     sigemptyset(&stop);
     for (int sig : {SIGTSTP, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&stop, sig);
@@ -276,19 +297,24 @@ lock_result posix_file_system::lock(int handle, lock_kind kind, int wait_ms) {
             return lock_result::busy;
         }
     }
-    ::sigprocmask(SIG_BLOCK, &stop, &before_lock_);
+    sigset_t before{};
+    ::sigprocmask(SIG_BLOCK, &stop, &before);
+    static_assert(sizeof before <= sizeof before_lock_);
+    std::memcpy(before_lock_, &before, sizeof before);
     return lock_result::held;
 }
 
-void posix_file_system::unlock(int handle) {
+void native_file_system::unlock(int handle) {
     // In the reverse order of the taking.
     record_lock(handle, F_UNLCK, false);
     ::flock(handle, LOCK_UN);
     // A Ctrl-Z or a signal that came meanwhile strikes now.
-    ::sigprocmask(SIG_SETMASK, &before_lock_, nullptr);
+    sigset_t before{};
+    std::memcpy(&before, before_lock_, sizeof before);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-void posix_file_system::close(int handle) {
+void native_file_system::close(int handle) {
     ::close(handle);
 }
 
@@ -307,21 +333,21 @@ void identity_of(const struct stat& st, file_identity& id) {
 
 }  // namespace
 
-bool posix_file_system::identify(int handle, file_identity& id) {
+bool native_file_system::identify(int handle, file_identity& id) {
     struct stat st {};
     if (::fstat(handle, &st) != 0) return failed(false);
     identity_of(st, id);
     return true;
 }
 
-bool posix_file_system::identify(const char* name, file_identity& id) {
+bool native_file_system::identify(const char* name, file_identity& id) {
     struct stat st {};
     if (::stat(name, &st) != 0) return failed(false);
     identity_of(st, id);
     return true;
 }
 
-bool posix_file_system::remove_if_same(const char* name, int handle) {
+bool native_file_system::remove_if_same(const char* name, int handle) {
     file_identity named;
     file_identity held;
     if (!identify(name, named) || !identify(handle, held) || !named.same_file(held)) {
@@ -330,7 +356,7 @@ bool posix_file_system::remove_if_same(const char* name, int handle) {
     return ::unlink(name) == 0 || failed(false);
 }
 
-int posix_file_system::open_beside(const char* name, const file_identity& like, bool create) {
+int native_file_system::open_beside(const char* name, const file_identity& like, bool create) {
     // O_NOFOLLOW: a link planted at the name must not lead the write
     // elsewhere; O_NOCTTY and O_NONBLOCK: a device or FIFO there must
     // neither become the terminal nor hang the program.
@@ -341,8 +367,9 @@ int posix_file_system::open_beside(const char* name, const file_identity& like, 
     do {
         fd = ::open(name, flags, create ? bits : 0);
     } while (fd < 0 && errno == EINTR);
-    // A symbolic link is no regular file, whatever it leads to.
-    if (fd < 0 && errno == ELOOP) {
+    // A symbolic link is no regular file, whatever it leads to, nor is a
+    // directory.
+    if (fd < 0 && (errno == ELOOP || errno == EISDIR)) {
         error_ = not_regular;
         return -1;
     }
@@ -386,7 +413,7 @@ int posix_file_system::open_beside(const char* name, const file_identity& like, 
     return fd;
 }
 
-bool posix_file_system::truncate(int handle, std::int64_t size) {
+bool native_file_system::truncate(int handle, std::int64_t size) {
     int r = 0;
     do {
         r = ::ftruncate(handle, static_cast<off_t>(size));
@@ -394,22 +421,22 @@ bool posix_file_system::truncate(int handle, std::int64_t size) {
     return r == 0 || failed(false);
 }
 
-bool posix_file_system::rename_over(const char* from, const char* to) {
+bool native_file_system::rename_over(const char* from, const char* to) {
     return ::rename(from, to) == 0 || failed(false);
 }
 
-std::int64_t posix_file_system::now() {
+std::int64_t native_file_system::now() {
     return static_cast<std::int64_t>(::time(nullptr));
 }
 
-int posix_file_system::utc_offset(std::int64_t when) {
+int native_file_system::utc_offset(std::int64_t when) {
     const auto t = static_cast<time_t>(when);
     struct tm local {};
     if (::localtime_r(&t, &local) == nullptr) return 0;
     return static_cast<int>(local.tm_gmtoff);
 }
 
-std::string posix_file_system::user_name() {
+std::string native_file_system::user_name() {
     const uid_t uid = ::geteuid();
     struct passwd entry {};
     struct passwd* found = nullptr;
@@ -421,7 +448,7 @@ std::string posix_file_system::user_name() {
     return std::to_string(uid);
 }
 
-std::string posix_file_system::reason(int code) const {
+std::string native_file_system::reason(int code) const {
     if (code == not_regular) return "not a regular file";
     if (code == not_trusted) {
         return "belongs to another user, or is open to more users than the data file";

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "data/little_endian.h"
 #include "data/profile.h"
 
 namespace league {
@@ -42,33 +43,26 @@ inline std::string_view entry_text(const char* slot, int slot_width) {
     // byte, and none is set without one. Bytes read again were not zero.
     const auto width = static_cast<std::size_t>(slot_width);
     std::size_t length = 0;
-    // The lowest bit is the first byte only in little-endian words.
-    if constexpr (std::endian::native != std::endian::little) {
-        while (length < width && slot[length] != '\0') ++length;
-        return {slot, length};
-    }
     auto first_zero = [](auto w, decltype(w) ones) {
         return static_cast<std::size_t>(std::countr_zero((w - ones) & ~w & (ones << 7))) / 8;
     };
     if (width >= 8) {
         constexpr std::uint64_t ones = 0x0101010101010101U;
-        std::uint64_t w = 0;
         std::size_t at = 0;
         for (; at + 8 < width; at += 8) {
-            std::memcpy(&w, slot + at, sizeof w);
+            const auto w = load_little_endian<std::uint64_t>(slot + at);
             if (std::size_t zero = first_zero(w, ones); zero < 8) return {slot, at + zero};
         }
+        // 8, to the end, if none.
         at = width - 8;
-        std::memcpy(&w, slot + at, sizeof w);
-        return {slot, at + first_zero(w, ones)};  // 8, to the end, if none
+        return {slot, at + first_zero(load_little_endian<std::uint64_t>(slot + at), ones)};
     }
     if (width >= 4) {
         constexpr std::uint32_t ones = 0x01010101U;
-        std::uint32_t w = 0;
-        std::memcpy(&w, slot, sizeof w);
-        if (std::size_t zero = first_zero(w, ones); zero < 4) return {slot, zero};
-        std::memcpy(&w, slot + width - 4, sizeof w);
-        return {slot, width - 4 + first_zero(w, ones)};
+        const auto head = load_little_endian<std::uint32_t>(slot);
+        if (std::size_t zero = first_zero(head, ones); zero < 4) return {slot, zero};
+        const auto tail = load_little_endian<std::uint32_t>(slot + width - 4);
+        return {slot, width - 4 + first_zero(tail, ones)};
     }
     while (length < width && slot[length] != '\0') ++length;
     return {slot, length};

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "data/windows_file_system.h"
+#include "data/native_file_system.h"
 
 #include <io.h>
 #include <windows.h>
@@ -104,7 +104,7 @@ bool has_overlong_part(const std::wstring& name) {
 
 }  // namespace
 
-void windows_file_system::fail_with(int code) {
+void native_file_system::fail_with(int code) {
     error_ = code;
     // errno as the POSIX file system leaves it: untouched for what is no
     // regular file, whose words are the caller's own.
@@ -116,12 +116,12 @@ void windows_file_system::fail_with(int code) {
 }
 
 template <typename T>
-T windows_file_system::failed(T result) {
+T native_file_system::failed(T result) {
     fail_with(static_cast<int>(::GetLastError()));
     return result;
 }
 
-int windows_file_system::open(const char* name, open_mode mode) {
+int native_file_system::open(const char* name, open_mode mode) {
     const std::wstring wide = wide_name(name);
     if (has_overlong_part(wide)) {
         fail_with(ERROR_FILENAME_EXCED_RANGE);
@@ -177,7 +177,7 @@ int windows_file_system::open(const char* name, open_mode mode) {
     return fd;
 }
 
-long windows_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
+long native_file_system::read_at(int handle, char* data, std::size_t size, std::int64_t offset) {
     std::size_t done = 0;
     while (done < size) {
         OVERLAPPED ov = at_offset(static_cast<std::uint64_t>(offset) + done);
@@ -193,7 +193,7 @@ long windows_file_system::read_at(int handle, char* data, std::size_t size, std:
     return static_cast<long>(done);
 }
 
-std::size_t windows_file_system::write_at(int handle, const char* data, std::size_t size,
+std::size_t native_file_system::write_at(int handle, const char* data, std::size_t size,
                                           std::int64_t offset) {
     std::size_t done = 0;
     while (done < size) {
@@ -214,15 +214,15 @@ std::size_t windows_file_system::write_at(int handle, const char* data, std::siz
     return done;
 }
 
-bool windows_file_system::sync(int handle, sync_kind) {
+bool native_file_system::sync(int handle, sync_kind) {
     return ::FlushFileBuffers(handle_of(handle)) != 0 || failed(false);
 }
 
-bool windows_file_system::sync_directory(const char*) {
+bool native_file_system::sync_directory(const char*) {
     return true;
 }
 
-lock_result windows_file_system::lock(int handle, lock_kind kind, int wait_ms) {
+lock_result native_file_system::lock(int handle, lock_kind kind, int wait_ms) {
     const DWORD how = kind == lock_kind::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
     const bool block = wait_ms == wait_forever;
     const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(std::max(wait_ms, 0));
@@ -255,7 +255,7 @@ lock_result windows_file_system::lock(int handle, lock_kind kind, int wait_ms) {
     return lock_result::held;
 }
 
-void windows_file_system::unlock(int handle) {
+void native_file_system::unlock(int handle) {
     OVERLAPPED ov = at_offset(lock_offset);
     ::UnlockFileEx(handle_of(handle), 0, 1, 0, &ov);
     if (!holding_) return;
@@ -265,7 +265,7 @@ void windows_file_system::unlock(int handle) {
     ::ReleaseSRWLockExclusive(&update_in_progress);
 }
 
-void windows_file_system::close(int handle) {
+void native_file_system::close(int handle) {
     ::_close(handle);
 }
 
@@ -292,11 +292,11 @@ bool identity_of(HANDLE h, file_identity& id) {
 
 }  // namespace
 
-bool windows_file_system::identify(int handle, file_identity& id) {
+bool native_file_system::identify(int handle, file_identity& id) {
     return identity_of(handle_of(handle), id) || failed(false);
 }
 
-bool windows_file_system::identify(const char* name, file_identity& id) {
+bool native_file_system::identify(const char* name, file_identity& id) {
     // No access asked for: only the attributes are read, and a folder opens
     // too.
     const std::wstring wide = wide_name(name);
@@ -314,7 +314,7 @@ bool windows_file_system::identify(const char* name, file_identity& id) {
     return known;
 }
 
-bool windows_file_system::remove_if_same(const char* name, int handle) {
+bool native_file_system::remove_if_same(const char* name, int handle) {
     file_identity named;
     file_identity held;
     if (!identify(name, named) || !identify(handle, held) || !named.same_file(held)) {
@@ -323,11 +323,11 @@ bool windows_file_system::remove_if_same(const char* name, int handle) {
     return ::DeleteFileW(wide_name(name).c_str()) != 0 || failed(false);
 }
 
-bool windows_file_system::held_open(int code) const {
+bool native_file_system::held_open(int code) const {
     return code == ERROR_SHARING_VIOLATION;
 }
 
-int windows_file_system::open_beside(const char* name, const file_identity&, bool create) {
+int native_file_system::open_beside(const char* name, const file_identity&, bool create) {
     const std::wstring wide = wide_name(name);
     if (has_overlong_part(wide)) {
         fail_with(ERROR_FILENAME_EXCED_RANGE);
@@ -372,7 +372,7 @@ int windows_file_system::open_beside(const char* name, const file_identity&, boo
     return fd;
 }
 
-bool windows_file_system::truncate(int handle, std::int64_t size) {
+bool native_file_system::truncate(int handle, std::int64_t size) {
     FILE_END_OF_FILE_INFO end = {};
     end.EndOfFile.QuadPart = size;
     return ::SetFileInformationByHandle(handle_of(handle), FileEndOfFileInfo, &end, sizeof end) !=
@@ -380,17 +380,17 @@ bool windows_file_system::truncate(int handle, std::int64_t size) {
            failed(false);
 }
 
-bool windows_file_system::rename_over(const char* from, const char* to) {
+bool native_file_system::rename_over(const char* from, const char* to) {
     return ::MoveFileExW(wide_name(from).c_str(), wide_name(to).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
            failed(false);
 }
 
-std::int64_t windows_file_system::now() {
+std::int64_t native_file_system::now() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-int windows_file_system::utc_offset(std::int64_t when) {
+int native_file_system::utc_offset(std::int64_t when) {
     const auto t = static_cast<__time64_t>(when);
     struct tm local = {};
     if (::_localtime64_s(&local, &t) != 0) return 0;
@@ -398,7 +398,7 @@ int windows_file_system::utc_offset(std::int64_t when) {
     return static_cast<int>(::_mkgmtime64(&local) - t);
 }
 
-std::string windows_file_system::user_name() {
+std::string native_file_system::user_name() {
     wchar_t wide[257];
     DWORD size = 257;
     if (::GetUserNameW(wide, &size) == 0 || size <= 1) return "unknown";
@@ -409,16 +409,16 @@ std::string windows_file_system::user_name() {
     return name;
 }
 
-bool windows_file_system::names_nothing(int code) const {
+bool native_file_system::names_nothing(int code) const {
     return code == ERROR_FILE_NOT_FOUND;
 }
 
-bool windows_file_system::leads_nowhere(int code) const {
+bool native_file_system::leads_nowhere(int code) const {
     return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == not_regular ||
            code == is_folder;
 }
 
-std::string windows_file_system::reason(int code) const {
+std::string native_file_system::reason(int code) const {
     if (code == not_regular) return "not a regular file";
     // A folder is said as any name that is no file is, whatever the mode.
     if (code == is_folder) return "not a regular file";

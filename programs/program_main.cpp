@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "programs/program_main.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
@@ -24,7 +22,7 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
     start_up process(given_argc, given_argv);
     const int argc = process.argc();
     char** argv = process.argv();
-    diagnostics errors(prof.program_name, STDERR_FILENO);
+    diagnostics errors(prof.program_name, standard_error);
     if (const int broken = process.broken_argument(); broken > 0) {
         std::string what = "argument ";
         what += std::to_string(broken);
@@ -33,14 +31,15 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
         errors.hint_at_help();
         return start_up::exit_status(usage_status);
     }
-    program_choice choice = parse_program_options(prof, argc, argv, STDOUT_FILENO, errors);
+    program_choice choice = parse_program_options(prof, argc, argv, standard_output, errors);
     if (choice.done) return start_up::exit_status(*choice.done);
     native_file_system files;
     journal_settings journal{choice.undo, "dialogue", &errors, false, {}};
     if (choice.command > 0) {
-        command_context ctx{choice.prof, files,        errors,        choice.page,
-                            true,        STDIN_FILENO, STDOUT_FILENO, choice.wait_seconds * 1000,
-                            &journal};
+        command_context ctx{
+            choice.prof, files,          errors,          choice.page,
+            true,        standard_input, standard_output, choice.wait_seconds * 1000,
+            &journal};
         // Only a code page's texts are converted to and from the locale's
         // charset; without one the locale is not read.
         if (choice.page != code_page::bytes) {
@@ -51,12 +50,12 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
     }
     // Only a terminal needs its charset; through pipes every byte is taken
     // as it is, and the locale is not even read.
-    const bool at_terminal = is_terminal(STDIN_FILENO) || is_terminal(STDOUT_FILENO);
+    const bool at_terminal = is_terminal(standard_input) || is_terminal(standard_output);
     const charset cs = at_terminal ? use_environment_locale() : charset::single_byte;
-    console con(STDIN_FILENO, STDOUT_FILENO, cs);
+    console con(standard_input, standard_output, cs);
     if (choice.page != code_page::bytes) con.use_code_page(choice.page);
-    const terminal_window window(STDOUT_FILENO);
-    const bool both_terminals = is_terminal(STDIN_FILENO) && is_terminal(STDOUT_FILENO);
+    const terminal_window window(standard_output);
+    const bool both_terminals = is_terminal(standard_input) && is_terminal(standard_output);
     int status = run_program(
         {choice.prof, files, con, both_terminals ? &window : nullptr, &errors, &journal});
     con.flush();  // the last output may fail too

@@ -58,8 +58,6 @@ public:
     // True while a sequence is open, so the caller should wait a little for
     // the rest of it before calling expire().
     bool in_sequence() const { return state_ != state::ground; }
-    // Between the paste's start and end markers.
-    bool in_paste() const { return pasting_; }
     // The bytes of a broken character not yet handed out, one key each: to
     // be taken before anything more is fed.
     int held_key();

@@ -11,6 +11,11 @@
 
 namespace league {
 
+// The standard streams' descriptors, the same on every platform.
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
+
 // Bytes read into data (at most size): at least one, 0 at the end of input,
 // or -1 with errno. Waits through interruptions and a descriptor that is
 // not ready.

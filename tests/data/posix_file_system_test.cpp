@@ -2,8 +2,6 @@
 // What the POSIX file system opens: another user's symbolic link in a shared
 // folder is refused whatever the kernel's own protection, and a name that is
 // no regular file is never opened as a device, not even through a link.
-#include "data/posix_file_system.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/native_file_system.h"
 #include "tests/support/scratch_dir.h"
 
 namespace league {
@@ -58,7 +57,7 @@ TEST_P(shared_folder_link, is_followed_only_as_the_rule_allows) {
                          c.link_is_others ? other_user : 0);
     ASSERT_TRUE(planted.ok) << std::strerror(errno);
     for (const open_mode mode : {open_mode::read, open_mode::update}) {
-        posix_file_system files;
+        native_file_system files;
         const int fd = files.open(planted.link.c_str(), mode);
         if (c.followed) {
             ASSERT_GE(fd, 0) << files.reason(files.last_error());
@@ -70,14 +69,14 @@ TEST_P(shared_folder_link, is_followed_only_as_the_rule_allows) {
             files.close(fd);
         } else {
             EXPECT_EQ(fd, -1);
-            EXPECT_EQ(files.last_error(), posix_file_system::shared_link);
+            EXPECT_EQ(files.last_error(), native_file_system::shared_link);
             EXPECT_EQ(files.reason(files.last_error()),
                       "a symbolic link in a shared folder, owned by another user; not followed");
             EXPECT_FALSE(files.leads_nowhere(files.last_error()));
         }
     }
     // Making the file never goes through the link, whoever owns it.
-    posix_file_system files;
+    native_file_system files;
     EXPECT_EQ(files.open(planted.link.c_str(), open_mode::create), -1);
     EXPECT_EQ(files.last_error(), EEXIST);
     EXPECT_EQ(read_file(planted.target), data_file(0, ""));
@@ -122,9 +121,9 @@ TEST_P(not_a_regular_file, is_refused_without_waiting) {
     const std::string path = dir.file("LEAGUE.DAT");
     ASSERT_TRUE(GetParam().make(path)) << std::strerror(errno);
     for (const open_mode mode : {open_mode::read, open_mode::update}) {
-        posix_file_system files;
+        native_file_system files;
         EXPECT_EQ(files.open(path.c_str(), mode), -1);
-        EXPECT_EQ(files.last_error(), posix_file_system::not_regular);
+        EXPECT_EQ(files.last_error(), native_file_system::not_regular);
         EXPECT_TRUE(files.leads_nowhere(files.last_error()));
     }
 }
@@ -151,9 +150,9 @@ TEST(terminal_at_the_name, does_not_become_the_controlling_terminal) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setsid() < 0) ::_exit(3);
-        posix_file_system files;
+        native_file_system files;
         const int fd = files.open(link.c_str(), open_mode::update);
-        const bool refused = fd < 0 && files.last_error() == posix_file_system::not_regular;
+        const bool refused = fd < 0 && files.last_error() == native_file_system::not_regular;
         // ENXIO: this process has no controlling terminal.
         const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
         ::_exit(!refused ? 2 : tty >= 0 ? 1 : 0);
@@ -171,7 +170,7 @@ TEST(opened_file, blocks_as_any_file_does) {
     scratch_dir dir;
     const std::string path = dir.file("LEAGUE.DAT");
     write_file(path, data_file(0, ""));
-    posix_file_system files;
+    native_file_system files;
     for (const open_mode mode : {open_mode::read, open_mode::update}) {
         const int fd = files.open(path.c_str(), mode);
         ASSERT_GE(fd, 0);

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "data/posix_file_system.h"
+#include "data/native_file_system.h"
 #include "tests/support/named_cases.h"
 #include "tests/support/scratch_dir.h"
 
@@ -60,7 +60,7 @@ protected:
     void SetUp() override { write_file(path, std::string("\0\0", 2)); }
     scratch_dir dir;
     const std::string path = dir.file("LEAGUE.DAT");
-    posix_file_system files;
+    native_file_system files;
 };
 
 TEST_F(record_lock, goes_with_each_flock_and_is_given_back_with_it) {
@@ -112,7 +112,7 @@ TEST_P(record_lock_held_elsewhere, keeps_this_build_out_as_its_kind_says) {
     ASSERT_GE(holder, 0);
     struct flock range = byte_range(c.held);
     ASSERT_EQ(::fcntl(holder, c.command, &range), 0);
-    posix_file_system files;
+    native_file_system files;
     const int fd = files.open(path.c_str(), open_mode::update);
     ASSERT_GE(fd, 0);
     const auto start = steady_clock::now();

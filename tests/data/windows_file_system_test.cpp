@@ -3,8 +3,6 @@
 // turn (LF, CR, Ctrl-Z) go to the disk and back as they are, a file is known
 // by its index on its volume, the lock binds other handles while leaving the
 // data readable, and failures are worded as Windows words them.
-#include "data/windows_file_system.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "data/entry_file.h"
+#include "data/native_file_system.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_profiles.h"
 
@@ -37,7 +36,7 @@ protected:
 
     test::scratch_dir dir_;
     std::string path_;
-    windows_file_system files_;
+    native_file_system files_;
 };
 
 // Counts and texts whose bytes a text mode would change: 10 is LF, 13 CR,
@@ -137,28 +136,28 @@ TEST_P(refused_name_test, fails_as_a_posix_system_fails_for_its_like) {
 INSTANTIATE_TEST_SUITE_P(
     names, refused_name_test,
     ::testing::Values(
-        refused_name_case{"nul_read", "NUL", "", open_mode::read, windows_file_system::not_regular,
+        refused_name_case{"nul_read", "NUL", "", open_mode::read, native_file_system::not_regular,
                           0, "not a regular file"},
         refused_name_case{"nul_update", "NUL", "", open_mode::update,
-                          windows_file_system::not_regular, 0, "not a regular file"},
-        refused_name_case{"com1", "COM1", "", open_mode::read, windows_file_system::not_regular, 0,
+                          native_file_system::not_regular, 0, "not a regular file"},
+        refused_name_case{"com1", "COM1", "", open_mode::read, native_file_system::not_regular, 0,
                           nullptr},
         refused_name_case{"nul_with_an_extension", "nul.dat", "", open_mode::read,
-                          windows_file_system::not_regular, 0, nullptr},
+                          native_file_system::not_regular, 0, nullptr},
         // Opens with neither access given both: a device all the same.
-        refused_name_case{"con", "CON", "", open_mode::update, windows_file_system::not_regular, 0,
+        refused_name_case{"con", "CON", "", open_mode::update, native_file_system::not_regular, 0,
                           nullptr},
         // A device is no file to a creation either, not one that exists.
         refused_name_case{"nul_create", "NUL", "", open_mode::create,
-                          windows_file_system::not_regular, 0, "not a regular file"},
+                          native_file_system::not_regular, 0, "not a regular file"},
         refused_name_case{"com1_create", "COM1", "", open_mode::create,
-                          windows_file_system::not_regular, 0, "not a regular file"},
+                          native_file_system::not_regular, 0, "not a regular file"},
         refused_name_case{"folder_read", "", "FOLDER", open_mode::read,
-                          windows_file_system::not_regular, 0, "not a regular file"},
+                          native_file_system::not_regular, 0, "not a regular file"},
         refused_name_case{"folder_update", "", "FOLDER", open_mode::update,
-                          windows_file_system::is_folder, EISDIR, "not a regular file"},
+                          native_file_system::is_folder, EISDIR, "not a regular file"},
         refused_name_case{"folder_create", "", "FOLDER", open_mode::create,
-                          windows_file_system::is_folder, EISDIR, "not a regular file"},
+                          native_file_system::is_folder, EISDIR, "not a regular file"},
         refused_name_case{"name_too_long", "", std::string(300, 'L'), open_mode::read,
                           ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG, nullptr},
         refused_name_case{"part_too_long", "", "FOLDER\\" + std::string(256, 'L'),

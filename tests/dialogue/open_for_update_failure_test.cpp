@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/posix_file_system.h"
+#include "data/native_file_system.h"
 #include "dialogue/dialogue.h"
 #include "tests/support/kept_errors.h"
 #include "tests/support/scratch_dir.h"
@@ -40,7 +40,7 @@ public:
     }
 
 private:
-    posix_file_system real_;
+    native_file_system real_;
     int why_;
     bool refused_ = false;
 };
@@ -58,7 +58,7 @@ const refusal refusals[] = {
     {"permission", EACCES, step::update_failed, "Permission denied"},
     {"input_output", EIO, step::update_failed, "Input/output error"},
     {"gone", ENOENT, step::file_unusable, "No such file or directory"},
-    {"no_regular_file", posix_file_system::not_regular, step::file_unusable, "not a regular file"},
+    {"no_regular_file", native_file_system::not_regular, step::file_unusable, "not a regular file"},
 };
 
 TEST(open_failure, command_loop_and_delete_report_and_fail) {

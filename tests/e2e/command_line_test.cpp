@@ -630,8 +630,11 @@ TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
             ::dup2(tty.terminal_fd(), 2);
             if (!test::forget_locale_environment()) ::_exit(126);
             ::setenv("LC_ALL", "C.UTF-8", 1);
-            std::vector<char*> argv{const_cast<char*>(abbr.path)};
-            std::transform(c.args.begin(), c.args.end(), std::back_inserter(argv),
+            std::vector<std::string> words = {abbr.path};
+            words.insert(words.end(), c.args.begin(), c.args.end());
+            words = test::emulated(words);
+            std::vector<char*> argv;
+            std::transform(words.begin(), words.end(), std::back_inserter(argv),
                            [](const std::string& a) { return const_cast<char*>(a.c_str()); });
             argv.push_back(nullptr);
             ::execv(argv[0], argv.data());

@@ -401,6 +401,7 @@ const failed_repair failed_repairs[] = {
 TEST(repair, that_fails_midway_says_what_the_file_holds) {
     if (!strace_installed())
         GTEST_SKIP() << "strace is not installed (Debian package strace): no call can be failed";
+    if (std::string why = test::traced_calls_unseen(); !why.empty()) GTEST_SKIP() << why;
     for (const tool* t : both) {
         const int w = t->prof.slot_width;
         const std::string before = data_file(4, texts(*t, 2) + "Pum");
@@ -433,8 +434,9 @@ TEST(standard_input, that_cannot_be_read_ends_the_dialogue_with_1) {
         SCOPED_TRACE(t->prof.program_name);
         scratch_dir dir;
         write_file(dir.file(t->prof.data_file), data_file(0, ""));
+        // "$0" "$@": the program, or in a cross build the emulator's words and it.
         tool_result r =
-            test::run_command({"/bin/sh", "-c", "exec \"$0\" < /", t->path}, dir.path(), "");
+            test::run_command({"/bin/sh", "-c", "exec \"$0\" \"$@\" < /", t->path}, dir.path(), "");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.errors,
                   std::string(t->prof.program_name) + ": standard input: Is a directory\n");

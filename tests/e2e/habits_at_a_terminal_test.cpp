@@ -42,7 +42,9 @@ struct habit_case : named_case {
     // names another.
     std::vector<std::string> arguments = {};
     const char* file = nullptr;
-    std::string never_shown = "";  // a line that no step may bring up
+    std::string never_shown{};  // a line that no step may bring up
+    // NAME=VALUE for the program, after the test's own.
+    std::vector<std::string> environment = {};
 };
 
 std::string file_of(const tool& t, const std::vector<std::string>& texts, int count = -1) {
@@ -79,8 +81,10 @@ TEST_P(habits_at_a_terminal, show_what_the_file_will_hold) {
     write_file(path, file_of(c.t, c.before));
     // The screens are the dialogue's own: the line on taking a change back
     // has tests of its own.
-    std::vector<std::string> command = {"env",      "-u",           "LC_ALL",          "-u",
-                                        "LC_CTYPE", "LANG=C.UTF-8", "LEAGUE_UNDO=off", c.t.path};
+    std::vector<std::string> command = {"env",      "-u",           "LC_ALL",         "-u",
+                                        "LC_CTYPE", "LANG=C.UTF-8", "LEAGUE_UNDO=off"};
+    command.insert(command.end(), c.environment.begin(), c.environment.end());
+    command.push_back(c.t.path);
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     tmux_screen screen(command, dir.path(), c.columns, c.rows);
     ASSERT_EQ(screen.start_errors(), "");
@@ -319,6 +323,25 @@ std::vector<habit_case> delete_cases() {
           {"y", is_it("WOL", "y") + "\nRemoved WOL, the last entry.\n" + count_line(4)}},
          abbrs,
          4},
+        // With the journal kept, its line follows: the removal can be taken
+        // back.
+        {{"nametool_removal_journaled_says_how_to_take_it_back"},
+         names,
+         clubs,
+         {{"d", search_ask},
+          {"Lions\r", is_it("Lions", "")},
+          {"y",
+           "Removed Lions. Entry 5, Wolves, is now number 2.\n"
+           "(nametool undo takes back the newest change; nametool history lists them)\n" +
+               count_line(4)}},
+         {"FC Bayern", "Wolves", "FC K\xc3\xb6ln", "Tigers", "Wolves"},
+         4,
+         80,
+         24,
+         {},
+         nullptr,
+         "",
+         {"LEAGUE_UNDO=on"}},
         // Blanks inside count: the first entry that starts with F is not it.
         {{"nametool_declined_offers_find_nothing"},
          names,

@@ -22,8 +22,10 @@ TEST(keys_from_a_pipe, echo_a_bell_in_caret_notation) {
         scratch_dir dir;
         const std::string path = dir.file(t->prof.data_file);
         write_file(path, data_file(0, ""));
-        pty_session s("/bin/sh", dir.path(),
-                      {.arguments = {"-c", "printf 'aB\\007\\tC\\rx' | exec \"$0\"", t->path}});
+        // "$0" "$@": the program, or in a cross build the emulator's words and it.
+        pty_session s(
+            "/bin/sh", dir.path(),
+            {.arguments = {"-c", "printf 'aB\\007\\tC\\rx' | exec \"$0\" \"$@\"", t->path}});
         pseudo_terminal& tty = s.tty();
         ASSERT_TRUE(tty.wait_for("The number of entries is 1")) << tty.screen();
         EXPECT_EQ(s.wait_end(), 0) << tty.screen();

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +40,10 @@ protected:
         dir_ = std::make_unique<scratch_dir>();
         for (const auto& [name, charmap] :
              {std::pair{"english", "UTF-8"}, std::pair{"latin", "ISO-8859-1"}}) {
-            tool_result r = run_command(
-                {"/usr/bin/env", "localedef", "-i", "en_US", "-f", charmap, dir_->file(name)}, "/",
-                "");
+            std::vector<std::string> argv = {"/usr/bin/env", "localedef"};
+            std::ranges::copy(test::localedef_byte_order(), std::back_inserter(argv));
+            argv.insert(argv.end(), {"-i", "en_US", "-f", charmap, dir_->file(name)});
+            tool_result r = run_command(argv, "/", "");
             if (r.status == 127) {
                 skip_reason_ = "localedef is not installed (Debian package locales)";
                 return;

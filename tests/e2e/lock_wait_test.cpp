@@ -390,10 +390,13 @@ TEST(shared_readers, see_no_entry_twice_while_another_program_deletes) {
     slow.environment = {"LEAGUE_SHIM_SYNC_DELAY_US=3000"};
     slow.timeout_seconds = 120;
     const std::string stop = dir.file("stop");
+    // "$@": the program, or in a cross build the emulator's words and it. A
+    // pause after each delete lets a listing in: where the next delete
+    // starts sooner than a waiting listing looks again, the listings starve.
     const std::string deletes =
-        "i=0; while [ $i -lt 250 ] && [ ! -e \"$1\" ]; do "
-        "\"$0\" --wait=60 delete 1 || exit 1; i=$((i + 1)); done";
-    running_tool deleter({"/bin/sh", "-c", deletes, names.path, stop}, dir.path(), slow);
+        "i=0; while [ $i -lt 250 ] && [ ! -e \"$0\" ]; do "
+        "\"$@\" --wait=60 delete 1 || exit 1; sleep 0.005; i=$((i + 1)); done";
+    running_tool deleter({"/bin/sh", "-c", deletes, stop, names.path}, dir.path(), slow);
     deleter.feed("");
     // The dialogue's List, over and over, at the same time.
     running_tool dialogue(names.path, dir.path());

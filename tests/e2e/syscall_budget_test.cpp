@@ -2,7 +2,8 @@
 // What listing and searching a full data file cost in read and write system
 // calls, counted by strace on the built programs, and that through pipes the
 // locale is not read at all. Skipped where strace is not installed or may
-// not trace, as in a build sandbox that refuses ptrace.
+// not trace, as in a build sandbox that refuses ptrace, or sees an
+// emulator's calls in place of the programs'.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ struct tracer {
 };
 
 tracer find_strace() {
+    if (std::string why = test::traced_calls_unseen(); !why.empty()) return {"", why};
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
     std::string dir;

@@ -408,9 +408,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Done says nothing on standard error; a wrong command line points at
     // --help.
     check(status != 0 || errors.lines == 0);
-    check(status != 2 || errors.hints == 1);
-    check(disk.open_handles() == 0);
     const std::string_view name = args[0];
+    // find ends as grep does: 2 also for a file it could not read, told
+    // without the hint.
+    check(status != 2 || errors.hints == 1 ||
+          (name == "find" && errors.hints == 0 && errors.lines > 0));
+    check(disk.open_handles() == 0);
     for (const auto& call : files.log) {
         if (call.what == league::test::recording_file_system::kind::write) {
             check(

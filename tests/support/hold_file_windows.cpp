@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/windows_file_system.h"
+#include "data/native_file_system.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* name = argv[2];
-    league::windows_file_system files;
+    league::native_file_system files;
     int fd = -1;
     HANDLE held = INVALID_HANDLE_VALUE;
     if (std::strcmp(argv[1], "lock") == 0) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/emulator.h"
 #include "tests/support/program_environment.h"
 
 namespace league::test {
@@ -143,11 +144,14 @@ void exec_program(const std::string& program, bool ignore_hang_up,
     rlimit no_core = {0, 0};  // a signal that dumps core leaves none behind
     if (::setrlimit(RLIMIT_CORE, &no_core) != 0) ::_exit(126);
     if (ignore_hang_up && ::signal(SIGHUP, SIG_IGN) == SIG_ERR) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    words = emulated(words);
+    std::vector<char*> argv;
+    std::transform(words.begin(), words.end(), std::back_inserter(argv),
                    [](const std::string& a) { return const_cast<char*>(a.c_str()); });
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execv(argv[0], argv.data());
     ::_exit(127);
 }
 
@@ -198,7 +202,7 @@ pty_session::pty_session(const std::string& program, const std::string& director
         if (setting.rfind(name, 0) != 0) continue;
         const std::string path = preloadable_path(setting.substr(name.size()), io_.path());
         if (path.empty()) throw std::runtime_error("no path for LD_PRELOAD without a blank");
-        setting = name + path;
+        setting = preload_setting(path);
     }
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -279,7 +283,7 @@ int pty_session::wait_end(int timeout_ms) {
 }
 
 std::string pty_session::errors() const {
-    return read_file(io_.file("err"));
+    return without_emulator_lines(read_file(io_.file("err")));
 }
 
 std::string without_paste_switches(std::string screen) {

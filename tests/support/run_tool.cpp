@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/run_tool.h"
 
-#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -64,7 +62,7 @@ int output_for(const tool_options& options, const std::string& io) {
     if (!options.preload.empty()) {
         const std::string preload = preloadable_path(options.preload, io);
         if (preload.empty()) ::_exit(126);
-        ::setenv("LD_PRELOAD", preload.c_str(), 1);
+        if (::putenv(::strdup(preload_setting(preload).c_str())) != 0) ::_exit(126);
         // The shim comes before the sanitizer's runtime in the load order.
         ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
     }
@@ -82,8 +80,9 @@ int output_for(const tool_options& options, const std::string& io) {
         rlimit rl{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(126);
     }
-    std::vector<char*> args(argv.size() + 1, nullptr);
-    std::transform(argv.begin(), argv.end(), args.begin(),
+    const std::vector<std::string> words = emulated(argv);
+    std::vector<char*> args(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), args.begin(),
                    [](const std::string& arg) { return const_cast<char*>(arg.c_str()); });
     ::execv(args[0], args.data());
     ::_exit(127);
@@ -103,30 +102,10 @@ int wait_for_exit(pid_t pid, int timeout_seconds) {
 }
 
 tool_result collect(const std::string& io, int status) {
-    return {status, read_file(io + "/out"), read_file(io + "/err")};
+    return {status, read_file(io + "/out"), without_emulator_lines(read_file(io + "/err"))};
 }
 
 }  // namespace
-
-bool loads_preloaded_libraries(const std::string& program) {
-    // A program has an interpreter, the dynamic linker, exactly when it is
-    // dynamically linked; a static-pie has none.
-    std::ifstream in(program, std::ios::binary);
-    Elf64_Ehdr header{};
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
-        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64) {
-        return false;
-    }
-    for (int k = 0; k < header.e_phnum; ++k) {
-        Elf64_Phdr segment{};
-        in.seekg(static_cast<std::streamoff>(header.e_phoff) +
-                 static_cast<std::streamoff>(k) * header.e_phentsize);
-        if (!in.read(reinterpret_cast<char*>(&segment), sizeof segment)) return false;
-        if (segment.p_type == PT_INTERP) return true;
-    }
-    return false;
-}
 
 tool_result run_tool(const std::string& program, const std::string& directory,
                      const std::string& input, const tool_options& options) {
@@ -247,7 +226,7 @@ tool_result stepped_tool::finish(const std::string& keys) {
     }
     int status = wait_for_exit(pid_, 30);
     pid_ = -1;
-    return {status, seen_, read_file(io_.file("err"))};
+    return {status, seen_, without_emulator_lines(read_file(io_.file("err")))};
 }
 
 }  // namespace league::test

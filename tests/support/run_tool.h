@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/emulator.h"
 #include "tests/support/scratch_dir.h"
 
 namespace league::test {
@@ -46,10 +47,6 @@ struct tool_options {
     // has gone (a backgrounded CI run).
     bool own_process_group = false;
 };
-
-// True when the program is loaded by the dynamic linker, and so honours
-// LD_PRELOAD; false for a static program or a file that is no ELF program.
-bool loads_preloaded_libraries(const std::string& program);
 
 tool_result run_tool(const std::string& program, const std::string& directory,
                      const std::string& input, const tool_options& options = {});

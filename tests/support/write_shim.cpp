@@ -163,6 +163,11 @@ static int shim_fcntl(const char* name, int fd, int cmd, void* arg) {
             case F_OFD_SETLK:
             case F_OFD_SETLKW:
 #endif
+#if defined(F_SETLK64) && F_SETLK64 != F_SETLK
+            // A 32-bit program's, with a 64-bit off_t.
+            case F_SETLK64:
+            case F_SETLKW64:
+#endif
             case F_SETLK:
             case F_SETLKW: return 0;
             default: break;
@@ -271,5 +276,33 @@ ssize_t pread64(int fd, void* data, size_t size, off64_t offset) {
     static auto real = next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
     return real(fd, data, size, offset);
 }
+
+// A program built with a 64-bit time_t on a 32-bit C library calls these
+// in place of fstat, stat and fcntl; the shim itself is built without, so
+// that it can define both.
+#if defined(__GLIBC__) && defined(__TIMESIZE) && __TIMESIZE == 32
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+int __fcntl_time64(int fd, int cmd, ...) {
+    va_list args;
+    va_start(args, cmd);
+    void* arg = va_arg(args, void*);
+    va_end(args);
+    return shim_fcntl("__fcntl_time64", fd, cmd, arg);
+}
+
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+int __fstat64_time64(int fd, void* st) {
+    if (stat_fails()) return -1;
+    static auto real = next<int (*)(int, void*)>("__fstat64_time64");
+    return real(fd, st);
+}
+
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+int __stat64_time64(const char* path, void* st) {
+    if (stat_fails()) return -1;
+    static auto real = next<int (*)(const char*, void*)>("__stat64_time64");
+    return real(path, st);
+}
+#endif
 
 }  // extern "C"

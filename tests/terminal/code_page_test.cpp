@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data/utf8.h"
+#include "tests/support/emulator.h"
 
 namespace league {
 namespace {
@@ -27,7 +28,11 @@ TEST_P(code_page_table, agrees_with_the_c_library_for_every_byte) {
     // iconv_open's failure is the pointer of all ones.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        GTEST_SKIP() << "the C library here cannot convert from " << pg.iconv_name;
+        GTEST_SKIP() << "the C library here cannot convert from " << pg.iconv_name
+                     << (test::emulator().empty()
+                             ? ""
+                             : " (a cross build: the cross compiler's libraries hold no "
+                               "gconv modules, which come with the target's libc6 package)");
     }
     for (int b = 0; b < 256; ++b) {
         char in[1] = {static_cast<char>(b)};
