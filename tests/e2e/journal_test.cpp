@@ -101,7 +101,7 @@ TEST(undo_of_a_repair, puts_the_damaged_count_back_and_says_so) {
     EXPECT_EQ(undo.status, 0) << undo.errors;
     EXPECT_EQ(std::regex_replace(undo.output, std::regex(R"( \(by .*\)\n)"), "\n"),
               "LEAGUE.DAT: took back repair: count 4 -> 3\n"
-              "LEAGUE.DAT: damaged again, as before the repair; 'nametool repair' mends it\n");
+              "LEAGUE.DAT: damaged again, as before the repair; to mend it: nametool repair\n");
     EXPECT_EQ(read_file(path), damaged);
     EXPECT_EQ(run(names, dir, {"list"}).status, 1);
 }
