@@ -94,7 +94,8 @@ bool change_journal::read_data(int data_handle) {
     // Room for the change's own writes too: an Add makes the file longer,
     // and its copy must not move.
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(held.size, 0));
-    data_.reserve(std::max<std::size_t>(size, slot_offset(capacity(prof_) + 1, prof_.slot_width)) +
+    data_.reserve(std::max(size, static_cast<std::size_t>(
+                                     slot_offset(capacity(prof_) + 1, prof_.slot_width))) +
                   static_cast<std::size_t>(max_slot_width));
     data_.resize(size);
     const long got = files_.read_at(data_handle, data_.data(), data_.size(), 0);
@@ -351,7 +352,13 @@ bool change_journal::append(int data_handle, journal_contents& in,
         bytes = journal_header(prof_.slot_width);
         in.end = 0;
     }
-    for (const journal_record& r : records) bytes += encode_record(r);
+    for (const journal_record& r : records) {
+        if (bytes.empty()) {
+            bytes = encode_record(r);
+        } else {
+            bytes += encode_record(r);
+        }
+    }
     if (in.end + static_cast<std::int64_t>(bytes.size()) > journal_bound) {
         return rewrite(like, in, bytes);
     }

@@ -138,7 +138,7 @@ std::vector<format_case> cases_for(const tool& t) {
          1, empty},
         {p + "every_bad_argument_named", &t, args("add", "A", "", "B", "a\rb"), empty, "", "",
          said(t, "add: '': empty text") +
-             said(t, "add: 'a\rb': holds a carriage return, which a field cannot store"),
+             said(t, "add: 'a'$'\\r''b': holds a carriage return, which a field cannot store"),
          1, empty},
 
         // csv, as spreadsheets and list write it.
