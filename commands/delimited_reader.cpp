@@ -294,7 +294,7 @@ next_result delimited_reader::first_delimited() {
         const std::string_view first = field_text(fields_[0]);
         long most = 0;
         for (const char c : {';', '|', '\t'}) {
-            const long n = std::count(first.begin(), first.end(), c);
+            const auto n = static_cast<long>(std::count(first.begin(), first.end(), c));
             if (n > most) {
                 most = n;
                 seems_separated_by_ = c;

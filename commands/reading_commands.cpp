@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The commands that only read the file: list, find and check.
+// The commands that list the file: list and find.
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -244,6 +244,65 @@ void rows_for(output& out, const char* slots, int count, int width, std::size_t 
     }
 }
 
+// Through a pipe or into a file, with the texts as stored: the rows made
+// in place by each format's own loop.
+template <typename Select>
+void rows_by_kind(format_kind kind, output& out, const char* slots, int count, int width,
+                  std::size_t number_width, char delimiter, const Select& select, bool& first) {
+    const std::string_view live(slots,
+                                static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
+    const bool plain = plain_in(kind, live, delimiter);
+    switch (kind) {
+        case format_kind::text:
+            rows_for<format_kind::text>(out, slots, count, width, number_width, plain, delimiter,
+                                        select, first);
+            break;
+        case format_kind::tsv:
+            rows_for<format_kind::tsv>(out, slots, count, width, number_width, plain, delimiter,
+                                       select, first);
+            break;
+        case format_kind::csv:
+            rows_for<format_kind::csv>(out, slots, count, width, number_width, plain, delimiter,
+                                       select, first);
+            break;
+        case format_kind::json:
+            rows_for<format_kind::json>(out, slots, count, width, number_width, plain, delimiter,
+                                        select, first);
+            break;
+    }
+}
+
+// At a terminal or through a code page: each row made of the text as it is
+// shown, which the terminal gets so that it cannot drive it.
+template <typename Select>
+void rows_shown(const command& cmd, const output_format& format, output& out, const char* slots,
+                int count, std::size_t number_width, char delimiter, const Select& select,
+                bool& first) {
+    const int width = cmd.width();
+    entry_number number;
+    std::string text;
+    std::vector<char> row;
+    for (int n = 1; n <= count; ++n) {
+        number.next();
+        const char* slot = slots + static_cast<std::ptrdiff_t>(n - 1) * width;
+        if (select.template length<0>(slot, width) == not_kept) continue;
+        const std::string_view stored = entry_text(slot, width);
+        text = cmd.shown(stored, format.escapes_all);
+        const std::size_t size = text.size();
+        text.resize(size + text_slack);
+        row.resize(row_room(size, stored.size()));
+        row_text t;
+        const char* end = format_row(
+            format.kind, row.data(),
+            {number, number_width, {text.data(), size}, stored, first, false, delimiter}, t);
+        const char* r = row.data();
+        out.put({r, t.from});
+        out.put_text({r + t.from, t.to - t.from});
+        out.put({r + t.to, static_cast<std::size_t>(end - (r + t.to))});
+        first = false;
+    }
+}
+
 // Prints the entries that select keeps, numbered as in the file; printed
 // tells whether it kept any.
 template <typename Select>
@@ -275,7 +334,6 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
 
     output out(cmd.ctx().out_fd);
     const std::size_t number_width = number_text(*count).size();
-    entry_number number;
     bool first = true;
     if (bom) out.put("\xEF\xBB\xBF");
     if (delimiter == ',') {
@@ -284,56 +342,16 @@ int print_entries(command& cmd, const output_format& format, const Select& selec
         out.put(std::string("number") + delimiter + "text\n");
     }
     if (!out.at_terminal() && cmd.ctx().page == code_page::bytes) {
-        const std::string_view live(
-            slots.get(), static_cast<std::size_t>(*count) * static_cast<std::size_t>(width));
-        const bool plain = plain_in(format.kind, live, delimiter);
-        switch (format.kind) {
-            case format_kind::text:
-                rows_for<format_kind::text>(out, slots.get(), *count, width, number_width, plain,
-                                            delimiter, select, first);
-                break;
-            case format_kind::tsv:
-                rows_for<format_kind::tsv>(out, slots.get(), *count, width, number_width, plain,
-                                           delimiter, select, first);
-                break;
-            case format_kind::csv:
-                rows_for<format_kind::csv>(out, slots.get(), *count, width, number_width, plain,
-                                           delimiter, select, first);
-                break;
-            case format_kind::json:
-                rows_for<format_kind::json>(out, slots.get(), *count, width, number_width, plain,
-                                            delimiter, select, first);
-                break;
-        }
+        rows_by_kind(format.kind, out, slots.get(), *count, width, number_width, delimiter, select,
+                     first);
     } else {
-        std::string text;
-        std::vector<char> row;
-        for (int n = 1; n <= *count; ++n) {
-            number.next();
-            if (!kept(n)) continue;
-            const std::string_view stored = stored_text(n);
-            text = cmd.shown(stored, format.escapes_all);
-            const std::size_t size = text.size();
-            text.resize(size + text_slack);
-            row.resize(row_room(size, stored.size()));
-            row_text t;
-            const char* end = format_row(
-                format.kind, row.data(),
-                {number, number_width, {text.data(), size}, stored, first, false, delimiter}, t);
-            const char* r = row.data();
-            out.put({r, t.from});
-            out.put_text({r + t.from, t.to - t.from});
-            out.put({r + t.to, static_cast<std::size_t>(end - (r + t.to))});
-            first = false;
-        }
+        rows_shown(cmd, format, out, slots.get(), *count, number_width, delimiter, select, first);
     }
     printed = !first;
     out.put(format.end(first));
     if (!out.finish()) return cmd.write_error();
     return 0;
 }
-
-constexpr char hex_digits[] = "0123456789abcdef";
 
 }  // namespace
 
@@ -398,114 +416,6 @@ int run_find(command& cmd, const command_args& args) {
     }
     status = print_entries(cmd, *format, entries_holding(piece), printed, *delimiter);
     return find_status(status, printed);
-}
-
-int run_check(command& cmd, const command_args&) {
-    if (!cmd.open(open_mode::read)) return 1;
-    const profile& prof = cmd.prof();
-    const int width = cmd.width();
-    const int most = capacity(prof);
-    // Every byte a full file can have, and one more to tell a longer file.
-    std::vector<char> bytes(static_cast<std::size_t>(slot_offset(most + 1, width)) + 1);
-    long size = 0;
-    const read_result read = cmd.file().read_all_bytes(bytes.data(), bytes.size(), size);
-    if (read != read_result::done) return cmd.cannot_read(read, 0);
-    journal_contents journal;
-    bool journal_matches = true;
-    const bool keeps_journal = cmd.ctx().journal != nullptr && cmd.ctx().journal->enabled;
-    const change_journal::found found = keeps_journal
-                                            ? cmd.file().read_journal(journal, journal_matches)
-                                            : change_journal::found::none;
-    cmd.file().close();
-
-    output out(cmd.ctx().out_fd);
-    bool sound = true;
-    auto finding = [&](const std::string& what) {
-        // The name as typed: at a terminal it must not drive it.
-        out.put_text(prof.data_file);
-        out.put(": " + what + "\n");
-        sound = false;
-    };
-    // What a short file lacks of its count reads as NUL: a file of 0 or 1
-    // bytes that way holds the count 0 and is empty, like 00 00.
-    const mend_plan plan = plan_mend(
-        prof, std::string_view(bytes.data(), static_cast<std::size_t>(std::max(size, 0L))), size);
-    const std::int16_t count = plan.old_count;
-    if (plan.needed) {
-        finding(count_fault(prof, plan) +
-                (plan.foreign() ? ": this may not be a data file; " + forced_repair_hint(prof)
-                                : "; to count the slots the file holds: " +
-                                      command_as_typed(prof, {"repair"})));
-    }
-    int slot_count = count;
-    if (plan.out_of_range) {
-        slot_count = 0;
-    } else if (plan.needed) {
-        slot_count = static_cast<int>(std::max(size - 2, 0L) / width);
-    }
-    const int slots_to_check = slot_count;
-    for (int n = 1; n <= slots_to_check; ++n) {
-        const char* slot = bytes.data() + slot_offset(n, width);
-        std::string_view text = entry_text(slot, width);
-        const std::string entry = "entry " + number_text(n) + ": ";
-        if (text.size() == static_cast<std::size_t>(width)) {
-            finding(entry + "no NUL in its " + number_text(width) + " bytes");
-            text = text.substr(0, static_cast<std::size_t>(width - 1));
-        }
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            auto b = static_cast<unsigned char>(text[i]);
-            if (field_can_store(b)) continue;
-            finding(entry + "byte " + number_text(static_cast<long>(i + 1)) + " is 0x" +
-                    hex_digits[b >> 4] + hex_digits[b & 15] + ", which no field can store");
-        }
-    }
-    // Texts that are no UTF-8 but letters in an old code page most likely
-    // are in it: said, as no fault of the file.
-    if (cmd.ctx().page == code_page::bytes) {
-        constexpr input_encoding pages[] = {input_encoding::cp437, input_encoding::cp850,
-                                            input_encoding::cp1252};
-        bool any = false;
-        bool letters[3] = {true, true, true};
-        for (int n = 1; n <= slots_to_check; ++n) {
-            const std::string_view text = entry_text(bytes.data() + slot_offset(n, width), width);
-            if (is_utf8(text)) continue;
-            any = true;
-            for (int p = 0; p < 3; ++p) letters[p] = letters[p] && reads_as_letters(pages[p], text);
-        }
-        const auto* page = std::find(std::begin(letters), std::end(letters), true);
-        if (any && page != std::end(letters)) {
-            out.put_text(prof.data_file);
-            if (page - letters < 2) {
-                const char* number = page == letters ? "437" : "850";
-                out.put(std::string(": the texts are not UTF-8 but read as letters in code page ") +
-                        number + "; try --encoding=cp" + number + "\n");
-            } else {
-                // No code page of the file reads Windows-1252: its texts go
-                // into a new file as UTF-8.
-                out.put(
-                    ": the texts are not UTF-8 but read as letters in Windows-1252; to store "
-                    "them as letters, copy them into a new file: " +
-                    command_as_typed(prof, {"list"}) + " --format=tsv | " + prof.program_name +
-                    " -f NEW add --format=tsv --input-encoding=cp1252 -\n");
-            }
-        }
-    }
-    // Said, with the status as it is: no fault of the file.
-    const std::string journal_file = journal_name(prof.data_file);
-    if (found == change_journal::found::unusable) {
-        out.put_text(journal_file);
-        out.put(": cannot be read: ");
-        out.put_text(cmd.file().journal_problem());
-        out.put("; changes cannot be taken back\n");
-    } else if (!journal_matches) {
-        out.put_text(journal_file);
-        out.put(": its newest change, " +
-                number_text(static_cast<long>(journal.records.back().number)) +
-                ", does not match the file: another program changed it since, and the next "
-                "change marks that in the journal\n");
-    }
-    if (!out.finish()) return cmd.write_error();
-    return sound ? 0 : 1;
 }
 
 }  // namespace league

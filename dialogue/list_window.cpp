@@ -81,6 +81,53 @@ bool on_last_row(const console& con, const list_layout& l, std::size_t first, st
     return taken <= columns;
 }
 
+// The screen rows of the row that entry i starts, and whether List pauses
+// before it: the row, and on the last row all that follows it up to the
+// next key, must not push a row of this screenful off unseen.
+struct row_start {
+    std::size_t rows;
+    bool pause;
+};
+
+row_start starting_row(const context& ctx, const list_layout& l, std::size_t i, std::size_t frame,
+                       std::size_t columns, const window_limits& limits, std::size_t screen_rows) {
+    // Only an entry wider than the window takes more than one row of the
+    // screen, and it stands alone.
+    const std::size_t rows = limits.columns != 0 && columns > limits.columns
+                                 ? (columns + limits.columns - 1) / limits.columns
+                                 : 1;
+    const std::size_t after =
+        limits.rows != 0 && on_last_row(ctx.con, l, i, frame, limits.columns)
+            ? lines_after_listing(ctx, l.entries - i == static_cast<std::size_t>(l.per_line))
+            : 0;
+    const bool pause =
+        limits.rows != 0 && screen_rows > 0 &&
+        (screen_rows + rows > limits.rows || screen_rows + rows + after > limits.rows + 1);
+    return {rows, pause};
+}
+
+// At to, the program's own text before an entry's: the line end when a row
+// ends, the number and its blank, the field's start and the fill in front
+// of a text aligned right. Its size.
+std::size_t gap_before(char* to, bool line_end, const entry_number& number,
+                       const list_format_parts& field, std::size_t fill) {
+    std::size_t at = 0;
+    to[at] = '\n';
+    at += line_end ? 1 : 0;
+    std::memcpy(to + at, number.digits(), entry_number::half);
+    at += number.size();
+    to[at++] = ' ';
+    if (!field.before.empty()) {
+        std::memcpy(to + at, field.before.data(), field.before.size());
+        at += field.before.size();
+    }
+    if (fill > 0) {
+        std::memset(to + at, ' ', fill);
+        at += fill;
+    }
+    return at;
+}
+
 }  // namespace
 
 // The slots are all read before List is called, so no pause holds up
@@ -122,21 +169,9 @@ void list_shown(const context& ctx, const list_layout& l) {
         bool line_end = on_row == l.per_line || (on_row > 0 && limits.columns != 0 &&
                                                  row_columns + columns > limits.columns);
         if (on_row == 0 || line_end) {
-            // Only an entry wider than the window takes more than one row of
-            // the screen, and it stands alone.
-            const std::size_t rows = limits.columns != 0 && columns > limits.columns
-                                         ? (columns + limits.columns - 1) / limits.columns
-                                         : 1;
-            // The last row, and all that follows it up to the next key,
-            // must not push a row of this screenful off unseen.
-            const std::size_t after =
-                limits.rows != 0 && on_last_row(con, l, i, frame, limits.columns)
-                    ? lines_after_listing(ctx,
-                                          l.entries - i == static_cast<std::size_t>(l.per_line))
-                    : 0;
-            if (limits.rows != 0 && screen_rows > 0 &&
-                (screen_rows + rows > limits.rows ||
-                 screen_rows + rows + after > limits.rows + 1)) {
+            const row_start start = starting_row(ctx, l, i, frame, columns, limits, screen_rows);
+            const std::size_t rows = start.rows;
+            if (start.pause) {
                 con.print({g + from, fixed_end - from});
                 con.print("\n");
                 if (!more_wanted(ctx)) {
@@ -153,21 +188,8 @@ void list_shown(const context& ctx, const list_layout& l) {
             row_columns = 0;
             on_row = 0;
         }
-        std::size_t at = fixed_end;
-        g[at] = '\n';
-        at += line_end ? 1 : 0;
-        std::memcpy(g + at, number.digits(), entry_number::half);
-        at += number.size();
-        g[at++] = ' ';
-        if (!field.before.empty()) {
-            std::memcpy(g + at, field.before.data(), field.before.size());
-            at += field.before.size();
-        }
-        if (!left && fill > 0) {
-            std::memset(g + at, ' ', fill);
-            at += fill;
-        }
-        con.print_then_entry({g + from, at - from}, name);
+        const std::size_t at = gap_before(g + fixed_end, line_end, number, field, left ? 0 : fill);
+        con.print_then_entry({g + from, fixed_end + at - from}, name);
 
         from = field_width - (left ? fill : 0);
         row_columns += columns;

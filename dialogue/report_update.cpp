@@ -50,8 +50,14 @@ step cannot_read(const context& ctx, read_result result, const entry_file& fp) {
 void tell_how_to_undo(const context& ctx, const entry_file& fp, update_result result) {
     if (ctx.window == nullptr || !fp.journaled()) return;
     if (result != update_result::done && result != update_result::unsynced) return;
-    ctx.con.print("(" + command_as_typed(ctx.prof, {"undo"}) + " takes back the newest change; " +
-                  command_as_typed(ctx.prof, {"history"}) + " lists them)\n");
+    // Piece by piece: GCC 12 at -O3 sees a false overlap (-Wrestrict) in
+    // "(" + text.
+    std::string line = "(";
+    line += command_as_typed(ctx.prof, {"undo"});
+    line += " takes back the newest change; ";
+    line += command_as_typed(ctx.prof, {"history"});
+    line += " lists them)\n";
+    ctx.con.print(line);
 }
 
 void tell_paste_hint(const context& ctx) {
