@@ -75,13 +75,7 @@ delimited_reader::delimited_reader(int fd, record_format format, const column_ch
       stop_(separator_, escape_) {}
 
 next_result delimited_reader::next_slow(record& r) {
-    r = record{};
-    in_.start();
-    if (stopped_) return in_.failed ? next_result::failed : next_result::end;
-    if (in_.refused_at_start(r)) {
-        stopped_ = true;
-        return next_result::record;
-    }
+    if (const std::optional<next_result> done = in_.opening(r, stopped_)) return *done;
     const next_result got = next_delimited(r);
     quick_ = decided_ && !stopped_;
     return got;
@@ -241,7 +235,7 @@ void delimited_reader::take_column(record& r) {
         r.utf8 = in_.utf8;
         r.copy = own_;
         if (in_.bad_within(line_, line_ + std::max(record_lines_, 1L) - 1)) {
-            r.fault = in_.bad_line_fault();
+            in_.refuse_bad_line(r);
         }
     }
     line_ += record_lines_;

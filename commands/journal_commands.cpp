@@ -11,6 +11,8 @@
 #include "commands/output.h"
 #include "commands/output_formats.h"
 #include "data/journal.h"
+#include "terminal/as_typed.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -172,8 +174,8 @@ int take_back(command& cmd, const command_args& args, bool put_back) {
                 line.own(" (by ").text(t.user).own(", " + local_time(cmd, t.time) + ")");
                 said(line);
                 if (t.damaged) {
-                    said(change_text().own("damaged again, as before the repair; '" +
-                                           std::string(prof.program_name) + " repair' mends it"));
+                    said(change_text().own("damaged again, as before the repair; to mend it: " +
+                                           command_as_typed(prof, {"repair"})));
                 }
                 continue;
             }
@@ -189,7 +191,7 @@ int take_back(command& cmd, const command_args& args, bool put_back) {
                                         " in its history: nothing before it can be taken back");
                 break;
             case entry_file::take_result::journal:
-                cmd.ctx().errors.tell(journal_name(prof.data_file) + ": " +
+                cmd.ctx().errors.tell(quote_name(journal_name(prof.data_file)) + ": " +
                                       cmd.file().journal_problem());
                 status = 1;
                 break;
@@ -207,9 +209,10 @@ int take_back(command& cmd, const command_args& args, bool put_back) {
                                                 cmd.file().reason());
                         break;
                     default:
-                        status = cmd.file_error(
-                            "the change was not made whole: " + cmd.file().reason() + "; '" +
-                            prof.program_name + (put_back ? " redo" : " undo") + "' finishes it");
+                        status =
+                            cmd.file_error("the change was not made whole: " + cmd.file().reason() +
+                                           "; to finish it: " +
+                                           command_as_typed(prof, {put_back ? "redo" : "undo"}));
                         break;
                 }
                 break;
@@ -243,7 +246,7 @@ int run_history(command& cmd, const command_args& args) {
     cmd.file().close();
     int status = 0;
     if (found == change_journal::found::unusable) {
-        cmd.ctx().errors.tell(journal_name(cmd.prof().data_file) + ": " +
+        cmd.ctx().errors.tell(quote_name(journal_name(cmd.prof().data_file)) + ": " +
                               cmd.file().journal_problem());
         status = 1;
     }

@@ -247,19 +247,13 @@ bool json_reader::json_object(record& r) {
 next_result json_reader::next(record& r) {
     const next_result got = next_value(r);
     if (got != next_result::record) return got;
-    if (r.fault == nullptr && in_.bad_within(r.line, line_)) r.fault = in_.bad_line_fault();
+    if (r.fault == nullptr && in_.bad_within(r.line, line_)) in_.refuse_bad_line(r);
     r.stored = r.stored || in_.as_stored;
     return got;
 }
 
 next_result json_reader::next_value(record& r) {
-    r = record{};
-    in_.start();
-    if (stopped_) return in_.failed ? next_result::failed : next_result::end;
-    if (in_.refused_at_start(r)) {
-        stopped_ = true;
-        return next_result::record;
-    }
+    if (const std::optional<next_result> done = in_.opening(r, stopped_)) return *done;
     skip_space();
     if (at_ == json_at::start) {
         if (in_.peek() != '[') return json_fault(r, "not JSON: expected an array");

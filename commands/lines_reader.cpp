@@ -4,13 +4,7 @@
 namespace league {
 
 next_result lines_reader::next_slow(record& r) {
-    r = record{};
-    in_.start();
-    if (stopped_) return in_.failed ? next_result::failed : next_result::end;
-    if (in_.refused_at_start(r)) {
-        stopped_ = true;
-        return next_result::record;
-    }
+    if (const std::optional<next_result> done = in_.opening(r, stopped_)) return *done;
     for (;;) {
         if (in_.begin == in_.end && !in_.fill()) {
             return in_.failed ? next_result::failed : next_result::end;
@@ -32,7 +26,7 @@ next_result lines_reader::next_slow(record& r) {
     r.clean = clean_;
     r.stored = in_.as_stored;
     r.utf8 = in_.utf8;
-    if (in_.bad_within(line_, line_)) r.fault = in_.bad_line_fault();
+    if (in_.bad_within(line_, line_)) in_.refuse_bad_line(r);
     line_ += line_ends_;
     in_.begin = line_end_;
     quick_ = true;

@@ -126,23 +126,20 @@ const char* mark_name(input_encoding e) {
                                           : "UTF-16BE";
 }
 
-// Every other byte NUL: UTF-16 of Latin letters, with no mark to say so.
-// Such input holds NULs, which no field can store, so nothing that goes in
-// today is taken for it.
+// NULs in every other byte and none between: UTF-16, Latin letters most
+// of it, with no mark to say so. Any NUL refuses the input anyway, as no
+// field can store one, so nothing that goes in today is taken for it.
 const char* utf16_without_mark(std::string_view head) {
     const std::size_t n = std::min<std::size_t>(head.size(), 64) & ~std::size_t{1};
-    if (n < 2) return nullptr;
-    bool nul_odd = true;
-    bool nul_even = true;
-    bool text_odd = false;
-    bool text_even = false;
+    std::size_t nul_even = 0;
+    std::size_t nul_odd = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const bool nul = head[i] == '\0';
-        (i % 2 == 0 ? nul_even : nul_odd) &= nul;
-        (i % 2 == 0 ? text_even : text_odd) |= !nul;
+        if (head[i] == '\0') ++(i % 2 == 0 ? nul_even : nul_odd);
     }
-    if (nul_odd && text_even) return "utf-16le";
-    if (nul_even && text_odd) return "utf-16be";
+    // Half the units or more, and two at least: one NUL is a typing slip.
+    const std::size_t half = std::max<std::size_t>(n / 4, 2);
+    if (nul_even == 0 && nul_odd >= half) return "utf-16le";
+    if (nul_odd == 0 && nul_even >= half) return "utf-16be";
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "commands/record.h"
@@ -53,11 +54,25 @@ struct record_buffer {
     // The fault of the whole input that start found, as line 1's, once;
     // false when there is none.
     bool refused_at_start(record& r);
+    // What every reader does before a record: r cleared, start, and then
+    // the end once stopped, or the whole input's refusal as a record, which
+    // stops the reading; nullopt to read on.
+    std::optional<next_result> opening(record& r, bool& stopped) {
+        r = record{};
+        start();
+        if (stopped) return failed ? next_result::failed : next_result::end;
+        if (!refused_at_start(r)) return std::nullopt;
+        stopped = true;
+        return next_result::record;
+    }
     // A line from first to last held what is no text of the encoding; the
     // lines before first are behind the reading.
     bool bad_within(long first, long last);
-    // Why such a line is bad.
-    const char* bad_line_fault() const { return decoder_->fault(); }
+    // r refused for such a line.
+    void refuse_bad_line(record& r) const {
+        r.fault = decoder_->fault();
+        r.clean = false;
+    }
     // The byte at begin, or -1 at the end of input.
     int peek() {
         if (begin == end && !fill()) return -1;

@@ -1,8 +1,7 @@
 # SPDX-License-Identifier: MIT
 # bash completion for abbrtool and nametool: the program's options, the
-# commands, each command's options, the values of --format (add's own) and
-# --encoding,
-# and file names for --file.
+# commands, each command's options, the values of --format (add's own),
+# --encoding, --input-encoding and --delimiter, and file names for --file.
 
 _league_tools() {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -48,6 +47,14 @@ _league_tools() {
             mapfile -t COMPREPLY < <(compgen -W "$formats" -- "$cur")
             return
             ;;
+        --input-encoding)
+            mapfile -t COMPREPLY < <(compgen -W "utf-8 utf-16le utf-16be cp1252 latin1 cp437 cp850 bytes" -- "$cur")
+            return
+            ;;
+        --delimiter)
+            mapfile -t COMPREPLY < <(compgen -W "tab ';' '|' ," -- "$cur")
+            return
+            ;;
         --expect | --column | --wait) return ;;
     esac
 
@@ -61,9 +68,9 @@ _league_tools() {
     else
         [[ $cur == -* ]] || return
         case $command in
-            list) words="--format= --bom --help" ;;
-            find) words="--format= -i --ignore-case --help" ;;
-            add) words="--format= --header --column= --help" ;;
+            list) words="--format= --bom --delimiter= --help" ;;
+            find) words="--format= -i --ignore-case --delimiter= --help" ;;
+            add) words="--format= --header --column= --delimiter= --input-encoding= --help" ;;
             edit | delete) words="--expect= --help" ;;
             repair) words="--force --help" ;;
             history) words="--format= --help" ;;

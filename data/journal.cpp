@@ -362,7 +362,13 @@ bool change_journal::append(int data_handle, journal_contents& in,
         bytes = journal_header(prof_.slot_width);
         in.end = 0;
     }
-    for (const journal_record& r : records) bytes += encode_record(r);
+    for (const journal_record& r : records) {
+        if (bytes.empty()) {
+            bytes = encode_record(r);
+        } else {
+            bytes += encode_record(r);
+        }
+    }
     if (in.end + static_cast<std::int64_t>(bytes.size()) > journal_bound) {
         return rewrite(like, in, bytes);
     }

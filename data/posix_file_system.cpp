@@ -367,8 +367,9 @@ int native_file_system::open_beside(const char* name, const file_identity& like,
     do {
         fd = ::open(name, flags, create ? bits : 0);
     } while (fd < 0 && errno == EINTR);
-    // A symbolic link is no regular file, whatever it leads to.
-    if (fd < 0 && errno == ELOOP) {
+    // A symbolic link is no regular file, whatever it leads to, nor is a
+    // directory.
+    if (fd < 0 && (errno == ELOOP || errno == EISDIR)) {
         error_ = not_regular;
         return -1;
     }

@@ -24,12 +24,13 @@ struct read_record {
 };
 
 std::vector<read_record> records_of(const std::string& bytes, record_format format,
-                                    const column_choice& column = {}) {
+                                    const column_choice& column = {},
+                                    const input_settings& settings = {}) {
     scratch_dir dir;
     write_file(dir.file("input"), bytes);
     const int fd = ::open(dir.file("input").c_str(), O_RDONLY | O_CLOEXEC);
     EXPECT_GE(fd, 0);
-    record_reader reader(fd, format, column);
+    record_reader reader(fd, format, column, settings);
     std::vector<read_record> got;
     record r;
     for (;;) {
@@ -158,6 +159,44 @@ TEST(record_reader, refuses_a_record_with_other_fields_than_the_first) {
     for (const fields_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(records_of(c.input, c.format, c.column), c.records);
+    }
+}
+
+// UTF-16 is decoded as it is read: a line that a read cuts in two is one
+// line, and only the line with a lone surrogate is refused, in every format,
+// wherever the reads end.
+TEST(record_reader, refuses_only_the_line_that_holds_no_utf16) {
+    auto utf16le = [](const std::string& ascii) {
+        std::string out;
+        for (char c : ascii) out += {c, '\0'};
+        return out;
+    };
+    const std::string lone_surrogate("\x00\xDC", 2);
+    constexpr std::size_t read_size = 65536;
+    for (const record_format format : {record_format::lines, record_format::csv}) {
+        for (std::size_t shift = 0; shift < 48; ++shift) {
+            SCOPED_TRACE((format == record_format::csv ? "csv " : "lines ") +
+                         std::to_string(shift));
+            // Filler lines of 20 characters, 42 bytes each, after the
+            // mark: the lone surrogate goes from 76 bytes before the end of
+            // the first read to 18 after it, a unit at a time.
+            const std::size_t fillers = (read_size - 2 - 98) / 42;
+            std::string bytes = "\xFF\xFE";
+            for (std::size_t i = 0; i < fillers; ++i)
+                bytes += utf16le("filler" + std::string(13, 'f') + "\n");
+            bytes += utf16le(std::string(shift, 'p') + "\n");
+            bytes += utf16le("cut across") + lone_surrogate + utf16le(" the read\n");
+            bytes += utf16le("after\n");
+            const std::vector<read_record> got = records_of(bytes, format, {}, {});
+            ASSERT_EQ(got.size(), fillers + (shift == 0 ? 2 : 3));
+            // Line numbers count the empty line that shift 0 makes.
+            const long bad_line = static_cast<long>(fillers) + 2;
+            for (const read_record& r : got) {
+                EXPECT_EQ(r.fault.empty(), r.line != bad_line) << r.line << " " << r.fault;
+            }
+            EXPECT_EQ(got.back().text, "after");
+            EXPECT_EQ(got.back().fault, "");
+        }
     }
 }
 

@@ -138,7 +138,7 @@ std::vector<format_case> cases_for(const tool& t) {
          1, empty},
         {p + "every_bad_argument_named", &t, args("add", "A", "", "B", "a\rb"), empty, "", "",
          said(t, "add: '': empty text") +
-             said(t, "add: 'a\rb': holds a carriage return, which a field cannot store"),
+             said(t, "add: 'a'$'\\r''b': holds a carriage return, which a field cannot store"),
          1, empty},
 
         // csv, as spreadsheets and list write it.
@@ -386,6 +386,13 @@ std::vector<format_case> cases_for(const tool& t) {
         {p + "find_ignoring_case_in_utf8", &t, args("find", "-i", "G\xC3\x96T"),
          file_of(t, {"G\xC3\xB6t", "GOT", "g\xC3\xB6T"}), "", "1 G\xC3\xB6t\n3 g\xC3\xB6T\n", "", 0,
          file_of(t, {"G\xC3\xB6t", "GOT", "g\xC3\xB6T"})},
+        // É and Ж, as the Windows build finds them too (tests/windows/run).
+        {p + "find_ignoring_case_e_acute", &t, args("find", "-i", "\xC3\xA9" "c"),
+         file_of(t, {"\xC3\x89" "cu", "ecu", "\xC3\xA9" "CU"}), "", "1 \xC3\x89" "cu\n3 \xC3\xA9" "CU\n", "", 0,
+         file_of(t, {"\xC3\x89" "cu", "ecu", "\xC3\xA9" "CU"})},
+        {p + "find_ignoring_case_cyrillic", &t, args("find", "-i", "\xD0\xB6\xD0\xA3"),
+         file_of(t, {"\xD0\x96\xD1\x83", "\xD0\xB6", "x"}), "", "1 \xD0\x96\xD1\x83\n", "", 0,
+         file_of(t, {"\xD0\x96\xD1\x83", "\xD0\xB6", "x"})},
         {p + "find_ignoring_case_in_c_folds_ascii_only",
          &t,
          args("find", "--ignore-case", "G\xC3\x96T"),

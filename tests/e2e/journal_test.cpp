@@ -90,6 +90,22 @@ TEST_P(every_change, is_taken_back_byte_for_byte_and_put_back) {
 
 INSTANTIATE_TEST_SUITE_P(journal, every_change, ::testing::ValuesIn(change_cases), case_name{});
 
+TEST(undo_of_a_repair, puts_the_damaged_count_back_and_says_so) {
+    scratch_dir dir;
+    const std::string path = dir.file(names.prof.data_file);
+    const std::string damaged = data_file(4, slot("A", 20) + slot("B", 20) + "Pum");
+    write_file(path, damaged);
+    ASSERT_EQ(run(names, dir, {"repair"}).status, 0);
+    ASSERT_EQ(run(names, dir, {"list"}).status, 0);
+    const tool_result undo = run(names, dir, {"undo"});
+    EXPECT_EQ(undo.status, 0) << undo.errors;
+    EXPECT_EQ(std::regex_replace(undo.output, std::regex(R"( \(by .*\)\n)"), "\n"),
+              "LEAGUE.DAT: took back repair: count 4 -> 3\n"
+              "LEAGUE.DAT: damaged again, as before the repair; to mend it: nametool repair\n");
+    EXPECT_EQ(read_file(path), damaged);
+    EXPECT_EQ(run(names, dir, {"list"}).status, 1);
+}
+
 // What another program may do to the file after an Add of NEW to entries
 // 1 to 3: each one leaves the Add impossible to take back.
 struct foreign_case : named_case {
@@ -433,6 +449,40 @@ TEST(check, says_when_the_journal_does_not_match_the_file) {
     EXPECT_EQ(r.output,
               "LEAGUE.DAT.undo: its newest change, 1, does not match the file: another program "
               "changed it since, and the next change marks that in the journal\n");
+}
+
+TEST(check, names_a_journal_it_cannot_read) {
+    scratch_dir dir;
+    const std::string path = dir.file(names.prof.data_file);
+    write_file(path, numbered(names.prof, 2));
+    std::filesystem::create_directory(path + ".undo");
+    const tool_result r = run(names, dir, {"check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(
+        r.output,
+        "LEAGUE.DAT.undo: cannot be read: not a regular file; changes cannot be taken back\n");
+}
+
+// A record damaged before the newest: history shows the ones before it.
+TEST(history_of_a_damaged_journal, shows_what_it_can_read) {
+    scratch_dir dir;
+    const std::string path = dir.file(names.prof.data_file);
+    write_file(path, data_file(0, ""));
+    for (const char* text : {"A", "B", "C"}) ASSERT_EQ(run(names, dir, {"add", text}).status, 0);
+    std::string journal = read_file(path + ".undo");
+    const std::size_t second = journal.find(std::string("\x01\0", 2) + "B");
+    ASSERT_NE(second, std::string::npos);
+    journal[second + 2] = 'X';
+    write_file(path + ".undo", journal);
+    const tool_result r = run(names, dir, {"history"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(std::regex_replace(r.output, std::regex("  .*  add  "), "  add  "),
+              "1  add  added 1 A\n");
+    EXPECT_EQ(r.errors,
+              "nametool: LEAGUE.DAT.undo: damaged: a record before the newest one is "
+              "unsound\n");
+    EXPECT_EQ(run(names, dir, {"undo"}).status, 1);
+    EXPECT_EQ(read_file(path + ".undo"), journal);
 }
 
 // At a terminal, after a Delete or an Edit, the dialogue says how to take it
