@@ -18,6 +18,12 @@ constexpr const char* foreign_journal =
     "not a journal of this program's files, or of another version";
 constexpr const char* damaged_journal = "damaged: a record before the newest one is unsound";
 
+// A journal whose header a crash cut short: the start of the header
+// alone, which nothing but this program writes. It is an empty one.
+bool cut_header(std::string_view bytes, int slot_width) {
+    return bytes.size() < journal_header_size && journal_header(slot_width).starts_with(bytes);
+}
+
 }  // namespace
 
 undo_stacks stacks_of(const std::vector<journal_record>& records) {
@@ -155,7 +161,7 @@ change_journal::found change_journal::read_all(journal_contents& out) {
     }
     raw.resize(static_cast<std::size_t>(got));
     out.size = static_cast<std::int64_t>(raw.size());
-    if (raw.empty()) return found::none;
+    if (cut_header(raw, prof_.slot_width)) return found::none;
     if (!is_journal_header(raw, prof_.slot_width)) {
         fail(foreign_journal);
         return found::unusable;
@@ -201,6 +207,7 @@ change_journal::found change_journal::read_newest(journal_contents& out) {
         fail_with_error();
         return found::unusable;
     }
+    if (cut_header(tail, prof_.slot_width)) return found::none;
     std::string header = tail.substr(0, journal_header_size);
     if (size > n) {
         header.assign(journal_header_size, '\0');
