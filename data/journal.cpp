@@ -97,12 +97,17 @@ void change_journal::close() {
 bool change_journal::read_data(int data_handle) {
     file_identity held;
     if (!files_.identify(data_handle, held)) return fail_with_error();
+    // A data file these programs wrote is never much longer than a full
+    // one. A far longer one, its stale tail made by something else, is not
+    // copied into memory, where a 32-bit size could not even hold its
+    // length.
+    constexpr std::int64_t longest_copied = std::int64_t{1} << 24;
+    if (held.size > longest_copied) return fail("the data file is too long to keep a copy of");
     // Room for the change's own writes too: an Add makes the file longer,
     // and its copy must not move.
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(held.size, 0));
-    data_.reserve(std::max(size, static_cast<std::size_t>(
-                                     slot_offset(capacity(prof_) + 1, prof_.slot_width))) +
-                  static_cast<std::size_t>(max_slot_width));
+    const auto full = static_cast<std::size_t>(slot_offset(capacity(prof_) + 1, prof_.slot_width));
+    data_.reserve(std::max(size, full) + static_cast<std::size_t>(max_slot_width));
     data_.resize(size);
     const long got = files_.read_at(data_handle, data_.data(), data_.size(), 0);
     if (got < 0) return fail_with_error();
@@ -257,8 +262,13 @@ bool change_journal::record(int data_handle, const change_words& words,
                             std::span<const planned_write> writes) {
     if (!enabled()) return false;
     file_identity like;
-    if (!files_.identify(data_handle, like) || !read_data(data_handle)) {
+    if (!files_.identify(data_handle, like)) {
         fail_with_error();
+        warn();
+        return false;
+    }
+    // read_data says why itself.
+    if (!read_data(data_handle)) {
         warn();
         return false;
     }
