@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "commands/format_rows.h"
@@ -65,8 +66,8 @@ LEAGUE_ROW_INLINE void copy_short(char* to, const char* from, std::size_t n) {
 class text_rows {
 public:
     explicit text_rows(bool watch) : rows_(watch) {}
+    bool watching() const { return rows_; }
     void see(std::string_view text, long n) {
-        if (!rows_) return;
         const std::size_t digits_at = text.find_first_not_of(' ');
         const std::string number = number_text(n);
         rows_ = digits_at != std::string_view::npos &&
@@ -130,12 +131,10 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
         // the one after it, which is never written to the file.
         const bool kept = at != most_slots - 1;
         const bool counted = records < static_cast<long>(most_slots);
-        if (counted) {
-            lines[at] = r.line;
-            copied[at] = static_cast<char>(r.copy || r.stored);
-        }
+        if (counted) lines[at] = r.line;
         ++records;
-        rows.see(r.text, records);
+        // Most inputs are found to be no list's text at their first line.
+        if (rows.watching()) rows.see(r.text, records);
         // The slot is all NULs yet (past the last it holds anything): the
         // text alone goes in. An empty text wraps round to a size beyond
         // the field.
@@ -144,6 +143,8 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
             if (kept) ++at;
             continue;
         }
+        // A copy that the quick path took above is known by its reader.
+        if (counted) copied[at] = static_cast<char>(r.copy || r.stored);
         // A copy of an empty entry is one: its slot stays all NULs.
         if (r.copy && r.fault == nullptr && r.text.empty()) {
             if (kept) ++at;
@@ -260,6 +261,7 @@ std::optional<int> collect_records(command& cmd, const input_choice& choice, bad
     const std::optional<int> stop = reader.with_reader(
         [&](auto& each) { return collect_from(each, reader, cmd, bad, c, watch_rows); });
     c.seems_separated_by = reader.seems_separated_by();
+    c.all_copies = reader.copies_all();
     return stop;
 }
 
@@ -276,8 +278,19 @@ void collect_operands(command& cmd, const command_args& args, bad_texts& bad, co
 }
 
 void tell_texts_not_utf8(command& cmd, const collected& c) {
-    if (cmd.ctx().page != code_page::bytes) return;
+    if (cmd.ctx().page != code_page::bytes || c.all_copies) return;
     const auto width = static_cast<std::size_t>(cmd.width());
+    // ASCII alone, as most input is, is UTF-8: a word at a time.
+    const std::size_t size = static_cast<std::size_t>(c.texts) * width;
+    std::uint64_t high = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, c.slots.data() + at, sizeof w);
+        high |= w;
+    }
+    for (; at < size; ++at) high |= static_cast<unsigned char>(c.slots[at]);
+    if ((high & 0x8080808080808080U) == 0) return;
     std::vector<long> lines;
     bool cp1252_letters = true;
     for (std::size_t i = 0; i < static_cast<std::size_t>(c.texts); ++i) {

@@ -77,8 +77,10 @@ struct collected {
     // after them; whether each was bad.
     std::vector<long> record_lines;
     std::vector<char> record_bad;
-    // Whether each is a copy: list's own output, or bytes as stored.
+    // Whether each is a copy: list's own output, or bytes as stored; all
+    // are when the reader says so.
     std::vector<char> record_copied;
+    bool all_copies = false;
     // Two or more lines, all as list's text output numbers its entries.
     bool list_rows = false;
     // The separator a comma csv refused for its columns seems to use.
