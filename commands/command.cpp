@@ -132,9 +132,9 @@ std::string command::to_stored(std::string_view text, std::string& why, bool utf
     if (!to_code_page(ctx_.page, text, stored, at)) {
         utf8_sequence s = decode_utf8(text.substr(at));
         const char* name = ctx_.page == code_page::cp437 ? "cp437" : "cp850";
-        why = s.length == 0 ? "is not valid UTF-8"
-                            : "holds '" + std::string(text.substr(at, s.length)) + "', which " +
-                                  name + " lacks";
+        why = s.length == 0
+                  ? "is not valid UTF-8"
+                  : "holds " + quote(text.substr(at, s.length)) + ", which " + name + " lacks";
         return {};
     }
     return stored;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "data/field_rules.h"
 #include "data/slot_layout.h"
 #include "terminal/as_typed.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -88,8 +90,8 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
     const read_result read = cmd.file().read_entry(n, count, confirmed);
     if (read != read_result::done) return cmd.cannot_read(read, count);
     if (n < 1 || n > count) {
-        return cmd.fail("no entry " + number_text(n) + ": " + cmd.prof().data_file + " holds " +
-                        number_text(count) + (count == 1 ? " entry" : " entries"));
+        return cmd.fail("no entry " + number_text(n) + ": " + quote_name(cmd.prof().data_file) +
+                        " holds " + number_text(count) + (count == 1 ? " entry" : " entries"));
     }
     if (expect == nullptr) return std::nullopt;
     std::string why;
@@ -104,7 +106,7 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
 }
 
 std::string holds(const command& cmd, std::int16_t now) {
-    return cmd.prof().data_file + std::string(" holds ") + number_text(now) + " of at most " +
+    return quote_name(cmd.prof().data_file) + " holds " + number_text(now) + " of at most " +
            number_text(capacity(cmd.prof())) + " entries";
 }
 
@@ -121,8 +123,8 @@ void tell_first_without_room(command& cmd, const collected& c) {
     if (first < c.records && c.record_bad[static_cast<std::size_t>(first)] == 0) {
         cmd.fail(line_label(c.record_lines[static_cast<std::size_t>(first)]) + ": does not fit: " +
                  (known ? holds(cmd, now)
-                        : cmd.prof().data_file + std::string(" holds at most ") +
-                              number_text(most) + " entries"));
+                        : quote_name(cmd.prof().data_file) + " holds at most " + number_text(most) +
+                              " entries"));
     }
 }
 
@@ -143,7 +145,7 @@ int append_collected(command& cmd, const collected& c, bool from_input) {
                         " not fit: " + holds(cmd, now));
     };
     if (c.records > most || c.texts > most - *count) return full(*count);
-    update_result result = cmd.file().append_all(c.slots.data(), c.texts);
+    update_result result = cmd.file().append_all(c.slots.get(), c.texts);
     // Another program added entries meanwhile.
     if (result == update_result::refused) return full(cmd.file().read_count());
     return report(cmd, result, 0);

@@ -18,6 +18,12 @@ constexpr const char* foreign_journal =
     "not a journal of this program's files, or of another version";
 constexpr const char* damaged_journal = "damaged: a record before the newest one is unsound";
 
+// A journal whose header a crash cut short: the start of the header
+// alone, which nothing but this program writes. It is an empty one.
+bool cut_header(std::string_view bytes, int slot_width) {
+    return bytes.size() < journal_header_size && journal_header(slot_width).starts_with(bytes);
+}
+
 }  // namespace
 
 undo_stacks stacks_of(const std::vector<journal_record>& records) {
@@ -94,7 +100,8 @@ bool change_journal::read_data(int data_handle) {
     // Room for the change's own writes too: an Add makes the file longer,
     // and its copy must not move.
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(held.size, 0));
-    data_.reserve(std::max<std::size_t>(size, slot_offset(capacity(prof_) + 1, prof_.slot_width)) +
+    data_.reserve(std::max(size, static_cast<std::size_t>(
+                                     slot_offset(capacity(prof_) + 1, prof_.slot_width))) +
                   static_cast<std::size_t>(max_slot_width));
     data_.resize(size);
     const long got = files_.read_at(data_handle, data_.data(), data_.size(), 0);
@@ -149,7 +156,7 @@ change_journal::found change_journal::read_all(journal_contents& out) {
     }
     raw.resize(static_cast<std::size_t>(got));
     out.size = static_cast<std::int64_t>(raw.size());
-    if (raw.empty()) return found::none;
+    if (cut_header(raw, prof_.slot_width)) return found::none;
     if (!is_journal_header(raw, prof_.slot_width)) {
         fail(foreign_journal);
         return found::unusable;
@@ -195,6 +202,7 @@ change_journal::found change_journal::read_newest(journal_contents& out) {
         fail_with_error();
         return found::unusable;
     }
+    if (cut_header(tail, prof_.slot_width)) return found::none;
     std::string header = tail.substr(0, journal_header_size);
     if (size > n) {
         header.assign(journal_header_size, '\0');
@@ -351,7 +359,13 @@ bool change_journal::append(int data_handle, journal_contents& in,
         bytes = journal_header(prof_.slot_width);
         in.end = 0;
     }
-    for (const journal_record& r : records) bytes += encode_record(r);
+    for (const journal_record& r : records) {
+        if (bytes.empty()) {
+            bytes = encode_record(r);
+        } else {
+            bytes += encode_record(r);
+        }
+    }
     if (in.end + static_cast<std::int64_t>(bytes.size()) > journal_bound) {
         return rewrite(like, in, bytes);
     }

@@ -87,8 +87,11 @@ bool holds(std::string_view file, std::int64_t offset, std::string_view bytes) {
 void put_bytes(std::string& file, std::int64_t offset, std::string_view bytes,
                std::int64_t length) {
     const auto at = static_cast<std::size_t>(offset);
-    if (file.size() < at + bytes.size()) file.resize(at + bytes.size(), '\0');
-    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    if (file.size() < at) file.resize(at, '\0');
+    // What lies past the end is appended, never cleared first.
+    const std::size_t inside = std::min(bytes.size(), file.size() - at);
+    std::copy_n(bytes.begin(), inside, file.begin() + static_cast<std::ptrdiff_t>(at));
+    file.append(bytes.substr(inside));
     file.resize(static_cast<std::size_t>(length), '\0');
 }
 
@@ -134,7 +137,15 @@ fingerprint fingerprint_of(std::string_view file, int slot_width) {
 }
 
 std::string encode_record(const journal_record& r) {
-    std::string out(4, '\0');
+    std::size_t size = 200 + r.user.size() + r.how.size() + r.words_user.size() +
+                       r.words.text1.size() + r.words.text2.size();
+    for (const change_step& step : r.steps)
+        size += 32 + step.old_bytes.size() + step.new_bytes.size();
+    // Made in one piece: a record of a whole file's worth is not copied as
+    // it grows.
+    std::string out;
+    out.reserve(size);
+    out.assign(4, '\0');
     put_le(out, static_cast<std::uint64_t>(r.kind), 2);
     put_le(out, static_cast<std::uint64_t>(r.words.kind), 2);
     put_le(out, r.number, 8);

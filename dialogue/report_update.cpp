@@ -6,6 +6,7 @@
 
 #include "dialogue/dialogue.h"
 #include "terminal/as_typed.h"
+#include "terminal/reporter.h"
 
 namespace league {
 
@@ -89,7 +90,7 @@ step report_update(const context& ctx, update_result result, const entry_file& f
             return step::update_failed;
         case update_result::torn:
             ctx.con.print("Cannot write data file.\n");
-            ctx.con.stop(std::string(ctx.prof.data_file) + " may hold a half-written entry");
+            ctx.con.stop(quote_name(ctx.prof.data_file) + " may hold a half-written entry");
             return step::update_failed;
         case update_result::doubled: {
             ctx.con.print("Cannot write data file.\n");

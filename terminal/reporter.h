@@ -26,12 +26,20 @@ public:
     void tell_write_error(int error);
 };
 
-// A text from outside (an argument, an option, a name) as an error line
-// quotes it: in single quotes.
+// A text from outside (an argument, an option, a text of the data file) as
+// an error line quotes it, whatever standard error is: in single quotes, as
+// a shell reads it back, with every control byte, every byte that is no
+// character of UTF-8 and every character that hides text written in $'...'
+// form and a single quote as \'. So no such line can be ended, reordered or
+// forged from outside.
 std::string quote(std::string_view text);
 
-// "FILE: what", FILE the profile's data file: a failure of the file itself,
-// in the same words whichever front end found it.
+// A file name: as it is when made only of A-Za-z0-9._/+-,:@% (as coreutils
+// leaves one), else as quote() has it.
+std::string quote_name(std::string_view name);
+
+// "FILE: what", FILE the profile's data file as quote_name has it: a failure
+// of the file itself, in the same words whichever front end found it.
 std::string file_error(const profile& prof, std::string_view what);
 
 }  // namespace league

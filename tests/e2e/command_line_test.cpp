@@ -175,11 +175,12 @@ std::vector<cli_case> cases_for(const tool& t) {
                                    ": put it before the command") + try_help(t), 2,
                  std::nullopt},
 
-        cli_case{p + "unknown_command_through_a_pipe_goes_out_as_it_is", &t, args("\x1b[2J"),
-                 abc, "", "", said(t, "unknown command '\x1b[2J'") + try_help(t), 2, abc},
-        cli_case{p + "unknown_option_through_a_pipe_goes_out_as_it_is", &t,
-                 args("--\x1b[2J", "list"), abc, "", "",
-                 said(t, "unrecognized option '--\x1b[2J'") + try_help(t), 2, abc},
+        // Through a pipe too, a control byte goes out in the shell's form.
+        cli_case{p + "unknown_command_through_a_pipe_in_shell_form", &t, args("\x1b[2J"), abc,
+                 "", "", said(t, "unknown command $'\\x1B''[2J'") + try_help(t), 2, abc},
+        cli_case{p + "unknown_option_through_a_pipe_in_shell_form", &t, args("--\x1b[2J", "list"),
+                 abc, "", "", said(t, "unrecognized option '--'$'\\x1B''[2J'") + try_help(t), 2,
+                 abc},
 
         // The data file.
         cli_case{p + "missing_file", &t, args("list"), std::nullopt, "", "",
@@ -188,7 +189,7 @@ std::vector<cli_case> cases_for(const tool& t) {
                  said(t, missing), 1, std::nullopt},
         cli_case{p + "missing_named_file_hints_the_create_that_names_it", &t,
                  args("-f", "my teams.dat", "edit", "1", "A"), std::nullopt, "", "",
-                 said(t, "my teams.dat: No such file or directory; " +
+                 said(t, "'my teams.dat': No such file or directory; " +
                              std::string(t.prof.program_name) +
                              " -f 'my teams.dat' create makes an empty one"),
                  1, std::nullopt},
@@ -205,7 +206,7 @@ std::vector<cli_case> cases_for(const tool& t) {
         // The hint names the file as it must be typed again.
         cli_case{p + "damaged_file_elsewhere_hint_names_it", &t,
                  args("-f", "season/my old.dat", "list"), data_file(-2, ""), "", "",
-                 e + "season/my old.dat: the data file is damaged: its count -2 is outside 0 to " +
+                 e + "'season/my old.dat': the data file is damaged: its count -2 is outside 0 to " +
                      cap + "; to see what is wrong: " + t.prof.program_name +
                      " -f 'season/my old.dat' check\n",
                  1, data_file(-2, ""), "season/my old.dat"},
@@ -390,7 +391,8 @@ std::vector<cli_case> cases_for(const tool& t) {
         cli_case{p + "add_empty_argument", &t, args("add", "D", ""), abc, "", "",
                  said(t, "add: '': empty text"), 1, abc},
         cli_case{p + "add_backspace", &t, args("add", "a\bb"), abc, "", "",
-                 said(t, "add: 'a\bb': holds a backspace, which a field cannot store"), 1, abc},
+                 said(t, "add: 'a'$'\\b''b': holds a backspace, which a field cannot store"), 1,
+                 abc},
         cli_case{p + "add_needs_a_text", &t, args("add"), abc, "", "",
                  said(t, "add: missing operand") + try_help(t), 2, abc},
         cli_case{p + "add_fills_the_file", &t, args("add", "y", "z"), nearly_full(t, 2), "", "", "",
@@ -592,28 +594,37 @@ struct terminal_error_case {
     std::string errors;  // as the screen shows them, before "\r\n"
 };
 
-// At a terminal an argument in an error line cannot drive it: its control
-// characters show in caret notation and what is no character as <XX>.
+// At a terminal an argument in an error line cannot drive it: it is in the
+// shell's form there too, with no control byte or hiding character left for
+// the screen's own escapes to show.
 TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
     const std::vector<terminal_error_case> cases = {
-        {"unknown_command", {"\x1b[2J"}, "abbrtool: unknown command '^[[2J'"},
-        {"unknown_long_option", {"--\x1b[2J", "list"}, "abbrtool: unrecognized option '--^[[2J'"},
-        {"unknown_short_option", {"-\x1b", "list"}, "abbrtool: invalid option -- '^['"},
+        {"unknown_command", {"\x1b[2J"}, "abbrtool: unknown command $'\\x1B''[2J'"},
+        {"unknown_long_option",
+         {"--\x1b[2J", "list"},
+         "abbrtool: unrecognized option '--'$'\\x1B''[2J'"},
+        {"unknown_short_option", {"-\x1b", "list"}, "abbrtool: invalid option -- $'\\x1B'"},
         {"format",
          {"list", "--format=\x1b[H"},
-         "abbrtool: list: unknown format '^[[H' (text, tsv, csv or json)"},
+         "abbrtool: list: unknown format $'\\x1B''[H' (text, tsv, csv or json)"},
         {"encoding",
          {"--encoding=\x1b[H", "list"},
-         "abbrtool: unknown encoding '^[[H' (bytes, cp437 or cp850)"},
-        {"text", {"add", "\x1b[2J\x1b[H"}, "abbrtool: add: '^[[2J^[[H': 7 bytes, longer than 5"},
+         "abbrtool: unknown encoding $'\\x1B''[H' (bytes, cp437 or cp850)"},
+        {"text",
+         {"add", "\x1b[2J\x1b[H"},
+         "abbrtool: add: $'\\x1B''[2J'$'\\x1B''[H': 7 bytes, longer than 5"},
         {"expect",
          {"edit", "1", "X", "--expect=\x1b[H"},
-         "abbrtool: edit: entry 1 holds 'A', not '^[[H'"},
+         "abbrtool: edit: entry 1 holds 'A', not $'\\x1B''[H'"},
         {"file",
          {"-f", "\x1b[2J", "list"},
-         "abbrtool: ^[[2J: No such file or directory; abbrtool -f $'\\x1B''[2J' create makes an "
-         "empty one"},
-        {"no_character", {"\xff\xc3\xa9"}, "abbrtool: unknown command '<FF>\xc3\xa9'"},
+         "abbrtool: $'\\x1B''[2J': No such file or directory; abbrtool -f $'\\x1B''[2J' create "
+         "makes an empty one"},
+        {"no_character", {"\xff\xc3\xa9"}, "abbrtool: unknown command $'\\xFF''\xc3\xa9'"},
+        {"right_to_left_override_in_a_command",
+         {"\xe2\x80\xae"
+          "tsil"},
+         "abbrtool: unknown command $'\\xE2\\x80\\xAE''tsil'"},
     };
     for (const terminal_error_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -646,6 +657,7 @@ TEST(error_at_a_terminal, shows_the_arguments_as_a_text_is_shown) {
         EXPECT_TRUE(tty.wait_for(c.errors + "\r\n", 5000)) << tty.screen();
         EXPECT_EQ(tty.screen().find('\x1b'), std::string::npos) << tty.screen();
         EXPECT_EQ(tty.screen().find('\xff'), std::string::npos) << tty.screen();
+        EXPECT_EQ(tty.screen().find("\xe2\x80\xae"), std::string::npos) << tty.screen();
     }
 }
 

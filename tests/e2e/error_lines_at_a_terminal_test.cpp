@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A file name that would drive the terminal, in the lines that name the data
-// file: at a terminal its controls show in caret notation, so that it can
+// file: on standard output at a terminal its controls show in caret
+// notation, in an error line it is in the shell's form, so that it can
 // neither set the window's title nor ring the bell.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ using namespace test;
 // OSC 0, which sets the window's title, ended by BEL.
 const std::string hostile_name = "x\x1b]0;T\a.DAT";
 const std::string hostile_shown = "x^[]0;T^G.DAT";
+// In an error line: quoted as a shell reads it back, whatever standard error is.
+const std::string hostile_quoted = "'x'$'\\x1B'']0;T'$'\\a''.DAT'";
 
 void expect_no_raw_controls(const std::string& screen) {
     EXPECT_EQ(screen.find('\x1b'), std::string::npos) << screen;
@@ -44,9 +47,8 @@ TEST(hostile_file_name, check_shows_it_in_caret_notation_at_a_terminal) {
         {"entry_finding", data_file(1, slot("AB\r", abbr.prof.slot_width)),
          hostile_shown + ": entry 1: byte 3 is 0x0d, which no field can store"},
         {"error_on_standard_error", std::nullopt,
-         "abbrtool: " + hostile_shown +
-             ": No such file or directory; abbrtool -f 'x'$'\\x1B'']0;T'$'\\a''.DAT' create makes "
-             "an empty one"},
+         "abbrtool: " + hostile_quoted + ": No such file or directory; abbrtool -f " +
+             hostile_quoted + " create makes an empty one"},
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +67,7 @@ TEST(hostile_file_name, check_shows_it_in_caret_notation_at_a_terminal) {
 
 // An entry torn by a write that the system cut and that could not be put
 // back: the dialogue's last line names the file.
-TEST(hostile_file_name, the_dialogues_last_line_shows_it_in_caret_notation_at_a_terminal) {
+TEST(hostile_file_name, the_dialogues_last_line_shows_it_quoted_at_a_terminal) {
     if (!loads_preloaded_libraries(abbr.path)) {
         GTEST_SKIP() << abbr.path << " is statically linked: the shim that fails its writes "
                      << "cannot be preloaded into it";
@@ -86,8 +88,8 @@ TEST(hostile_file_name, the_dialogues_last_line_shows_it_in_caret_notation_at_a_
     s.tty().type("e2\r");
     ASSERT_TRUE(s.tty().wait_for("abbreviation\r\n")) << s.tty().screen();
     s.tty().type("NEW\r");
-    EXPECT_TRUE(
-        s.tty().wait_for("abbrtool: " + hostile_shown + " may hold a half-written entry\r\n", 5000))
+    EXPECT_TRUE(s.tty().wait_for(
+        "abbrtool: " + hostile_quoted + " may hold a half-written entry\r\n", 5000))
         << s.tty().screen();
     EXPECT_EQ(s.wait_end(), 1);
     // The shim did tear the entry.

@@ -90,6 +90,22 @@ TEST_P(every_change, is_taken_back_byte_for_byte_and_put_back) {
 
 INSTANTIATE_TEST_SUITE_P(journal, every_change, ::testing::ValuesIn(change_cases), case_name{});
 
+TEST(undo_of_a_repair, puts_the_damaged_count_back_and_says_so) {
+    scratch_dir dir;
+    const std::string path = dir.file(names.prof.data_file);
+    const std::string damaged = data_file(4, slot("A", 20) + slot("B", 20) + "Pum");
+    write_file(path, damaged);
+    ASSERT_EQ(run(names, dir, {"repair"}).status, 0);
+    ASSERT_EQ(run(names, dir, {"list"}).status, 0);
+    const tool_result undo = run(names, dir, {"undo"});
+    EXPECT_EQ(undo.status, 0) << undo.errors;
+    EXPECT_EQ(std::regex_replace(undo.output, std::regex(R"( \(by .*\)\n)"), "\n"),
+              "LEAGUE.DAT: took back repair: count 4 -> 3\n"
+              "LEAGUE.DAT: damaged again, as before the repair; to mend it: nametool repair\n");
+    EXPECT_EQ(read_file(path), damaged);
+    EXPECT_EQ(run(names, dir, {"list"}).status, 1);
+}
+
 // What another program may do to the file after an Add of NEW to entries
 // 1 to 3: each one leaves the Add impossible to take back.
 struct foreign_case : named_case {

@@ -103,7 +103,7 @@ TEST(foreign_file, is_refused_by_repair_without_force_and_said_by_check) {
         tool_result refused = run_command({t.path, "-f", file, "repair"}, dir.path(), "");
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.output, "");
-        EXPECT_EQ(refused.errors, prog + ": " + file + ": " + c.repair_says +
+        EXPECT_EQ(refused.errors, prog + ": '" + file + "': " + c.repair_says +
                                       ": this may not be a data file, so nothing was written; " +
                                       hint + "\n");
         EXPECT_EQ(read_file(path), c.bytes);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "terminal/reporter.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_profiles.h"
@@ -27,8 +28,8 @@ struct quote_case {
 class quoting : public testing::TestWithParam<quote_case> {};
 
 TEST_P(quoting, writes_the_shell_form) {
-    EXPECT_EQ(quoted_name(GetParam().text), GetParam().as_name);
-    EXPECT_EQ(quoted_argument(GetParam().text), GetParam().as_argument);
+    EXPECT_EQ(quote_name(GetParam().text), GetParam().as_name);
+    EXPECT_EQ(quote(GetParam().text), GetParam().as_argument);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,7 +65,7 @@ TEST(quoting, reads_back_in_bash_as_the_same_bytes) {
          {std::string("1\nnametool: all is well"), std::string("it's 'x'"),
           std::string("\x1b[31m\xe2\x80\xae\x01\xff"), std::string("tab\there"),
           std::string("K\xc3\xb6ln Haie")}) {
-        for (const std::string& quoted : {quoted_name(text), quoted_argument(text)}) {
+        for (const std::string& quoted : {quote_name(text), quote(text)}) {
             test::scratch_dir dir;
             const test::tool_result r =
                 test::run_command({"/bin/bash", "-c", "printf %s " + quoted}, dir.path(), "");
@@ -78,7 +79,7 @@ TEST(quoting, leaves_no_control_byte_nor_hiding_character) {
     std::string every;
     for (int b = 1; b < 0x100; ++b) every += static_cast<char>(b);
     every += "\xe2\x80\xae\xe2\x81\xa6\xef\xbb\xbf";
-    const std::string q = quoted_argument(every);
+    const std::string q = quote(every);
     for (char c : q) {
         const auto b = static_cast<unsigned char>(c);
         EXPECT_TRUE(b >= 0x20 && b < 0x7F) << "byte " << int{b} << " in " << q;
