@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Bytes found many at a time, with SSE2 sixteen at a step, elsewhere one at
 // a time: where a byte stands in a slot of up to 32 bytes, and where a field
-// of standard input may end.
+// or a JSON string of standard input may end.
 #pragma once
 
 #include <bit>
@@ -178,5 +178,28 @@ private:
     char escape_;
 #endif
 };
+
+// Where a JSON string's run of plain bytes ends: at its closing quote, an
+// escape, or a control byte, which a string cannot hold and which the NUL
+// behind the bytes read is. Such a byte must come, and 15 bytes after it
+// must be readable.
+inline const char* json_string_stop(const char* q) {
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i below_space = _mm_set1_epi8(0x1F);
+    for (;; q += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, below_space), v);
+        const __m128i hit =
+            _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return q + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#else
+    while (static_cast<unsigned char>(*q) >= 0x20 && *q != '"' && *q != '\\') ++q;
+    return q;
+#endif
+}
 
 }  // namespace league

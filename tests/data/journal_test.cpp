@@ -338,6 +338,18 @@ TEST_F(journal_test, an_empty_journal_is_used) {
     EXPECT_EQ(file(), numbered(prof, 1));
 }
 
+// Made, and cut inside its header by a crash before anything else went in.
+TEST_F(journal_test, a_journal_cut_inside_its_header_is_an_empty_one) {
+    disk.put(prof.data_file, numbered(prof, 1));
+    disk.put(journal_at, std::string(journal_magic.substr(0, 5)));
+    ASSERT_EQ(change([](entry_file& f) { return f.append(s6("A").c_str()); }), update_result::done);
+    EXPECT_TRUE(last_journaled);
+    EXPECT_TRUE(notices.lines.empty());
+    EXPECT_TRUE(is_journal_header(disk.bytes(journal_at), prof.slot_width));
+    ASSERT_EQ(take(false), take_result::done);
+    EXPECT_EQ(file(), numbered(prof, 1));
+}
+
 TEST_F(journal_test, turned_off_nothing_is_written) {
     settings.enabled = false;
     disk.put(prof.data_file, numbered(prof, 1));
