@@ -322,7 +322,8 @@ TEST_F(journal_test, a_writer_that_finds_damage_leaves_the_journal_alone) {
 
 TEST_F(journal_test, a_journal_of_another_kind_is_never_overwritten) {
     disk.put(prof.data_file, numbered(prof, 1));
-    const std::string foreign = "LGUNDO\r\n\x02\0\x06\0\0\0\0\0other";
+    // Version 2, as a later program might write it.
+    const std::string foreign("LGUNDO\r\n\x02\0\x06\0\0\0\0\0other", 21);
     disk.put(journal_at, foreign);
     ASSERT_EQ(change([](entry_file& f) { return f.append(s6("A").c_str()); }), update_result::done);
     EXPECT_EQ(disk.bytes(journal_at), foreign);

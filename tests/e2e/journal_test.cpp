@@ -270,6 +270,28 @@ TEST(journal_that_cannot_be_written, in_a_folder_the_user_cannot_write_to) {
     EXPECT_FALSE(std::filesystem::exists(path + ".undo"));
 }
 
+// Another user who may read the file and its journal, but write neither.
+TEST(history, is_there_for_a_user_who_may_only_read) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    scratch_dir dir;
+    const std::string path = dir.file(names.prof.data_file);
+    write_file(path, data_file(0, ""));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(run(names, dir, {"add", "Lions"}).status, 0);
+    const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534",
+                                                "--regid=65534", "--clear-groups", names.path};
+    std::vector<std::string> history = as_nobody;
+    history.emplace_back("history");
+    const tool_result r = run_command(history, dir.path(), "");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.output.find("  add  added 1 Lions\n"), std::string::npos) << r.output;
+    std::vector<std::string> undo = as_nobody;
+    undo.emplace_back("undo");
+    EXPECT_EQ(run_command(undo, dir.path(), "").status, 1);
+    EXPECT_EQ(read_file(path), data_file(1, slot("Lions", 20)));
+}
+
 TEST(journal_that_cannot_be_written, a_symbolic_link_at_its_name_is_not_followed) {
     scratch_dir dir;
     const std::string path = dir.file(names.prof.data_file);
