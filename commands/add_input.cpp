@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "commands/format_rows.h"
@@ -40,21 +41,27 @@ std::string field_fault(const command& cmd, std::string_view stored) {
 }
 
 // A text no longer than a field, in copies of fixed sizes that overlap: a
-// call of memcpy costs more than the few bytes.
-LEAGUE_ROW_INLINE void copy_short(char* to, const char* from, std::size_t n) {
+// call of memcpy costs more than the few bytes. Returns the high bits of
+// the bytes copied, 0 for ASCII alone.
+LEAGUE_ROW_INLINE std::uint64_t copy_short(char* to, const char* from, std::size_t n) {
     static_assert(max_slot_width <= 32);
+    auto copy = [&](auto unit, std::size_t at) {
+        std::memcpy(&unit, from + at, sizeof unit);
+        std::memcpy(to + at, &unit, sizeof unit);
+        return static_cast<std::uint64_t>(unit);
+    };
+    std::uint64_t bytes = 0;
     if (n >= 16) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + n - 16, from + n - 16, 16);
+        bytes = copy(std::uint64_t{}, 0) | copy(std::uint64_t{}, 8) |
+                copy(std::uint64_t{}, n - 16) | copy(std::uint64_t{}, n - 8);
     } else if (n >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 8, from + n - 8, 8);
+        bytes = copy(std::uint64_t{}, 0) | copy(std::uint64_t{}, n - 8);
     } else if (n >= 4) {
-        std::memcpy(to, from, 4);
-        std::memcpy(to + n - 4, from + n - 4, 4);
+        bytes = copy(std::uint32_t{}, 0) | copy(std::uint32_t{}, n - 4);
     } else {
-        for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+        for (std::size_t i = 0; i < n; ++i) bytes |= static_cast<unsigned char>(to[i] = from[i]);
     }
+    return bytes & rows::highs;
 }
 
 // Every record that reader (record_reader's own, all) reads into c, checked,
@@ -65,8 +72,9 @@ LEAGUE_ROW_INLINE void copy_short(char* to, const char* from, std::size_t n) {
 class text_rows {
 public:
     explicit text_rows(bool watch) : rows_(watch) {}
+    // Most inputs are no such rows from their first record on.
+    bool watching() const { return rows_; }
     void see(std::string_view text, long n) {
-        if (!rows_) return;
         const std::size_t digits_at = text.find_first_not_of(' ');
         const std::string number = number_text(n);
         rows_ = digits_at != std::string_view::npos &&
@@ -91,17 +99,21 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
     const auto length = static_cast<std::size_t>(field_length(cmd.prof()));
     const bool converts = cmd.ctx().page != code_page::bytes;
     record r;
-    // Sized to what was read, so that a few records clear a few slots and
-    // not a full file's worth; slot at (at most most) takes the next one.
+    // Slot at (at most most) takes the next record.
     const std::size_t most_slots = static_cast<std::size_t>(most) + 1;
-    std::size_t room = 0;
+    c.slots.reset(new char[most_slots * width + static_cast<std::size_t>(max_slot_width)]);
+    c.record_lines.reset(new long[most_slots]);
+    c.record_bad.reset(new char[most_slots]);
+    c.record_copied.reset(new char[most_slots]);
     std::size_t at = 0;
-    char* slots = nullptr;
-    long* lines = nullptr;
-    char* bad_ones = nullptr;
-    char* copied = nullptr;
+    char* const slots = c.slots.get();
+    long* const lines = c.record_lines.get();
+    char* const bad_ones = c.record_bad.get();
+    char* const copied = c.record_copied.get();
     long records = 0;
     text_rows rows(watch_rows);
+    bool beyond_ascii = false;
+    std::uint64_t high = 0;
     for (;;) {
         const next_result got = each.next(r);
         if (got != next_result::record) {
@@ -114,33 +126,23 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
             }
             return cmd.fail(std::string("standard input: ") + std::strerror(errno));
         }
-        if (at == room) {
-            room = std::min(std::max<std::size_t>(2 * room, 64), most_slots);
-            c.slots.resize(room * width);
-            c.record_lines.resize(room);
-            c.record_bad.resize(room);
-            c.record_copied.resize(room);
-            slots = c.slots.data();
-            lines = c.record_lines.data();
-            bad_ones = c.record_bad.data();
-            copied = c.record_copied.data();
-        }
         char* const slot = slots + at * width;
+        std::memset(slot, 0, static_cast<std::size_t>(max_slot_width));
         // Past the last slot that a file can hold, each record goes into
         // the one after it, which is never written to the file.
         const bool kept = at != most_slots - 1;
         const bool counted = records < static_cast<long>(most_slots);
         if (counted) {
             lines[at] = r.line;
+            bad_ones[at] = 0;
             copied[at] = static_cast<char>(r.copy || r.stored);
         }
         ++records;
-        rows.see(r.text, records);
-        // The slot is all NULs yet (past the last it holds anything): the
-        // text alone goes in. An empty text wraps round to a size beyond
-        // the field.
+        if (rows.watching()) rows.see(r.text, records);
+        // The slot is all NULs now: the text alone goes in. An empty text
+        // wraps round to a size beyond the field.
         if (r.clean && (r.stored || !converts) && r.text.size() - 1 < length) {
-            copy_short(slot, r.text.data(), r.text.size());
+            high |= copy_short(slot, r.text.data(), r.text.size());
             if (kept) ++at;
             continue;
         }
@@ -155,10 +157,12 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
             bad.add(line_label(r.line), why);
             if (counted) bad_ones[at] = 1;
         }
+        for (std::size_t i = 0; i < width; ++i) beyond_ascii |= (slot[i] & 0x80) != 0;
         if (kept) ++at;
     }
     c.records = records;
     c.texts = static_cast<int>(std::min<long>(records, most));
+    c.beyond_ascii = beyond_ascii || high != 0;
     c.list_rows = rows.all(records);
     return std::nullopt;
 }
@@ -260,15 +264,16 @@ std::optional<int> collect_records(command& cmd, const input_choice& choice, bad
     const std::optional<int> stop = reader.with_reader(
         [&](auto& each) { return collect_from(each, reader, cmd, bad, c, watch_rows); });
     c.seems_separated_by = reader.seems_separated_by();
+    c.all_copies = reader.copies_all();
     return stop;
 }
 
 // Every text of the command line into c, checked, a bad one told by itself.
 void collect_operands(command& cmd, const command_args& args, bad_texts& bad, collected& c) {
     const auto width = static_cast<std::size_t>(cmd.width());
-    c.slots.resize(args.operands.size() * width);
+    c.slots.reset(new char[args.operands.size() * width]);
     for (std::string_view text : args.operands) {
-        char* slot = c.slots.data() + static_cast<std::size_t>(c.texts) * width;
+        char* slot = c.slots.get() + static_cast<std::size_t>(c.texts) * width;
         ++c.texts;
         const std::string why = slot_fault(cmd, text, false, slot);
         if (!why.empty()) bad.add(quote(text), why);
@@ -276,13 +281,13 @@ void collect_operands(command& cmd, const command_args& args, bad_texts& bad, co
 }
 
 void tell_texts_not_utf8(command& cmd, const collected& c) {
-    if (cmd.ctx().page != code_page::bytes) return;
+    if (cmd.ctx().page != code_page::bytes || c.all_copies) return;
     const auto width = static_cast<std::size_t>(cmd.width());
     std::vector<long> lines;
     bool cp1252_letters = true;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(c.texts); ++i) {
+    for (std::size_t i = 0; c.beyond_ascii && i < static_cast<std::size_t>(c.texts); ++i) {
         if (c.record_copied[i] != 0) continue;
-        const std::string_view text = entry_text(c.slots.data() + i * width, cmd.width());
+        const std::string_view text = entry_text(c.slots.get() + i * width, cmd.width());
         if (is_utf8(text)) continue;
         lines.push_back(c.record_lines[i]);
         cp1252_letters = cp1252_letters && reads_as_letters(input_encoding::cp1252, text);

@@ -4,6 +4,7 @@
 // bad ones named.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,19 +67,28 @@ struct input_choice {
 std::optional<input_choice> take_input_choice(const command& cmd, const command_args& args,
                                               bool from_input, int& status);
 
-// What add takes in, each text checked and in its slot.
+// What add takes in, each text checked and in its slot. Its arrays are
+// left unset: each entry is written as its record is read, so that a few
+// records cost a few entries, not a full file's worth.
 struct collected {
-    std::vector<char> slots;
+    // With max_slot_width bytes behind the last, so that a slot is cleared
+    // by one write of a fixed size.
+    std::unique_ptr<char[]> slots;
     int texts = 0;
     // Records beyond what any file can hold are read to be checked and
     // counted, one after another in the slot past the last, and not kept.
     long records = 0;
     // The first line of each record that a file can hold, and of the one
     // after them; whether each was bad.
-    std::vector<long> record_lines;
-    std::vector<char> record_bad;
+    std::unique_ptr<long[]> record_lines;
+    std::unique_ptr<char[]> record_bad;
     // Whether each is a copy: list's own output, or bytes as stored.
-    std::vector<char> record_copied;
+    std::unique_ptr<char[]> record_copied;
+    // Some text may hold a byte beyond ASCII: when none does, every text
+    // is UTF-8.
+    bool beyond_ascii = true;
+    // Every record is a copy, as the reader says.
+    bool all_copies = false;
     // Two or more lines, all as list's text output numbers its entries.
     bool list_rows = false;
     // The separator a comma csv refused for its columns seems to use.

@@ -119,6 +119,17 @@ std::string local_time(command& cmd, std::int64_t utc) {
            ":" + two(off / 60 % 60);
 }
 
+// A change's words to out, its texts as list shows an entry's.
+void put_change(output& out, const change_text& what) {
+    for (const change_text::piece& p : what.pieces) {
+        if (p.text) {
+            out.put_text(p.bytes);
+        } else {
+            out.put(p.bytes);
+        }
+    }
+}
+
 // undo and redo refuse without a journal to follow.
 bool journal_on(const command& cmd) {
     return cmd.ctx().journal != nullptr && cmd.ctx().journal->enabled;
@@ -139,6 +150,42 @@ std::optional<long> how_many(const command& cmd, const command_args& args, int& 
     return value;
 }
 
+// Why taking back (or putting back) stopped, told; status 1.
+int take_back_failed(const command& cmd, entry_file::take_result r, update_result update,
+                     std::uint64_t change, bool more, bool put_back) {
+    const profile& prof = cmd.prof();
+    const std::string number = number_text(static_cast<long>(change));
+    switch (r) {
+        case entry_file::take_result::done: break;
+        case entry_file::take_result::nothing:
+            return cmd.file_error(std::string("nothing ") + (more ? "more " : "") +
+                                  (put_back ? "to redo" : "to take back"));
+        case entry_file::take_result::changed:
+            return cmd.file_error("changed by another program since change " + number);
+        case entry_file::take_result::boundary:
+            return cmd.file_error("changed by another program at " + number +
+                                  " in its history: nothing before it can be taken back");
+        case entry_file::take_result::journal:
+            cmd.ctx().errors.tell(quote_name(journal_name(prof.data_file)) + ": " +
+                                  cmd.file().journal_problem());
+            return 1;
+        case entry_file::take_result::update:
+            switch (update) {
+                case update_result::busy: return cmd.file_error("locked by another program");
+                case update_result::lost:
+                    return cmd.file_error("renamed or removed meanwhile; nothing was written");
+                case update_result::unsynced:
+                    return cmd.file_error("the change was made but may not be on disk: " +
+                                          cmd.file().reason());
+                default:
+                    return cmd.file_error(
+                        "the change was not made whole: " + cmd.file().reason() +
+                        "; to finish it: " + command_as_typed(prof, {put_back ? "redo" : "undo"}));
+            }
+    }
+    return 1;
+}
+
 int take_back(command& cmd, const command_args& args, bool put_back) {
     int status = 0;
     const std::optional<long> n = how_many(cmd, args, status);
@@ -152,72 +199,26 @@ int take_back(command& cmd, const command_args& args, bool put_back) {
     auto said = [&](const change_text& what) {
         out.put_text(prof.data_file);
         out.put(": ");
-        for (const change_text::piece& p : what.pieces) {
-            if (p.text) {
-                out.put_text(p.bytes);
-            } else {
-                out.put(p.bytes);
-            }
-        }
+        put_change(out, what);
         out.put("\n");
     };
     for (long i = 0; i < *n; ++i) {
         entry_file::taken_back t;
         update_result update = update_result::done;
         const entry_file::take_result r = cmd.file().take_back(put_back, t, update);
-        const std::string number = number_text(static_cast<long>(t.number));
-        switch (r) {
-            case entry_file::take_result::done: {
-                change_text line;
-                line.own(put_back ? "put back " : "took back ");
-                for (const auto& p : words_of(cmd, t.words, false).pieces) line.pieces.push_back(p);
-                line.own(" (by ").text(t.user).own(", " + local_time(cmd, t.time) + ")");
-                said(line);
-                if (t.damaged) {
-                    said(change_text().own("damaged again, as before the repair; to mend it: " +
-                                           command_as_typed(prof, {"repair"})));
-                }
-                continue;
-            }
-            case entry_file::take_result::nothing:
-                status = cmd.file_error(std::string("nothing ") + (i > 0 ? "more " : "") +
-                                        (put_back ? "to redo" : "to take back"));
-                break;
-            case entry_file::take_result::changed:
-                status = cmd.file_error("changed by another program since change " + number);
-                break;
-            case entry_file::take_result::boundary:
-                status = cmd.file_error("changed by another program at " + number +
-                                        " in its history: nothing before it can be taken back");
-                break;
-            case entry_file::take_result::journal:
-                cmd.ctx().errors.tell(quote_name(journal_name(prof.data_file)) + ": " +
-                                      cmd.file().journal_problem());
-                status = 1;
-                break;
-            case entry_file::take_result::update:
-                switch (update) {
-                    case update_result::busy:
-                        status = cmd.file_error("locked by another program");
-                        break;
-                    case update_result::lost:
-                        status =
-                            cmd.file_error("renamed or removed meanwhile; nothing was written");
-                        break;
-                    case update_result::unsynced:
-                        status = cmd.file_error("the change was made but may not be on disk: " +
-                                                cmd.file().reason());
-                        break;
-                    default:
-                        status =
-                            cmd.file_error("the change was not made whole: " + cmd.file().reason() +
-                                           "; to finish it: " +
-                                           command_as_typed(prof, {put_back ? "redo" : "undo"}));
-                        break;
-                }
-                break;
+        if (r != entry_file::take_result::done) {
+            status = take_back_failed(cmd, r, update, t.number, i > 0, put_back);
+            break;
         }
-        break;
+        change_text line;
+        line.own(put_back ? "put back " : "took back ");
+        for (const auto& p : words_of(cmd, t.words, false).pieces) line.pieces.push_back(p);
+        line.own(" (by ").text(t.user).own(", " + local_time(cmd, t.time) + ")");
+        said(line);
+        if (t.damaged) {
+            said(change_text().own("damaged again, as before the repair; to mend it: " +
+                                   command_as_typed(prof, {"repair"})));
+        }
     }
     if (!out.finish()) return cmd.write_error();
     return status;
@@ -232,6 +233,93 @@ int run_undo(command& cmd, const command_args& args) {
 int run_redo(command& cmd, const command_args& args) {
     return take_back(cmd, args, true);
 }
+
+namespace {
+
+// Which records were taken back since, as history marks them.
+std::vector<bool> taken_back_of(const std::vector<journal_record>& records) {
+    const undo_stacks stacks = stacks_of(records);
+    std::vector<bool> taken_back(records.size(), false);
+    for (std::size_t i : stacks.undone) {
+        for (std::size_t j = 0; j < records.size(); ++j) {
+            if (records[j].number == records[i].target) taken_back[j] = true;
+        }
+    }
+    return taken_back;
+}
+
+// A field that holds texts, as the format escapes it; text: at a terminal
+// it is shown so that it cannot drive it.
+void put_field(output& out, format_kind kind, const std::string& bytes, bool text) {
+    std::string room(6 * bytes.size() + 16 + text_slack, '\0');
+    std::string padded = bytes;
+    padded.append(text_slack, '\0');
+    const std::string_view v(padded.data(), bytes.size());
+    char* end = room.data();
+    switch (kind) {
+        case format_kind::text: end = std::copy(bytes.begin(), bytes.end(), end); break;
+        case format_kind::tsv: end = rows::tsv_field(end, v); break;
+        case format_kind::csv: end = rows::csv_quoted(end, v); break;
+        case format_kind::json: end = rows::json_string(end, v); break;
+    }
+    const std::string_view shown(room.data(), static_cast<std::size_t>(end - room.data()));
+    if (text) {
+        out.put_text(shown);
+    } else {
+        out.put(shown);
+    }
+}
+
+// One record of history in the format: number, time, user, how, what it
+// did, and whether it was taken back.
+struct history_row {
+    const journal_record& record;
+    const change_text& what;
+    const std::string& number;
+    const std::string& time;
+    bool taken_back;
+    bool first;
+};
+
+void put_history_row(output& out, format_kind kind, const history_row& row) {
+    const journal_record& r = row.record;
+    if (kind == format_kind::json) {
+        out.put(row.first ? "\n  {\"number\": " : ",\n  {\"number\": ");
+        out.put(row.number);
+        out.put(", \"time\": \"");
+        out.put(row.time);
+        out.put("\", \"user\": ");
+        put_field(out, kind, r.user, true);
+        out.put(", \"how\": ");
+        put_field(out, kind, r.how, false);
+        out.put(", \"change\": ");
+        put_field(out, kind, row.what.whole(), true);
+        out.put(std::string(", \"taken_back\": ") + (row.taken_back ? "true" : "false") + "}");
+        return;
+    }
+    const char* separator = kind == format_kind::tsv ? "\t" : kind == format_kind::csv ? "," : "  ";
+    for (const std::string_view part : {std::string_view(row.number), std::string_view(separator),
+                                        std::string_view(row.time), std::string_view(separator)}) {
+        out.put(part);
+    }
+    if (kind == format_kind::text) {
+        out.put_text(r.user);
+        out.put(separator);
+        out.put_text(r.how);
+        out.put(separator);
+        put_change(out, row.what);
+        out.put(row.taken_back ? "  (taken back)\n" : "\n");
+        return;
+    }
+    put_field(out, kind, r.user, true);
+    out.put(separator);
+    put_field(out, kind, r.how, false);
+    out.put(separator);
+    put_field(out, kind, row.what.whole(), true);
+    out.put(std::string(separator) + (row.taken_back ? "yes" : "no") + "\n");
+}
+
+}  // namespace
 
 int run_history(command& cmd, const command_args& args) {
     const output_format* format =
@@ -251,40 +339,14 @@ int run_history(command& cmd, const command_args& args) {
         status = 1;
     }
     if (c.records.empty()) return status;
-    const undo_stacks stacks = stacks_of(c.records);
-    std::vector<bool> taken_back(c.records.size(), false);
-    for (std::size_t i : stacks.undone) {
-        for (std::size_t j = 0; j < c.records.size(); ++j) {
-            if (c.records[j].number == c.records[i].target) taken_back[j] = true;
-        }
-    }
+    const std::vector<bool> taken_back = taken_back_of(c.records);
     const format_kind kind = format->kind;
     const bool utf8 = kind == format_kind::json;
     output out(cmd.ctx().out_fd);
-    // A field that holds texts as the format escapes it.
-    auto field = [&](const std::string& bytes, bool text) {
-        std::string room(6 * bytes.size() + 16 + text_slack, '\0');
-        std::string padded = bytes;
-        padded.append(text_slack, '\0');
-        const std::string_view v(padded.data(), bytes.size());
-        char* end = room.data();
-        switch (kind) {
-            case format_kind::text: end = std::copy(bytes.begin(), bytes.end(), end); break;
-            case format_kind::tsv: end = rows::tsv_field(end, v); break;
-            case format_kind::csv: end = rows::csv_quoted(end, v); break;
-            case format_kind::json: end = rows::json_string(end, v); break;
-        }
-        const std::string_view shown(room.data(), static_cast<std::size_t>(end - room.data()));
-        if (text) {
-            out.put_text(shown);
-        } else {
-            out.put(shown);
-        }
-    };
-    const char* separator = kind == format_kind::tsv ? "\t" : kind == format_kind::csv ? "," : "  ";
     if (kind == format_kind::tsv || kind == format_kind::csv) {
-        out.put(std::string("number") + separator + "time" + separator + "user" + separator +
-                "how" + separator + "change" + separator + "taken_back\n");
+        const std::string separator = kind == format_kind::tsv ? "\t" : ",";
+        out.put("number" + separator + "time" + separator + "user" + separator + "how" + separator +
+                "change" + separator + "taken_back\n");
     }
     if (kind == format_kind::json) out.put("[");
     bool first = true;
@@ -298,49 +360,7 @@ int run_history(command& cmd, const command_args& args) {
         for (const auto& p : words_of(cmd, r.words, utf8).pieces) what.pieces.push_back(p);
         const std::string number = number_text(static_cast<long>(r.number));
         const std::string time = local_time(cmd, r.time);
-        if (kind == format_kind::json) {
-            out.put(first ? "\n  {\"number\": " : ",\n  {\"number\": ");
-            out.put(number);
-            out.put(", \"time\": \"");
-            out.put(time);
-            out.put("\", \"user\": ");
-            field(r.user, true);
-            out.put(", \"how\": ");
-            field(r.how, false);
-            out.put(", \"change\": ");
-            field(what.whole(), true);
-            out.put(std::string(", \"taken_back\": ") + (taken_back[i] ? "true" : "false") + "}");
-        } else if (kind == format_kind::text) {
-            for (const std::string_view part :
-                 {std::string_view(number), std::string_view(separator), std::string_view(time),
-                  std::string_view(separator)}) {
-                out.put(part);
-            }
-            out.put_text(r.user);
-            out.put(separator);
-            out.put_text(r.how);
-            out.put(separator);
-            for (const change_text::piece& p : what.pieces) {
-                if (p.text) {
-                    out.put_text(p.bytes);
-                } else {
-                    out.put(p.bytes);
-                }
-            }
-            out.put(taken_back[i] ? "  (taken back)\n" : "\n");
-        } else {
-            for (const std::string_view part :
-                 {std::string_view(number), std::string_view(separator), std::string_view(time),
-                  std::string_view(separator)}) {
-                out.put(part);
-            }
-            field(r.user, true);
-            out.put(separator);
-            field(r.how, false);
-            out.put(separator);
-            field(what.whole(), true);
-            out.put(std::string(separator) + (taken_back[i] ? "yes" : "no") + "\n");
-        }
+        put_history_row(out, kind, {r, what, number, time, taken_back[i], first});
         first = false;
     }
     if (kind == format_kind::json) out.put("\n]\n");

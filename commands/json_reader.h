@@ -3,11 +3,19 @@
 // "text" or "hex" member holds one; every other value is read and dropped.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/record.h"
 #include "commands/record_buffer.h"
+
+#if defined(__GNUC__)
+#define LEAGUE_JSON_INLINE [[gnu::always_inline]] inline
+#else
+#define LEAGUE_JSON_INLINE inline
+#endif
 
 namespace league {
 
@@ -16,14 +24,45 @@ public:
     json_reader(int fd, const input_settings& settings) : in_(fd, settings.encoding) {}
 
     next_result next(record& r);
+    bool copies_all() const { return in_.as_stored; }
 
 private:
-    next_result next_value(record& r);
+    // A string's bytes, its escapes undone: where no escape and no read
+    // came between its quotes, the input's own bytes, until the next read
+    // (more() copies them first); else a copy.
+    struct json_text {
+        const char* at = nullptr;
+        std::size_t size = 0;
+        bool in_buffer = false;
+        std::string own;
+
+        std::string_view view() const {
+            return in_buffer ? std::string_view(at, size) : std::string_view(own);
+        }
+        void keep() {
+            if (in_buffer) own.assign(at, size);
+            in_buffer = false;
+        }
+    };
+
+    // The byte at the reading position, reading more at the end of what was
+    // read; -1 at the end of input.
+    LEAGUE_JSON_INLINE int peek() {
+        if (in_.begin == in_.end && !more()) return -1;
+        return static_cast<unsigned char>(in_.data[in_.begin]);
+    }
+    bool more();
     void skip_space();
-    bool json_string(std::string& out);
+    bool json_string(json_text& out);
+    bool escape(std::string& out);
     bool json_skip(int depth);
-    bool json_member_name(std::string& name);
+    bool json_member_name(json_text& name);
     bool json_object(record& r);
+    next_result next_value(record& r);
+    bool listed(record& r);
+    bool quick(record& r);
+    bool quick_object(const char*& p, long& lines, record& r);
+    void take_hex(record& r);
     next_result json_fault(record& r, const char* why);
 
     record_buffer in_;
@@ -31,11 +70,12 @@ private:
     long line_ = 1;
     // Where in the array the reading stands.
     enum class json_at { start, first, item, end } at_ = json_at::start;
-    std::string text_;
-    std::string hex_;
+    json_text text_;
+    json_text hex_;
+    json_text key_;
+    json_text skipped_;
     std::string bytes_;
-    std::string key_;
-    std::string skipped_;
+    unset_bytes quick_bytes_;
     // The members' names of the object being read, kept from one to the
     // next; and why it has one twice.
     std::vector<std::string> keys_;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Bytes found many at a time, with SSE2 sixteen at a step, elsewhere one at
 // a time: where a byte stands in a slot of up to 32 bytes, and where a field
-// of standard input may end.
+// or a JSON string of standard input may end.
 #pragma once
 
 #include <bit>
@@ -18,6 +18,12 @@
 #define LEAGUE_ROW_INLINE [[gnu::always_inline]] inline
 #else
 #define LEAGUE_ROW_INLINE inline
+#endif
+
+#if defined(__GNUC__)
+#define LEAGUE_SCAN_INLINE [[gnu::always_inline]] inline
+#else
+#define LEAGUE_SCAN_INLINE inline
 #endif
 
 namespace league {
@@ -77,8 +83,9 @@ public:
     {
     }
 
-    // Bit i set where q[i] is one of them.
-    std::uint32_t in32(const char* q) const {
+    // Bit i set where q[i] is one of them. Inline in the rows' loops,
+    // which it is most of.
+    LEAGUE_SCAN_INLINE std::uint32_t in32(const char* q) const {
 #if defined(LEAGUE_SLOT_SCAN_SSE2)
         auto block = [this](const char* at) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -178,5 +185,28 @@ private:
     char escape_;
 #endif
 };
+
+// Where a JSON string's run of plain bytes ends: at its closing quote, an
+// escape, or a control byte, which a string cannot hold and which the NUL
+// behind the bytes read is. Such a byte must come, and 15 bytes after it
+// must be readable.
+inline const char* json_string_stop(const char* q) {
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i below_space = _mm_set1_epi8(0x1F);
+    for (;; q += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, below_space), v);
+        const __m128i hit =
+            _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask != 0) return q + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#else
+    while (static_cast<unsigned char>(*q) >= 0x20 && *q != '"' && *q != '\\') ++q;
+    return q;
+#endif
+}
 
 }  // namespace league

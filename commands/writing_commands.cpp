@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,7 +145,7 @@ int append_collected(command& cmd, const collected& c, bool from_input) {
                         " not fit: " + holds(cmd, now));
     };
     if (c.records > most || c.texts > most - *count) return full(*count);
-    update_result result = cmd.file().append_all(c.slots.data(), c.texts);
+    update_result result = cmd.file().append_all(c.slots.get(), c.texts);
     // Another program added entries meanwhile.
     if (result == update_result::refused) return full(cmd.file().read_count());
     return report(cmd, result, 0);

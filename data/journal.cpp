@@ -18,6 +18,12 @@ constexpr const char* foreign_journal =
     "not a journal of this program's files, or of another version";
 constexpr const char* damaged_journal = "damaged: a record before the newest one is unsound";
 
+// A journal whose header a crash cut short: the start of the header
+// alone, which nothing but this program writes. It is an empty one.
+bool cut_header(std::string_view bytes, int slot_width) {
+    return bytes.size() < journal_header_size && journal_header(slot_width).starts_with(bytes);
+}
+
 }  // namespace
 
 undo_stacks stacks_of(const std::vector<journal_record>& records) {
@@ -91,12 +97,17 @@ void change_journal::close() {
 bool change_journal::read_data(int data_handle) {
     file_identity held;
     if (!files_.identify(data_handle, held)) return fail_with_error();
+    // A data file these programs wrote is never much longer than a full
+    // one. A far longer one, its stale tail made by something else, is not
+    // copied into memory, where a 32-bit size could not even hold its
+    // length.
+    constexpr std::int64_t longest_copied = std::int64_t{1} << 24;
+    if (held.size > longest_copied) return fail("the data file is too long to keep a copy of");
     // Room for the change's own writes too: an Add makes the file longer,
     // and its copy must not move.
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(held.size, 0));
-    data_.reserve(std::max(size, static_cast<std::size_t>(
-                                     slot_offset(capacity(prof_) + 1, prof_.slot_width))) +
-                  static_cast<std::size_t>(max_slot_width));
+    const auto full = static_cast<std::size_t>(slot_offset(capacity(prof_) + 1, prof_.slot_width));
+    data_.reserve(std::max(size, full) + static_cast<std::size_t>(max_slot_width));
     data_.resize(size);
     const long got = files_.read_at(data_handle, data_.data(), data_.size(), 0);
     if (got < 0) return fail_with_error();
@@ -111,23 +122,25 @@ journal_record change_journal::made_now(change_kind kind) {
     r.time = files_.now();
     if (settings_ != nullptr && settings_->user.empty()) settings_->user = files_.user_name();
     r.user = settings_ != nullptr ? settings_->user : files_.user_name();
+    r.program = prof_.program_name;
     r.how = settings_ != nullptr ? settings_->how : "";
     r.words_time = r.time;
     r.words_user = r.user;
     return r;
 }
 
-change_journal::opened change_journal::open(const file_identity& like, bool make) {
+change_journal::opened change_journal::open(const file_identity& like, bool make, bool for_update) {
     close();
     const std::string path = name();
-    handle_ = files_.open_beside(path.c_str(), like, false);
+    handle_ = files_.open_beside(path.c_str(), like,
+                                 make || for_update ? open_mode::update : open_mode::read);
     if (handle_ >= 0) return opened::existing;
     if (!files_.names_nothing(files_.last_error())) {
         fail_with_error();
         return opened::refused;
     }
     if (!make) return opened::none;
-    handle_ = files_.open_beside(path.c_str(), like, true);
+    handle_ = files_.open_beside(path.c_str(), like, open_mode::create);
     if (handle_ < 0) {
         fail_with_error();
         return opened::refused;
@@ -150,7 +163,7 @@ change_journal::found change_journal::read_all(journal_contents& out) {
     }
     raw.resize(static_cast<std::size_t>(got));
     out.size = static_cast<std::int64_t>(raw.size());
-    if (raw.empty()) return found::none;
+    if (cut_header(raw, prof_.slot_width)) return found::none;
     if (!is_journal_header(raw, prof_.slot_width)) {
         fail(foreign_journal);
         return found::unusable;
@@ -196,6 +209,7 @@ change_journal::found change_journal::read_newest(journal_contents& out) {
         fail_with_error();
         return found::unusable;
     }
+    if (cut_header(tail, prof_.slot_width)) return found::none;
     std::string header = tail.substr(0, journal_header_size);
     if (size > n) {
         header.assign(journal_header_size, '\0');
@@ -249,8 +263,13 @@ bool change_journal::record(int data_handle, const change_words& words,
                             std::span<const planned_write> writes) {
     if (!enabled()) return false;
     file_identity like;
-    if (!files_.identify(data_handle, like) || !read_data(data_handle)) {
+    if (!files_.identify(data_handle, like)) {
         fail_with_error();
+        warn();
+        return false;
+    }
+    // read_data says why itself.
+    if (!read_data(data_handle)) {
         warn();
         return false;
     }
@@ -326,7 +345,8 @@ void change_journal::mark_boundary(int data_handle) {
     close();
 }
 
-change_journal::found change_journal::load(int data_handle, journal_contents& out) {
+change_journal::found change_journal::load(int data_handle, journal_contents& out,
+                                           bool for_update) {
     out = {};
     if (!read_data(data_handle)) return found::unusable;
     file_identity like;
@@ -334,7 +354,7 @@ change_journal::found change_journal::load(int data_handle, journal_contents& ou
         fail_with_error();
         return found::unusable;
     }
-    switch (open(like, false)) {
+    switch (open(like, false, for_update)) {
         case opened::existing: return read_all(out);
         case opened::refused: return found::unusable;
         default: return found::none;
@@ -362,10 +382,11 @@ bool change_journal::append(int data_handle, journal_contents& in,
     if (in.end + static_cast<std::int64_t>(bytes.size()) > journal_bound) {
         return rewrite(like, in, bytes);
     }
-    return write_records(like, in, std::move(bytes));
+    return write_records(like, in, bytes);
 }
 
-bool change_journal::write_records(const file_identity&, journal_contents& in, std::string bytes) {
+bool change_journal::write_records(const file_identity&, journal_contents& in,
+                                   const std::string& bytes) {
     if (files_.write_at(handle_, bytes.data(), bytes.size(), in.end) != bytes.size()) {
         return fail_with_error();
     }
@@ -409,7 +430,7 @@ bool change_journal::rewrite(const file_identity& like, journal_contents& in,
     for (int attempt = 0; attempt < 100 && fresh < 0; ++attempt) {
         temporary =
             path + "." + std::to_string(files_.now() % 1000000) + "-" + std::to_string(attempt);
-        fresh = files_.open_beside(temporary.c_str(), like, true);
+        fresh = files_.open_beside(temporary.c_str(), like, open_mode::create);
     }
     if (fresh < 0) return fail_with_error();
     const bool made = files_.write_at(fresh, kept.data(), kept.size(), 0) == kept.size() &&

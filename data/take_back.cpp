@@ -22,6 +22,27 @@ struct take_plan {
     bool fresh = true;
 };
 
+// Which record an undo (own: undo) or a redo takes back or puts back, and
+// from which of its steps to which; false when there is none.
+bool plan_take(const journal_contents& c, const std::string& file, int width, change_kind own,
+               take_plan& plan) {
+    const int newest_state = c.records.empty() ? -1 : state_of(c.records.back(), file, width);
+    if (!c.records.empty() && c.records.back().kind == own && newest_state > 0 &&
+        newest_state < static_cast<int>(c.records.back().steps.size())) {
+        // An undo or redo that a stop left half made: this one finishes it.
+        plan = {c.records.size() - 1, newest_state, static_cast<int>(c.records.back().steps.size()),
+                false};
+        return true;
+    }
+    const undo_stacks stacks = stacks_of(c.records);
+    const std::vector<std::size_t>& next = own == change_kind::redo ? stacks.undone : stacks.done;
+    if (next.empty()) return false;
+    plan.index = next.back();
+    plan.from = state_of(c.records[plan.index], file, width);
+    plan.to = 0;
+    return true;
+}
+
 }  // namespace
 
 update_result entry_file::write_steps(const journal_record& r, int from, int to) {
@@ -81,7 +102,7 @@ entry_file::take_result entry_file::take_back(bool put_back, taken_back& out,
     }
     change_journal journal(files_, prof_, journal_);
     journal_contents c;
-    switch (journal.load(handle_, c)) {
+    switch (journal.load(handle_, c, true)) {
         case change_journal::found::sound: break;
         case change_journal::found::none: return take_result::nothing;
         case change_journal::found::unusable:
@@ -91,24 +112,12 @@ entry_file::take_result entry_file::take_back(bool put_back, taken_back& out,
     const std::string& file = journal.data();
     const int width = prof_.slot_width;
     drop_unmade(c, file, width);
-    take_plan plan;
     const change_kind own = put_back ? change_kind::redo : change_kind::undo;
-    const int newest_state = c.records.empty() ? -1 : state_of(c.records.back(), file, width);
-    if (!c.records.empty() && c.records.back().kind == own && newest_state > 0 &&
-        newest_state < static_cast<int>(c.records.back().steps.size())) {
-        // An undo or redo that a stop left half made: this one finishes it.
-        plan = {c.records.size() - 1, newest_state, static_cast<int>(c.records.back().steps.size()),
-                false};
-    } else {
+    take_plan plan;
+    if (!plan_take(c, file, width, own, plan)) {
         const undo_stacks stacks = stacks_of(c.records);
-        const std::vector<std::size_t>& next = put_back ? stacks.undone : stacks.done;
-        if (next.empty()) {
-            out.number = stacks.boundary;
-            return !put_back && stacks.boundary != 0 ? take_result::boundary : take_result::nothing;
-        }
-        plan.index = next.back();
-        plan.from = state_of(c.records[plan.index], file, width);
-        plan.to = 0;
+        out.number = stacks.boundary;
+        return !put_back && stacks.boundary != 0 ? take_result::boundary : take_result::nothing;
     }
     const journal_record& r = c.records[plan.index];
     out.words = r.words;
@@ -122,6 +131,7 @@ entry_file::take_result entry_file::take_back(bool put_back, taken_back& out,
         back.kind = own;
         back.time = now.time;
         back.user = now.user;
+        back.program = now.program;
         back.how = now.how;
         back.number = c.records.back().number + 1;
         back.target = r.number;
@@ -153,7 +163,8 @@ change_journal::found entry_file::read_journal(journal_contents& out, bool& matc
         journal_problem_ = reason();
         return change_journal::found::unusable;
     }
-    const change_journal::found found = journal.load(handle_, out);
+    // Read only: a user who may not write it may still list it.
+    const change_journal::found found = journal.load(handle_, out, false);
     if (found == change_journal::found::unusable) {
         journal_problem_ = journal.problem();
         return found;

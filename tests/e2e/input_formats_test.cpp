@@ -98,6 +98,10 @@ std::string twenty_lines(std::initializer_list<int> bad) {
 }
 
 std::vector<format_case> cases_for(const tool& t) {
+    // Slot 1 holds "ab", then a NUL and bytes that are no text.
+    std::string no_text = std::string("ab") + '\0' + "\xC3\x96" + "CD";
+    no_text.resize(static_cast<std::size_t>(t.prof.slot_width), '\0');
+    const std::string past_the_nul = data_file(2, no_text + slot("xCD", t.prof.slot_width));
     const std::string p = std::string(t.prof.program_name) + "_";
     const std::string f = t.prof.data_file;
     const std::string empty = data_file(0, "");
@@ -259,6 +263,39 @@ std::vector<format_case> cases_for(const tool& t) {
          0,
          file_of(t, {"M\x81l", "G\x94"}),
          {"LC_ALL=C"}},
+        // Laid out as list writes it, from the second record on: the hex
+        // decides, in either case, whatever the text says.
+        {p + "json_listing_layout_the_hex_decides", &t, args("add", "--format=json", "-"), empty,
+         "[\n  {\"number\": 1, \"text\": \"A\", \"hex\": \"41\"},\n"
+         "  {\"number\": 2, \"text\": \"B\", \"hex\": \"43\"},\n"
+         "  {\"number\": 3, \"text\": \"D\", \"hex\": \"44\"},\n"
+         "  {\"number\": 4, \"text\": \"e\", \"hex\": \"4A4b\"},\n"
+         "  {\"number\": 5, \"text\": \"\xC3\xA9\", \"hex\": \"c3a9\"}\n]\n",
+         "", "", 0, file_of(t, {"A", "C", "D", "JK", "\xC3\xA9"})},
+        {p + "json_listing_layout_bad_hex", &t, args("add", "--format=json", "-"), empty,
+         "[\n  {\"number\": 1, \"text\": \"A\", \"hex\": \"41\"},\n"
+         "  {\"number\": 2, \"text\": \"A\", \"hex\": \"410a\"},\n"
+         "  {\"number\": 3, \"text\": \"A\", \"hex\": \"414\"},\n"
+         "  {\"number\": 4, \"text\": \"A\", \"hex\": \"4141414141414141414141414141414g\"},\n"
+         "  {\"number\": 5, \"text\": \"A\", \"hex\": \"08\"}\n]\n",
+         "",
+         said(t, "add: line 3: holds a line feed, which a field cannot store") +
+             said(t, "add: line 4: its hex is not pairs of hex digits") +
+             said(t, "add: line 5: its hex is not pairs of hex digits") +
+             said(t, "add: line 6: holds a backspace, which a field cannot store"),
+         1, empty},
+        // Other layouts: no blanks, blanks and lines anywhere, members in any
+        // order.
+        {p + "json_any_layout", &t, args("add", "--format=json", "-"), empty,
+         "[\"A\",{\"text\":\"B\"},{ \"hex\" : \"43\" , \"text\" : \"x\" },"
+         "{\"number\":4,\"text\":\"D\"},{\"number\":-1,\"text\":\"E\"},\n{\n\t\"text\"\r\n:\n\"F\"\n}"
+         ",\n\n\"G\" ,\"H\"]",
+         "", "", 0, file_of(t, {"A", "B", "C", "D", "E", "F", "G", "H"})},
+        {p + "json_any_layout_lines_counted", &t, args("add", "--format=json", "-"), empty,
+         "[\"A\",\n{\n\"text\":\n\"\"},\n\n  {\"hex\": \"0d\"}]", "",
+         said(t, "add: line 2: empty text") +
+             said(t, "add: line 6: holds a carriage return, which a field cannot store"),
+         1, empty},
         {p + "json_empty_array", &t, args("add", "--format=json", "-"), empty, " [ ] \n", "", "", 0,
          empty},
         {p + "json_bad_items_named_by_line", &t, args("add", "--format=json", "-"), empty,
@@ -373,6 +410,11 @@ std::vector<format_case> cases_for(const tool& t) {
         {p + "find_ignoring_case_a_stray_byte_only_itself", &t, args("find", "-i", "\xC3"),
          file_of(t, {"\xC3\xB6", "a\xC3", "\xC3"}), "", "2 a\xC3\n3 \xC3\n", "", 0,
          file_of(t, {"\xC3\xB6", "a\xC3", "\xC3"})},
+        // What a slot holds past its NUL is no part of its text.
+        {p + "find_ignoring_case_stops_at_the_nul", &t, args("find", "-i", "cd"),
+         past_the_nul, "", "2 xCD\n", "", 0, past_the_nul},
+        {p + "find_ignoring_case_ascii_before_the_nul", &t, args("find", "-i", "AB"),
+         past_the_nul, "", "1 ab\n", "", 0, past_the_nul},
         {p + "find_ignoring_case_in_c_keeps_bytes_beyond_ascii",
          &t,
          args("find", "-i", "\xC3\xB6L"),
@@ -633,6 +675,85 @@ TEST(round_trip, every_format_gives_back_every_storable_byte) {
             }
         }
     }
+}
+
+// A full file's listing is read in many pieces, and records lie across
+// them: they come back whole, each format.
+TEST(round_trip, a_full_file_across_many_reads) {
+    for (const tool* t : {&abbr, &names}) {
+        const int most = capacity(t->prof);
+        const int field = t->prof.slot_width - 1;
+        std::vector<std::string> texts;
+        const std::string kinds[] = {"a\"b\\c", "K\xC3\xB6ln", "\xE2\x82\xAC", "x,y", "t\tu"};
+        for (int i = 0; i < most; ++i) {
+            // As long as the field takes, so that every format needs many reads.
+            std::string text = kinds[i % 5] + std::to_string(i);
+            text.resize(static_cast<std::size_t>(field), '.');
+            texts.push_back(text);
+        }
+        std::string all_slots;
+        for (const std::string& text : texts) all_slots += slot(text, t->prof.slot_width);
+        const std::string original = data_file(most, all_slots);
+        for (const char* format : {"tsv", "csv", "json"}) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + format);
+            scratch_dir from;
+            scratch_dir to;
+            write_file(from.file(t->prof.data_file), original);
+            write_file(to.file(t->prof.data_file), data_file(0, ""));
+            const std::string option = std::string("--format=") + format;
+            const tool_result listed = run_command({t->path, "list", option}, from.path(), "");
+            ASSERT_EQ(listed.status, 0) << listed.errors;
+            ASSERT_GT(listed.output.size(), std::size_t{65536});
+            const tool_result added =
+                run_command({t->path, "add", option, "-"}, to.path(), listed.output);
+            EXPECT_EQ(added.status, 0) << added.errors;
+            EXPECT_TRUE(read_file(to.file(t->prof.data_file)) == original);
+            if (std::string_view(format) != "json") continue;
+            // Without the hex, the texts themselves must come back.
+            std::string texts_only;
+            for (std::size_t at = 0; at < listed.output.size();) {
+                const std::size_t hex = listed.output.find(", \"hex\": \"", at);
+                if (hex == std::string::npos) {
+                    texts_only += listed.output.substr(at);
+                    break;
+                }
+                texts_only += listed.output.substr(at, hex - at);
+                at = listed.output.find('"', hex + 10) + 1;
+            }
+            write_file(to.file(t->prof.data_file), data_file(0, ""));
+            const tool_result texts_added =
+                run_command({t->path, "add", option, "-"}, to.path(), texts_only);
+            EXPECT_EQ(texts_added.status, 0) << texts_added.errors;
+            EXPECT_TRUE(read_file(to.file(t->prof.data_file)) == original);
+        }
+    }
+}
+
+// A record's text is kept while a read for the rest of the record moves
+// the bytes it was read from: a text before a long member, and a member's
+// name before a long blank.
+TEST(json_input, a_text_outlives_the_reads_after_it) {
+    const tool& t = names;
+    const int most = capacity(t.prof);
+    std::vector<std::string> texts;
+    std::string input = "[";
+    for (int i = 0; i < most; ++i) {
+        texts.push_back("Team " + std::to_string(i));
+        input += i == 0 ? "\n" : ",\n";
+        input += i % 2 == 0
+                     ? "{\"text\": \"" + texts.back() + "\", \"note\": \"" +
+                           std::string(static_cast<std::size_t>(200 + i % 97), 'x') + "\"}"
+                     : "{\"text\"" + std::string(static_cast<std::size_t>(150 + i % 89), ' ') +
+                           ": \"" + texts.back() + "\"}";
+    }
+    input += "\n]\n";
+    std::string all_slots;
+    for (const std::string& text : texts) all_slots += slot(text, t.prof.slot_width);
+    scratch_dir to;
+    write_file(to.file(t.prof.data_file), data_file(0, ""));
+    const tool_result added = run_command({t.path, "add", "--format=json", "-"}, to.path(), input);
+    EXPECT_EQ(added.status, 0) << added.errors;
+    EXPECT_TRUE(read_file(to.file(t.prof.data_file)) == data_file(most, all_slots));
 }
 
 // What a file holds that no field can store comes out in every format and

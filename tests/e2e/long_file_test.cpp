@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A data file longer than 4 GiB, its stale tail a hole: read and updated as
 // any other, also where a file's size needs more than 32 bits of off_t (a
-// 32-bit build that asked for no 64-bit one could not even stat it).
+// 32-bit build that asked for no 64-bit one could not even stat it), and
+// not copied whole into the journal's memory, where a 32-bit size_t
+// truncated its length.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -39,6 +41,12 @@ TEST(long_data_file, beyond_4_gib_lists_and_takes_an_add) {
         EXPECT_EQ(listed.errors, "");
         tool_result added = run_command({t->path, "add", "Pumas"}, dir.path(), "");
         EXPECT_EQ(added.status, 0) << added.errors;
+        // Its journal would hold a copy of all of it: the change is made
+        // without one, and says so.
+        EXPECT_NE(added.errors.find("the data file is too long to keep a copy of; this change "
+                                    "cannot be taken back"),
+                  std::string::npos)
+            << added.errors;
         EXPECT_EQ(std::filesystem::file_size(path), beyond_4_gib);
         // The count and the first slots, as an Add into the stale tail leaves them.
         std::string head(2 + 3 * static_cast<std::size_t>(t->prof.slot_width), '\0');

@@ -405,10 +405,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int fd : {in, out}) ::close(fd);
 
     check(status >= 0 && status <= 2);
-    // Done says nothing on standard error; a wrong command line points at
-    // --help.
-    check(status != 0 || errors.lines == 0);
     const std::string_view name = args[0];
+    // Done says nothing on standard error, but for add's word on lines that
+    // read as Windows-1252; a wrong command line points at --help.
+    check(status != 0 || errors.lines == 0 || name == "add");
     // find ends as grep does: 2 also for a file it could not read, told
     // without the hint.
     check(status != 2 || errors.hints == 1 ||

@@ -54,8 +54,8 @@ inline bool is_allowed(const test::recording_file_system::call& write, const pro
 
 // repair's one other write: NULs from the file's old end to the end of the
 // slot that was cut there (or of the count), so that no byte is lost.
-inline bool completes_cut_slot(const test::recording_file_system::call& write,
-                               const profile& prof, std::size_t old_size) {
+inline bool completes_cut_slot(const test::recording_file_system::call& write, const profile& prof,
+                               std::size_t old_size) {
     const auto width = static_cast<std::int64_t>(prof.slot_width);
     const auto size = static_cast<std::int64_t>(write.bytes.size());
     const std::int64_t end = write.offset + size;

@@ -14,6 +14,7 @@
 //   LEAGUE_SHIM_FAIL_LOCKED_STAT_AT=N  the Nth stat or fstat made while an exclusive
 //                               flock is held fails with EIO
 //   LEAGUE_SHIM_FAIL_LOCKED_READ_AT=N  the same for the Nth pread
+//   LEAGUE_SHIM_TIME=T          time() gives T, so that two runs write the same journal
 //   LEAGUE_SHIM_REPORT=PATH     a line is appended to PATH for every call made to fail,
 //                               so that a test can tell that the shim did act
 // Calls on the journal beside the data file (a name holding ".undo") pass and
@@ -29,6 +30,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +44,7 @@ bool names_journal(const char* path) {
 
 bool journal_fd(int fd) {
     char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    static_cast<void>(std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd));
     char target[4096];
     const ssize_t n = ::readlink(link, target, sizeof target - 1);
     if (n <= 0) return false;
@@ -123,6 +125,15 @@ long size_to_write(size_t size) {
     return -1;
 }
 
+// The time that time() gives, when one is set.
+template <typename Time, typename Real>
+Time time_now(Time* t, Real real) {
+    const char* set = std::getenv("LEAGUE_SHIM_TIME");
+    const Time now = set != nullptr ? static_cast<Time>(std::strtoll(set, nullptr, 10)) : real();
+    if (t != nullptr) *t = now;
+    return now;
+}
+
 }  // namespace
 
 extern "C" {
@@ -193,6 +204,12 @@ int fcntl64(int fd, int cmd, ...) {
     void* arg = va_arg(args, void*);
     va_end(args);
     return shim_fcntl("fcntl64", fd, cmd, arg);
+}
+
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
+time_t time(time_t* t) noexcept {
+    static auto real = next<time_t (*)(time_t*)>("time");
+    return time_now(t, [] { return real(nullptr); });
 }
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
@@ -278,8 +295,8 @@ ssize_t pread64(int fd, void* data, size_t size, off64_t offset) {
 }
 
 // A program built with a 64-bit time_t on a 32-bit C library calls these
-// in place of fstat, stat and fcntl; the shim itself is built without, so
-// that it can define both.
+// in place of time, fstat, stat and fcntl; the shim itself is built
+// without, so that it can define both.
 #if defined(__GLIBC__) && defined(__TIMESIZE) && __TIMESIZE == 32
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 int __fcntl_time64(int fd, int cmd, ...) {
@@ -288,6 +305,12 @@ int __fcntl_time64(int fd, int cmd, ...) {
     void* arg = va_arg(args, void*);
     va_end(args);
     return shim_fcntl("__fcntl_time64", fd, cmd, arg);
+}
+
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+std::int64_t __time64(std::int64_t* t) {
+    static auto real = next<std::int64_t (*)(std::int64_t*)>("__time64");
+    return time_now(t, [] { return real(nullptr); });
 }
 
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
