@@ -234,7 +234,9 @@ int record_lock(int fd, short type, bool wait) {
     range.l_len = 1;
     return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0 ? 0 : errno;
 #else
-    static_cast<void>(fd), static_cast<void>(type), static_cast<void>(wait);
+    static_cast<void>(fd);
+    static_cast<void>(type);
+    static_cast<void>(wait);
     return EOPNOTSUPP;
 #endif
 }
