@@ -381,10 +381,11 @@ bool change_journal::append(int data_handle, journal_contents& in,
     if (in.end + static_cast<std::int64_t>(bytes.size()) > journal_bound) {
         return rewrite(like, in, bytes);
     }
-    return write_records(like, in, std::move(bytes));
+    return write_records(like, in, bytes);
 }
 
-bool change_journal::write_records(const file_identity&, journal_contents& in, std::string bytes) {
+bool change_journal::write_records(const file_identity&, journal_contents& in,
+                                   const std::string& bytes) {
     if (files_.write_at(handle_, bytes.data(), bytes.size(), in.end) != bytes.size()) {
         return fail_with_error();
     }

@@ -117,7 +117,7 @@ private:
     // found::none for a journal with no record.
     found read_newest(journal_contents& out);
     found read_all(journal_contents& out);
-    bool write_records(const file_identity& like, journal_contents& in, std::string bytes);
+    bool write_records(const file_identity& like, journal_contents& in, const std::string& bytes);
     bool rewrite(const file_identity& like, journal_contents& in, const std::string& bytes);
     bool fail(const char* why);
     bool fail_with_error();

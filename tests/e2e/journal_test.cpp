@@ -149,12 +149,13 @@ TEST_P(changed_by_another_program, is_not_taken_back) {
     const std::string path = dir.file(names.prof.data_file);
     write_file(path, numbered(names.prof, 3));
     ASSERT_EQ(run(names, dir, {"add", "NEW"}).status, 0);
-    GetParam().change(dir, path);
+    const foreign_case& c = GetParam();
+    c.change(dir, path);
     const std::string other = read_file(path);
     const tool_result undo = run(names, dir, {"undo"});
     EXPECT_EQ(undo.status, 1);
     EXPECT_EQ(undo.output, "");
-    EXPECT_EQ(undo.errors, std::string("nametool: LEAGUE.DAT: ") + GetParam().said + "\n");
+    EXPECT_EQ(undo.errors, std::string("nametool: LEAGUE.DAT: ") + c.said + "\n");
     EXPECT_EQ(read_file(path), other);
 }
 
@@ -204,7 +205,8 @@ class undo_usage : public ::testing::TestWithParam<usage_case> {};
 TEST_P(undo_usage, is_a_usage_error) {
     scratch_dir dir;
     write_file(dir.file(names.prof.data_file), numbered(names.prof, 1));
-    const tool_result r = run(names, dir, GetParam().words);
+    const usage_case& c = GetParam();
+    const tool_result r = run(names, dir, c.words);
     EXPECT_EQ(r.status, 2) << r.errors;
     EXPECT_EQ(read_file(dir.file(names.prof.data_file)), numbered(names.prof, 1));
 }
@@ -369,8 +371,13 @@ TEST(two_instances, change_the_file_at_once_and_undo_takes_all_back) {
 }
 
 std::string user_name() {
-    const passwd* pw = ::getpwuid(::geteuid());
-    return pw != nullptr ? pw->pw_name : std::to_string(::geteuid());
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+        return found->pw_name;
+    }
+    return std::to_string(::geteuid());
 }
 
 struct history_case : named_case {
@@ -422,10 +429,11 @@ TEST_P(history, lists_the_changes_newest_first) {
     ASSERT_EQ(run(names, dir, {"delete", "1"}).status, 0);
     ASSERT_EQ(run(names, dir, {"edit", "1", "Bears"}).status, 0);
     ASSERT_EQ(run(names, dir, {"undo"}).status, 0);
+    const history_case& c = GetParam();
     const tool_result r =
-        run(names, dir, {"history", std::string("--format=") + GetParam().format}, "", {"TZ=UTC"});
+        run(names, dir, {"history", std::string("--format=") + c.format}, "", {"TZ=UTC"});
     EXPECT_EQ(r.status, 0) << r.errors;
-    std::string expected = std::regex_replace(GetParam().expected, std::regex("USER"), user_name());
+    std::string expected = std::regex_replace(c.expected, std::regex("USER"), user_name());
     const std::string shown = std::regex_replace(
         r.output, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)"), "TIME");
     EXPECT_EQ(shown, expected);
