@@ -27,6 +27,13 @@ std::string said(const std::string& what) {
     return std::string("nametool: ") + what + "\n";
 }
 
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 const std::string try_help = "Try 'nametool --help' for more information.\n";
 
 std::string file_of(std::initializer_list<std::string> texts) {
@@ -324,6 +331,21 @@ const std::vector<export_case> export_cases = {
      "h\n" + std::string(std::size_t{2} << 20, 'x') + "\na,b\nfine\n",
      said("add: line 2: a record longer than 1 MiB") +
          said("add: line 3: has 2 columns, the first record 1"),
+     1,
+     empty},
+    // Its quoted line feeds, separators and doubled quotes are inside it,
+    // not records of their own.
+    {"csv_quoted_record_over_a_mebibyte_is_passed_whole",
+     {"add", "--format=csv", "--delimiter=;", "-"},
+     "h\na;\"" + repeated("x\"\";\n", 300000) + "\"\nfine\na;b\n",
+     said("add: line 2: a record longer than 1 MiB") +
+         said("add: line 300004: has 2 columns, the first record 1"),
+     1,
+     empty},
+    {"csv_quote_over_a_mebibyte_never_closed",
+     {"add", "--format=csv", "-"},
+     "h\n\"" + repeated("x,\n", 400000),
+     said("add: line 2: a record longer than 1 MiB"),
      1,
      empty},
 };
