@@ -235,9 +235,18 @@ bool json_reader::json_skip(int depth) {
             ++in_.begin;
             return true;
         }
+        // An object within a record is as ambiguous with a member twice as
+        // the record itself, though nothing of it is kept.
+        std::vector<std::string> names;
         for (;;) {
             if (close == '}') {
                 if (!json_member_name(skipped_)) return false;
+                const std::string_view name = skipped_.view();
+                if (nested_twice_.empty() &&
+                    std::find(names.begin(), names.end(), name) != names.end()) {
+                    nested_twice_ = "an object in it has the member " + quote(name) + " twice";
+                }
+                names.emplace_back(name);
             }
             if (!json_skip(depth + 1)) return false;
             skip_space();
@@ -287,6 +296,7 @@ bool json_reader::json_object(record& r) {
     bool has_hex = false;
     std::size_t members = 0;
     const char* twice = nullptr;
+    nested_twice_.clear();
     skip_space();
     if (peek() == '}') {
         ++in_.begin;
@@ -330,6 +340,7 @@ bool json_reader::json_object(record& r) {
     } else {
         r.fault = "an object without text or hex";
     }
+    if (twice == nullptr && !nested_twice_.empty()) twice = nested_twice_.c_str();
     if (twice != nullptr) {
         r.fault = twice;
         r.clean = false;

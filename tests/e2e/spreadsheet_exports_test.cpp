@@ -319,6 +319,16 @@ const std::vector<export_case> export_cases = {
      said("add: line 2: its member 'text' is there twice"),
      1,
      empty},
+    {"json_nested_objects_with_a_member_twice",
+     {"add", "--format=json", "-"},
+     "[{\"text\": \"A\", \"x\": {\"a\": 1, \"b\": {\"a\": 2}}},\n"
+     " {\"text\": \"B\", \"x\": [{\"a\": {\"c\": 1, \"c\": 2}}]},\n"
+     " {\"x\": {\"a\": 1, \"a\": 1}, \"text\": \"C\", \"y\": {\"a\": 2}},\n"
+     " {\"text\": \"D\", \"y\": {\"a\": 2}}]\n",
+     said("add: line 2: an object in it has the member 'c' twice") +
+         said("add: line 3: an object in it has the member 'a' twice"),
+     1,
+     empty},
     {"bad_lines_after_a_record_over_a_mebibyte_are_counted",
      {"add", "-"},
      "ok\n" + std::string(std::size_t{2} << 20, 'x') + "\na\rb\nfine\n",
