@@ -28,6 +28,13 @@ void append_capped(std::string& out, const char* from, std::size_t n) {
     out.append(from, std::min(n, longest_record + 1 - out.size()));
 }
 
+// A string that append_capped cut: its size is not the string's.
+void refuse_if_capped(std::string_view kept, record& r) {
+    if (kept.size() <= longest_record) return;
+    r.fault = too_long_fault;
+    r.clean = false;
+}
+
 #if defined(LEAGUE_SLOT_SCAN_SSE2)
 // Sixteen hex digits into eight bytes; false when one is no hex digit.
 bool hex16(const char* from, char* to) {
@@ -337,6 +344,7 @@ bool json_reader::json_object(record& r) {
         take_hex(r);
     } else if (has_text) {
         r.text = text_.view();
+        refuse_if_capped(r.text, r);
     } else {
         r.fault = "an object without text or hex";
     }
@@ -354,6 +362,7 @@ void json_reader::take_hex(record& r) {
     r.stored = true;
     r.copy = true;
     r.clean = r.fault == nullptr && storable(bytes_);
+    refuse_if_capped(hex_.view(), r);
 }
 
 next_result json_reader::next_value(record& r) {
@@ -397,6 +406,7 @@ next_result json_reader::next_value(record& r) {
     if (c == '"') {
         if (!json_string(text_)) return json_fault(r, why_);
         r.text = text_.view();
+        refuse_if_capped(r.text, r);
         return next_result::record;
     }
     if (c == '{') {

@@ -352,6 +352,18 @@ const std::vector<export_case> export_cases = {
          said("add: line 300004: has 2 columns, the first record 1"),
      1,
      empty},
+    // A string that long is told as such, not by the part of it kept.
+    {"json_strings_over_a_mebibyte",
+     {"add", "--format=json", "-"},
+     "[\"ok\",\n\"" + std::string(std::size_t{3} << 20, 'x') + "\",\n{\"text\": \"" +
+         std::string(std::size_t{3} << 20, 'y') + "\"},\n{\"number\": 1, \"hex\": \"" +
+         repeated("41", std::size_t{3} << 20) + "\"},\n\"" + std::string(20, 'z') + "\"]\n",
+     said("add: line 2: a record longer than 1 MiB") +
+         said("add: line 3: a record longer than 1 MiB") +
+         said("add: line 4: a record longer than 1 MiB") +
+         said("add: line 5: 20 bytes, longer than 19"),
+     1,
+     empty},
     {"csv_quote_over_a_mebibyte_never_closed",
      {"add", "--format=csv", "-"},
      "h\n\"" + repeated("x,\n", 400000),
