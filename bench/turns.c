@@ -2,7 +2,8 @@
 // The timer of bench/run: runs its contenders in turn, once each a round,
 // every one started the same way (forked, in its directory, its input from a
 // file, its output into a pipe that is read to the end), and prints each
-// round's wall times in seconds on one line. Nothing is subtracted.
+// round's wall times in seconds on one line, in the contenders' order,
+// though each round starts with the next of them. Nothing is subtracted.
 //
 //   league_turns ROUNDS CONTENDER... where a CONTENDER is
 //     [--reset SOURCE TARGET] DIRECTORY INPUT PROGRAM [ARGUMENT]... ';'
@@ -103,15 +104,19 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // Each round starts with the next contender, so that none always runs
+    // first, or after the same one; the times are printed in their order.
     for (long r = 0; r < rounds; ++r) {
-        for (int k = 0; k < n; ++k) {
-            const double t = run(&contenders[k]);
-            if (t < 0) {
+        double times[16];
+        for (int j = 0; j < n; ++j) {
+            const int k = (int)((r + j) % n);
+            times[k] = run(&contenders[k]);
+            if (times[k] < 0) {
                 (void)fprintf(stderr, "league_turns: %s failed\n", contenders[k].argv[0]);
                 return 1;
             }
-            printf(k + 1 < n ? "%.9f " : "%.9f\n", t);
         }
+        for (int k = 0; k < n; ++k) printf(k + 1 < n ? "%.9f " : "%.9f\n", times[k]);
     }
     return fflush(stdout) == 0 ? 0 : 1;
 }

@@ -14,21 +14,19 @@ configure_file(doc/README-windows.txt ${league_zip_texts}/README.txt @ONLY NEWLI
 configure_file(LICENSE ${league_zip_texts}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 
 # The manual pages as HTML, from the pages league_docs makes, by Debian's
-# groff (its html device is not in groff-base).
+# groff (its html device is not in groff-base); at every build, since their
+# date is the last commit's.
 find_program(LEAGUE_GROFF groff REQUIRED)
 set(league_html)
+set(league_html_commands)
 foreach(program abbrtool nametool)
-  add_custom_command(OUTPUT ${league_zip_texts}/${program}.html
-                     COMMAND ${CMAKE_COMMAND} -DGROFF=${LEAGUE_GROFF}
-                             -DPAGE=${league_doc}/${program}.1
-                             -DOUT=${league_zip_texts}/${program}.html
-                             -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-                             -P ${PROJECT_SOURCE_DIR}/cmake/league_html.cmake
-                     DEPENDS ${league_doc}/${program}.1 ${PROJECT_SOURCE_DIR}/cmake/league_html.cmake
-                     VERBATIM)
+  list(APPEND league_html_commands
+       COMMAND ${CMAKE_COMMAND} -DGROFF=${LEAGUE_GROFF} -DPAGE=${league_doc}/${program}.1
+               -DOUT=${league_zip_texts}/${program}.html -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+               -P ${PROJECT_SOURCE_DIR}/cmake/league_html.cmake)
   list(APPEND league_html ${league_zip_texts}/${program}.html)
 endforeach()
-add_custom_target(league_html ALL DEPENDS ${league_html})
+add_custom_target(league_html ALL ${league_html_commands} BYPRODUCTS ${league_html} VERBATIM)
 install(FILES ${league_zip_texts}/README.txt ${league_zip_texts}/LICENSE.txt ${league_html}
         DESTINATION .)
 

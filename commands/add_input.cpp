@@ -264,6 +264,7 @@ std::optional<int> collect_records(command& cmd, const input_choice& choice, bad
     const std::optional<int> stop = reader.with_reader(
         [&](auto& each) { return collect_from(each, reader, cmd, bad, c, watch_rows); });
     c.seems_separated_by = reader.seems_separated_by();
+    c.all_copies = reader.copies_all();
     return stop;
 }
 
@@ -280,7 +281,7 @@ void collect_operands(command& cmd, const command_args& args, bad_texts& bad, co
 }
 
 void tell_texts_not_utf8(command& cmd, const collected& c) {
-    if (cmd.ctx().page != code_page::bytes) return;
+    if (cmd.ctx().page != code_page::bytes || c.all_copies) return;
     const auto width = static_cast<std::size_t>(cmd.width());
     std::vector<long> lines;
     bool cp1252_letters = true;

@@ -87,6 +87,8 @@ struct collected {
     // Some text may hold a byte beyond ASCII: when none does, every text
     // is UTF-8.
     bool beyond_ascii = true;
+    // Every record is a copy, as the reader says.
+    bool all_copies = false;
     // Two or more lines, all as list's text output numbers its entries.
     bool list_rows = false;
     // The separator a comma csv refused for its columns seems to use.

@@ -32,6 +32,7 @@ public:
         return next_slow(r);
     }
     const std::string& usage_message() const { return usage_; }
+    bool copies_all() const { return own_ || in_.as_stored; }
     // The separator that a comma csv refused for its columns seems to use
     // instead, going by its first record; 0 when none.
     char seems_separated_by() const { return column_refused_ ? seems_separated_by_ : '\0'; }

@@ -9,6 +9,7 @@
 
 #include "commands/slot_scan.h"
 #include "data/field_rules.h"
+#include "data/little_endian.h"
 #include "data/utf8.h"
 #include "terminal/reporter.h"
 
@@ -160,8 +161,7 @@ enum class member { text, hex, number, other, bad };
 // The member name whose opening quote is at p, compared where it stands,
 // and p past its closing quote; bad for a name with an escape or cut off.
 LEAGUE_JSON_INLINE member member_at(const char*& p) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, p + 1, sizeof w);
+    const auto w = load_little_endian<std::uint64_t>(p + 1);
     if ((w & 0xFFFFFFFFFF) == word_of("text\"")) {
         p += 6;
         return member::text;
@@ -563,8 +563,7 @@ LEAGUE_JSON_INLINE bool starts(const char* p, const char (&literal)[n]) {
 LEAGUE_JSON_INLINE const char* past_digits(const char* p) {
     constexpr std::uint64_t ones = 0x0101010101010101;
     for (;;) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, sizeof w);
+        const auto w = load_little_endian<std::uint64_t>(p);
         // Each digit 0 to 9, any other byte beyond 9 or with its high bit.
         const std::uint64_t d = w ^ ones * '0';
         const std::uint64_t others = ((d + ones * (0x7F - 9)) | d) & ones * 0x80;
@@ -725,9 +724,8 @@ next_result json_reader::next(record& r) {
         hex_.in_buffer = false;
         key_.in_buffer = false;
         // The layout that list writes is told by its first bytes.
-        std::uint64_t head = 0;
-        std::memcpy(&head, in_.data.data() + in_.begin, sizeof head);
-        const bool listing = head == word_of(",\n  {\"nu");
+        const bool listing =
+            load_little_endian<std::uint64_t>(in_.data.data() + in_.begin) == word_of(",\n  {\"nu");
         if (!(listing && listed(r)) && !quick(r)) got = next_value(r);
     } else {
         got = next_value(r);

@@ -24,6 +24,7 @@ public:
     json_reader(int fd, const input_settings& settings) : in_(fd, settings.encoding) {}
 
     next_result next(record& r);
+    bool copies_all() const { return in_.as_stored; }
 
 private:
     // A string's bytes, its escapes undone: where no escape and no read

@@ -16,6 +16,7 @@ public:
     lines_reader(int fd, const input_settings& settings)
         : in_(fd, settings.encoding), stop_('\n', '\n') {}
 
+    bool copies_all() const { return in_.as_stored; }
     next_result next(record& r) {
         if (quick_ && quick(r)) return next_result::record;
         return next_slow(r);

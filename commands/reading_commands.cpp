@@ -144,33 +144,55 @@ public:
         if (width > widest_scanned_slot) return by_character(entry_text(slot, width));
         const std::uint64_t ends = nul_.in(slot, width) | std::uint64_t{1} << width;
         const auto length = static_cast<std::size_t>(std::countr_zero(ends));
+        // The slot's 32 bytes folded, what lies past its text too: folding
+        // keeps a NUL where it stands.
         char folded[widest_scanned_slot + text_slack];
-        std::uint64_t high = 0;
-        for (std::size_t at = 0; at < length; at += 8) {
-            auto w = load_little_endian<std::uint64_t>(slot + at);
-            const std::size_t left = length - at;
-            high |= (left < 8 ? w & ((std::uint64_t{1} << (left * 8)) - 1) : w) & rows::highs;
-            w = fold_ascii_word(w);
-            store_little_endian(folded + at, w);
+        bool high = false;
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+        for (int half = 0; half < 2; ++half) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot + 16 * half));
+            const __m128i from_a = _mm_sub_epi8(v, _mm_set1_epi8('A'));
+            const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8(25)), from_a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(folded + 16 * half),
+                             _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20))));
+            const auto bits = static_cast<std::uint64_t>(_mm_movemask_epi8(v)) << (16 * half);
+            high = high || (bits & ((std::uint64_t{1} << length) - 1)) != 0;
         }
-        if (high != 0 && cs_ == charset::utf8) return by_character(std::string_view(slot, length));
+#else
+        std::uint64_t highs = 0;
+        for (std::size_t at = 0; at < widest_scanned_slot; at += 8) {
+            const auto w = load_little_endian<std::uint64_t>(slot + at);
+            if (at < length) {
+                const std::size_t left = length - at;
+                highs |= (left < 8 ? w & ((std::uint64_t{1} << (left * 8)) - 1) : w) & rows::highs;
+            }
+            store_little_endian(folded + at, fold_ascii_word(w));
+        }
+        high = highs != 0;
+#endif
+        if (high && cs_ == charset::utf8) return by_character(std::string_view(slot, length));
         // ASCII folds to ASCII alone.
-        if (high == 0 && !piece_ascii_) return not_kept;
-        std::memset(folded + length, 0, sizeof folded - length);
+        if (!high && !piece_ascii_) return not_kept;
         return holding_.template length<known_width>(folded, width);
     }
 
 private:
     std::size_t by_character(std::string_view text) const {
-        char room[folded_room(widest_scanned_slot)];
-        std::string more;
-        char* to = room;
-        if (folded_room(text.size()) > sizeof room) {
-            more.resize(folded_room(text.size()));
-            to = more.data();
+        // A folded text shorter than the widest slot is searched as a slot.
+        char room[folded_room(widest_scanned_slot) + text_slack];
+        if (folded_room(text.size()) <= folded_room(widest_scanned_slot)) {
+            const auto size = static_cast<std::size_t>(fold_text(text, cs_, room) - room);
+            if (size < static_cast<std::size_t>(widest_scanned_slot)) {
+                room[size] = '\0';
+                return holding_.template length<widest_scanned_slot>(room, widest_scanned_slot) !=
+                               not_kept
+                           ? text.size()
+                           : not_kept;
+            }
+            return std::string_view(room, size).find(piece_) != std::string_view::npos ? text.size()
+                                                                                       : not_kept;
         }
-        const std::string_view folded(to, static_cast<std::size_t>(fold_text(text, cs_, to) - to));
-        return folded.find(piece_) != std::string_view::npos ? text.size() : not_kept;
+        return folded_text(text, cs_).find(piece_) != std::string::npos ? text.size() : not_kept;
     }
 
     byte_finder nul_;

@@ -76,24 +76,21 @@ void record_buffer::end_here() {
 
 // Read through the decoder: the text it makes goes behind what is kept.
 bool record_buffer::fill_decoded() {
-    decoded_.clear();
-    std::string raw(chunk, '\0');
-    while (decoded_.empty() && !ended) {
-        const long n = read_some(fd, raw.data(), chunk);
+    raw_.resize(chunk);
+    const std::size_t before = end;
+    while (end == before && !ended) {
+        const long n = read_some(fd, raw_.data(), chunk);
         if (n < 0) failed = true;
-        if (n <= 0) {
-            decoder_->finish(decoded_);
-            ended = true;
-        } else {
-            decoder_->decode({raw.data(), static_cast<std::size_t>(n)}, decoded_);
-        }
+        const auto size = static_cast<std::size_t>(std::max(n, 0L));
+        data.grow(end + text_decoder::room_for(size) + 1 + scan_slack, end);
+        char* const to = data.data() + end;
+        char* const last = n > 0 ? decoder_->decode({raw_.data(), size}, to) : decoder_->finish(to);
+        ended = n <= 0;
+        end += static_cast<std::size_t>(last - to);
     }
-    data.grow(end + decoded_.size() + 1 + scan_slack, end);
-    std::memcpy(data.data() + end, decoded_.data(), decoded_.size());
-    end += decoded_.size();
     end_here();
     next_bad();
-    return !decoded_.empty();
+    return end != before;
 }
 
 void record_buffer::next_bad() {
@@ -191,13 +188,10 @@ void record_buffer::start() {
     // What was read before the decoder is decoded first.
     const std::string read_already(data.data() + begin, end - begin);
     begin = 0;
-    end = 0;
-    decoded_.clear();
-    decoder_->decode(read_already, decoded_);
-    if (ended) decoder_->finish(decoded_);
-    data.grow(decoded_.size() + 1 + scan_slack, 0);
-    std::memcpy(data.data(), decoded_.data(), decoded_.size());
-    end = decoded_.size();
+    data.grow(text_decoder::room_for(read_already.size()) + 1 + scan_slack, 0);
+    char* last = decoder_->decode(read_already, data.data());
+    if (ended) last = decoder_->finish(last);
+    end = static_cast<std::size_t>(last - data.data());
     end_here();
     next_bad();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/record.h"
 #include "commands/slot_scan.h"
@@ -117,7 +118,7 @@ private:
 
     input_encoding named_;
     std::unique_ptr<text_decoder> decoder_;
-    std::string decoded_;
+    std::vector<char> raw_;
     std::size_t bad_at_ = 0;
     std::string start_fault_;
     bool start_told_ = false;

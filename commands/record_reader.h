@@ -40,6 +40,14 @@ public:
         return delimited != nullptr ? delimited->usage_message() : none;
     }
 
+    // Every record is a copy: list's own output, or bytes as stored.
+    bool copies_all() const {
+        if (const auto* lines = std::get_if<lines_reader>(&reader_)) return lines->copies_all();
+        if (const auto* delimited = std::get_if<delimited_reader>(&reader_)) {
+            return delimited->copies_all();
+        }
+        return std::get_if<json_reader>(&reader_)->copies_all();
+    }
     // See delimited_reader.
     char seems_separated_by() const {
         const auto* delimited = std::get_if<delimited_reader>(&reader_);

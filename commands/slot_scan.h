@@ -20,6 +20,12 @@
 #define LEAGUE_ROW_INLINE inline
 #endif
 
+#if defined(__GNUC__)
+#define LEAGUE_SCAN_INLINE [[gnu::always_inline]] inline
+#else
+#define LEAGUE_SCAN_INLINE inline
+#endif
+
 namespace league {
 
 inline constexpr int widest_scanned_slot = 32;
@@ -77,8 +83,9 @@ public:
     {
     }
 
-    // Bit i set where q[i] is one of them.
-    std::uint32_t in32(const char* q) const {
+    // Bit i set where q[i] is one of them. Inline in the rows' loops,
+    // which it is most of.
+    LEAGUE_SCAN_INLINE std::uint32_t in32(const char* q) const {
 #if defined(LEAGUE_SLOT_SCAN_SSE2)
         auto block = [this](const char* at) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));

@@ -78,8 +78,9 @@ public:
     // file. Made (create, failing when the name is taken) with like's
     // permission bits, group and, where the caller may set it, owner; an
     // existing one is opened only when it belongs to the caller or to
-    // like's owner and grants no access that like does not.
-    virtual int open_beside(const char* name, const file_identity& like, bool create) = 0;
+    // like's owner and grants no access that like does not. mode is how
+    // open_mode has it: read, update, or create.
+    virtual int open_beside(const char* name, const file_identity& like, open_mode mode) = 0;
     // Cuts the file to size bytes, or makes it that long with NULs.
     virtual bool truncate(int handle, std::int64_t size) = 0;
     // Gives from's file the name to, in place of what is there, in one step

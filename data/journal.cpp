@@ -128,17 +128,18 @@ journal_record change_journal::made_now(change_kind kind) {
     return r;
 }
 
-change_journal::opened change_journal::open(const file_identity& like, bool make) {
+change_journal::opened change_journal::open(const file_identity& like, bool make, bool for_update) {
     close();
     const std::string path = name();
-    handle_ = files_.open_beside(path.c_str(), like, false);
+    handle_ = files_.open_beside(path.c_str(), like,
+                                 make || for_update ? open_mode::update : open_mode::read);
     if (handle_ >= 0) return opened::existing;
     if (!files_.names_nothing(files_.last_error())) {
         fail_with_error();
         return opened::refused;
     }
     if (!make) return opened::none;
-    handle_ = files_.open_beside(path.c_str(), like, true);
+    handle_ = files_.open_beside(path.c_str(), like, open_mode::create);
     if (handle_ < 0) {
         fail_with_error();
         return opened::refused;
@@ -343,7 +344,8 @@ void change_journal::mark_boundary(int data_handle) {
     close();
 }
 
-change_journal::found change_journal::load(int data_handle, journal_contents& out) {
+change_journal::found change_journal::load(int data_handle, journal_contents& out,
+                                           bool for_update) {
     out = {};
     if (!read_data(data_handle)) return found::unusable;
     file_identity like;
@@ -351,7 +353,7 @@ change_journal::found change_journal::load(int data_handle, journal_contents& ou
         fail_with_error();
         return found::unusable;
     }
-    switch (open(like, false)) {
+    switch (open(like, false, for_update)) {
         case opened::existing: return read_all(out);
         case opened::refused: return found::unusable;
         default: return found::none;
@@ -379,10 +381,11 @@ bool change_journal::append(int data_handle, journal_contents& in,
     if (in.end + static_cast<std::int64_t>(bytes.size()) > journal_bound) {
         return rewrite(like, in, bytes);
     }
-    return write_records(like, in, std::move(bytes));
+    return write_records(like, in, bytes);
 }
 
-bool change_journal::write_records(const file_identity&, journal_contents& in, std::string bytes) {
+bool change_journal::write_records(const file_identity&, journal_contents& in,
+                                   const std::string& bytes) {
     if (files_.write_at(handle_, bytes.data(), bytes.size(), in.end) != bytes.size()) {
         return fail_with_error();
     }
@@ -426,7 +429,7 @@ bool change_journal::rewrite(const file_identity& like, journal_contents& in,
     for (int attempt = 0; attempt < 100 && fresh < 0; ++attempt) {
         temporary =
             path + "." + std::to_string(files_.now() % 1000000) + "-" + std::to_string(attempt);
-        fresh = files_.open_beside(temporary.c_str(), like, true);
+        fresh = files_.open_beside(temporary.c_str(), like, open_mode::create);
     }
     if (fresh < 0) return fail_with_error();
     const bool made = files_.write_at(fresh, kept.data(), kept.size(), 0) == kept.size() &&

@@ -94,7 +94,7 @@ public:
     // The whole journal into out, for taking back and for history; none
     // when there is none (or an empty one), unusable when it cannot be
     // read or trusted, or is damaged: problem() says why.
-    found load(int data_handle, journal_contents& out);
+    found load(int data_handle, journal_contents& out, bool for_update);
     // records at out.end of a journal that load found (or made, when none
     // was there), cutting what follows and keeping the bound.
     bool append(int data_handle, journal_contents& in, std::span<const journal_record> records);
@@ -110,12 +110,14 @@ public:
 
 private:
     enum class opened { existing, made, none, refused };
-    opened open(const file_identity& like, bool make);
+    // make: an update that makes the journal when there is none; else
+    // opened for update or, for reading, read only.
+    opened open(const file_identity& like, bool make, bool for_update = true);
     // The newest sound record and where the next goes, from the tail;
     // found::none for a journal with no record.
     found read_newest(journal_contents& out);
     found read_all(journal_contents& out);
-    bool write_records(const file_identity& like, journal_contents& in, std::string bytes);
+    bool write_records(const file_identity& like, journal_contents& in, const std::string& bytes);
     bool rewrite(const file_identity& like, journal_contents& in, const std::string& bytes);
     bool fail(const char* why);
     bool fail_with_error();

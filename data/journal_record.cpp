@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
 
 namespace league {
 
@@ -137,10 +138,13 @@ fingerprint fingerprint_of(std::string_view file, int slot_width) {
 }
 
 std::string encode_record(const journal_record& r) {
-    std::size_t size = 200 + r.user.size() + r.how.size() + r.words_user.size() +
-                       r.words.text1.size() + r.words.text2.size();
-    for (const change_step& step : r.steps)
-        size += 32 + step.old_bytes.size() + step.new_bytes.size();
+    const std::size_t size =
+        std::accumulate(r.steps.begin(), r.steps.end(),
+                        std::size_t{200} + r.user.size() + r.how.size() + r.words_user.size() +
+                            r.words.text1.size() + r.words.text2.size(),
+                        [](std::size_t sum, const change_step& step) {
+                            return sum + 32 + step.old_bytes.size() + step.new_bytes.size();
+                        });
     // Made in one piece: a record of a whole file's worth is not copied as
     // it grows.
     std::string out;

@@ -36,7 +36,7 @@ public:
     bool remove_if_same(const char* name, int handle) override;
     // On Windows full sharing; a sharing violation is waited out for up to
     // 10 s.
-    int open_beside(const char* name, const file_identity& like, bool create) override;
+    int open_beside(const char* name, const file_identity& like, open_mode mode) override;
     bool truncate(int handle, std::int64_t size) override;
     bool rename_over(const char* from, const char* to) override;
     std::int64_t now() override;

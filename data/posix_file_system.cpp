@@ -234,7 +234,9 @@ int record_lock(int fd, short type, bool wait) {
     range.l_len = 1;
     return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range) == 0 ? 0 : errno;
 #else
-    static_cast<void>(fd), static_cast<void>(type), static_cast<void>(wait);
+    static_cast<void>(fd);
+    static_cast<void>(type);
+    static_cast<void>(wait);
     return EOPNOTSUPP;
 #endif
 }
@@ -356,11 +358,13 @@ bool native_file_system::remove_if_same(const char* name, int handle) {
     return ::unlink(name) == 0 || failed(false);
 }
 
-int native_file_system::open_beside(const char* name, const file_identity& like, bool create) {
+int native_file_system::open_beside(const char* name, const file_identity& like, open_mode mode) {
     // O_NOFOLLOW: a link planted at the name must not lead the write
     // elsewhere; O_NOCTTY and O_NONBLOCK: a device or FIFO there must
     // neither become the terminal nor hang the program.
-    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    const bool create = mode == open_mode::create;
+    int flags = (mode == open_mode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY |
+                O_NONBLOCK;
     if (create) flags |= O_CREAT | O_EXCL;
     const auto bits = static_cast<mode_t>(like.permissions & 0666);
     int fd = -1;
@@ -388,14 +392,14 @@ int native_file_system::open_beside(const char* name, const file_identity& like,
     if (create) {
         // The data file's owner and group where this user may give them;
         // a group it cannot give gets no access at all.
-        auto mode = static_cast<mode_t>(like.permissions & 0666);
+        auto given = static_cast<mode_t>(like.permissions & 0666);
         if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0 &&
             ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group)) != 0 &&
             st.st_gid != static_cast<gid_t>(like.group)) {
-            mode &= ~static_cast<mode_t>(070);
+            given &= ~static_cast<mode_t>(070);
         }
         // The umask may have taken bits away; none is added beyond like's.
-        if (::fchmod(fd, mode) != 0) {
+        if (::fchmod(fd, given) != 0) {
             failed(0);
             ::unlink(name);
             ::close(fd);

@@ -102,7 +102,7 @@ entry_file::take_result entry_file::take_back(bool put_back, taken_back& out,
     }
     change_journal journal(files_, prof_, journal_);
     journal_contents c;
-    switch (journal.load(handle_, c)) {
+    switch (journal.load(handle_, c, true)) {
         case change_journal::found::sound: break;
         case change_journal::found::none: return take_result::nothing;
         case change_journal::found::unusable:
@@ -162,7 +162,8 @@ change_journal::found entry_file::read_journal(journal_contents& out, bool& matc
         journal_problem_ = reason();
         return change_journal::found::unusable;
     }
-    const change_journal::found found = journal.load(handle_, out);
+    // Read only: a user who may not write it may still list it.
+    const change_journal::found found = journal.load(handle_, out, false);
     if (found == change_journal::found::unusable) {
         journal_problem_ = journal.problem();
         return found;

@@ -30,6 +30,13 @@ constexpr std::array<char16_t, 32> cp1252_high_controls = {
 
 constexpr char32_t replacement = 0xFFFD;
 
+char* put_utf8(char32_t c, char* to) {
+    char bytes[4];
+    const std::size_t n = utf8_bytes(c, bytes);
+    for (std::size_t i = 0; i < n; ++i) to[i] = bytes[i];
+    return to + n;
+}
+
 }  // namespace
 
 bool input_encoding_by_name(std::string_view name, input_encoding& encoding) {
@@ -100,27 +107,26 @@ const char* text_decoder::fault() const {
     }
 }
 
-void text_decoder::decode(std::string_view bytes, std::string& out) {
+char* text_decoder::decode(std::string_view bytes, char* to) {
+    auto told = [this](long feeds) { bad(feeds); };
     switch (encoding_) {
         case input_encoding::utf16le:
-        case input_encoding::utf16be:
-            utf16_.decode(bytes, out, [this](long feeds) { bad(feeds); });
-            return;
-        case input_encoding::utf8: check_utf8(bytes, out); return;
+        case input_encoding::utf16be: return utf16_.decode(bytes, to, told);
+        case input_encoding::utf8: return check_utf8(bytes, to);
         default: break;
     }
     for (const char b : bytes) {
         const char32_t c = single_byte_character(encoding_, static_cast<unsigned char>(b));
         if (b == '\n') ++line_feeds_;
         if (c == 0 && b != '\0') bad(line_feeds_);
-        char utf8[4];
-        out.append(utf8, utf8_bytes(c == 0 && b != '\0' ? replacement : c, utf8));
+        to = put_utf8(c == 0 && b != '\0' ? replacement : c, to);
     }
+    return to;
 }
 
 // Checked as it goes, a sequence cut by the end of a piece kept for the
 // next.
-void text_decoder::check_utf8(std::string_view bytes, std::string& out) {
+char* text_decoder::check_utf8(std::string_view bytes, char* to) {
     // A cut sequence is rare: the piece is copied behind it then.
     std::string joined;
     if (!open_.empty()) {
@@ -133,12 +139,12 @@ void text_decoder::check_utf8(std::string_view bytes, std::string& out) {
         const auto lead = static_cast<unsigned char>(bytes[at]);
         if (lead < 0x80) {
             if (lead == '\n') ++line_feeds_;
-            out += bytes[at++];
+            *to++ = bytes[at++];
             continue;
         }
         const utf8_sequence s = decode_utf8(bytes.substr(at));
         if (s.length > 0) {
-            out.append(bytes.substr(at, s.length));
+            for (std::size_t i = 0; i < s.length; ++i) *to++ = bytes[at + i];
             at += s.length;
             continue;
         }
@@ -152,24 +158,37 @@ void text_decoder::check_utf8(std::string_view bytes, std::string& out) {
         }
         if (cut) {
             open_.assign(tail);
-            return;
+            return to;
         }
         bad(line_feeds_);
-        char utf8[4];
-        out.append(utf8, utf8_bytes(replacement, utf8));
+        to = put_utf8(replacement, to);
         ++at;
     }
+    return to;
+}
+
+char* text_decoder::finish(char* to) {
+    if (encoding_ == input_encoding::utf16le || encoding_ == input_encoding::utf16be) {
+        return utf16_.finish(to, [this](long feeds) { bad(feeds); });
+    }
+    if (!open_.empty()) {
+        bad(line_feeds_);
+        to = put_utf8(replacement, to);
+        open_.clear();
+    }
+    return to;
+}
+
+void text_decoder::decode(std::string_view bytes, std::string& out) {
+    const std::size_t at = out.size();
+    out.resize(at + room_for(bytes.size()));
+    out.resize(static_cast<std::size_t>(decode(bytes, out.data() + at) - out.data()));
 }
 
 void text_decoder::finish(std::string& out) {
-    if (encoding_ == input_encoding::utf16le || encoding_ == input_encoding::utf16be) {
-        utf16_.finish(out, [this](long feeds) { bad(feeds); });
-    } else if (!open_.empty()) {
-        bad(line_feeds_);
-        char utf8[4];
-        out.append(utf8, utf8_bytes(replacement, utf8));
-        open_.clear();
-    }
+    const std::size_t at = out.size();
+    out.resize(at + room_for(0));
+    out.resize(static_cast<std::size_t>(finish(out.data() + at) - out.data()));
 }
 
 }  // namespace league

@@ -44,8 +44,14 @@ class text_decoder {
 public:
     explicit text_decoder(input_encoding encoding);
 
-    void decode(std::string_view bytes, std::string& out);
+    // The most bytes that decode writes for n bytes, and finish.
+    static constexpr std::size_t room_for(std::size_t n) { return 3 * (n + 4); }
+    // The UTF-8 of bytes written at to, which has room_for them; its end.
+    char* decode(std::string_view bytes, char* to);
     // The end of the input: what is left open is no text.
+    char* finish(char* to);
+    // The same, appended to out.
+    void decode(std::string_view bytes, std::string& out);
     void finish(std::string& out);
     // The lines, from 1 and in order, that held what is no text of the
     // encoding: each became U+FFFD.
@@ -55,7 +61,7 @@ public:
 
 private:
     void bad(long line_feeds);
-    void check_utf8(std::string_view bytes, std::string& out);
+    char* check_utf8(std::string_view bytes, char* to);
 
     input_encoding encoding_;
     utf16_decoder utf16_;

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "data/native_file_system.h"
-
 #include <io.h>
 #include <windows.h>
 
@@ -10,6 +8,8 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+
+#include "data/native_file_system.h"
 
 namespace league {
 
@@ -194,7 +194,7 @@ long native_file_system::read_at(int handle, char* data, std::size_t size, std::
 }
 
 std::size_t native_file_system::write_at(int handle, const char* data, std::size_t size,
-                                          std::int64_t offset) {
+                                         std::int64_t offset) {
     std::size_t done = 0;
     while (done < size) {
         OVERLAPPED ov = at_offset(static_cast<std::uint64_t>(offset) + done);
@@ -327,7 +327,9 @@ bool native_file_system::held_open(int code) const {
     return code == ERROR_SHARING_VIOLATION;
 }
 
-int native_file_system::open_beside(const char* name, const file_identity&, bool create) {
+int native_file_system::open_beside(const char* name, const file_identity&, open_mode mode) {
+    const bool create = mode == open_mode::create;
+    const DWORD access = mode == open_mode::read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const std::wstring wide = wide_name(name);
     if (has_overlong_part(wide)) {
         fail_with(ERROR_FILENAME_EXCED_RANGE);
@@ -337,7 +339,7 @@ int native_file_system::open_beside(const char* name, const file_identity&, bool
     // then refused, never followed.
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int waited_ms = 0;; waited_ms += 100) {
-        h = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+        h = ::CreateFileW(wide.c_str(), access,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           create ? CREATE_NEW : OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

@@ -86,6 +86,19 @@ char* fold_text(std::string_view text, charset cs, char* to) {
             ++at;
             continue;
         }
+        // Two bytes, as Latin, Greek and Cyrillic letters take: decoded
+        // and put back here, most folding to two bytes again.
+        if (b >= 0xC2 && b <= 0xDF && end - at >= 2 &&
+            utf8_continuation(static_cast<unsigned char>(at[1]))) {
+            const char32_t f = fold_case(static_cast<char32_t>((b & 0x1Fu) << 6U) |
+                                         (static_cast<unsigned char>(at[1]) & 0x3Fu));
+            if (f >= 0x80 && f < 0x800) {
+                *to++ = static_cast<char>(0xC0 | f >> 6);
+                *to++ = static_cast<char>(0x80 | (f & 0x3F));
+                at += 2;
+                continue;
+            }
+        }
         const utf8_sequence s = decode_utf8({at, static_cast<std::size_t>(end - at)});
         if (s.length == 0) {
             // F8 to FB start no UTF-8 and the second byte continues it: the
@@ -97,8 +110,7 @@ char* fold_text(std::string_view text, charset cs, char* to) {
         }
         char bytes[4];
         const std::size_t n = utf8_bytes(fold_case(s.character), bytes);
-        std::memcpy(to, bytes, n);
-        to += n;
+        for (std::size_t i = 0; i < n; ++i) *to++ = bytes[i];
         at += s.length;
     }
     return to;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "data/utf8.h"
 
@@ -70,6 +71,41 @@ std::size_t terminal_sent_bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high,
     const std::size_t size = utf8_bytes(c, bytes);
     std::copy(bytes, bytes + size, out);
     return size;
+}
+
+std::size_t mark_unmarked_paste(char* data, std::size_t used, std::size_t size) {
+    constexpr std::string_view start = "\x1b[200~";
+    constexpr std::string_view end = "\x1b[201~";
+    const std::string_view bytes(data, used);
+    if (bytes.find(start) != std::string_view::npos) return used;
+    int characters = 0;
+    bool after_enter = false;
+    bool character_after_enter = false;
+    for (std::size_t i = 0; i < used; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (b == 0x1b && i + 1 < used && data[i + 1] == '[') {
+            // A cursor or function key: up to its final byte, no text.
+            for (i += 2; i < used && (data[i] < 0x40 || data[i] > 0x7e); ++i) {
+            }
+            continue;
+        }
+        // Esc, or Alt and a key; Backspace; the rest of a character.
+        if (b == 0x1b) {
+            ++i;
+            continue;
+        }
+        if (b == 0x7f || (b & 0xC0) == 0x80) continue;
+        ++characters;
+        if (after_enter && b != '\r') character_after_enter = true;
+        if (b == '\r') after_enter = true;
+    }
+    if ((characters < 2 && !character_after_enter) || used + start.size() + end.size() > size) {
+        return used;
+    }
+    std::memmove(data + start.size(), data, used);
+    std::memcpy(data, start.data(), start.size());
+    std::memcpy(data + start.size() + used, end.data(), end.size());
+    return used + start.size() + end.size();
 }
 
 key_batch::key_batch(char* out, std::size_t size)

@@ -29,6 +29,14 @@ std::size_t terminal_bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high,
 std::size_t terminal_sent_bytes_of(const KEY_EVENT_RECORD& k, wchar_t& high,
                                    char (&out)[key_record_room]);
 
+// A terminal's bytes that one read found, the first used of size: unless
+// they hold a marked paste, text of two characters or more (or one after
+// Enter) outside escape sequences is marked as a paste, as key_batch marks
+// one. A console that was to mark pastes and did not (a window opened from
+// Windows Terminal, which inherits its WT_SESSION) then still runs no paste
+// as commands. The bytes' new length.
+std::size_t mark_unmarked_paste(char* data, std::size_t used, std::size_t size);
+
 // The bytes of the key records that one read of the console finds, into a
 // buffer of the caller's, where the console does not mark a paste. A person
 // gets one key in before a read takes it; two characters or more, or a

@@ -30,9 +30,9 @@ static_assert(in_order(), "the table's ranges are in order and apart");
 bool hides_text(char32_t c) {
     // Below the first range is all of ASCII and most of Latin: no search.
     if (c < hidden_ranges[0].first) return false;
-    const auto* after = std::upper_bound(
-        std::begin(hidden_ranges), std::end(hidden_ranges), c,
-        [](char32_t value, const hidden_range& r) { return value < r.first; });
+    const auto* after =
+        std::upper_bound(std::begin(hidden_ranges), std::end(hidden_ranges), c,
+                         [](char32_t value, const hidden_range& r) { return value < r.first; });
     return after != std::begin(hidden_ranges) && c <= (after - 1)->last;
 }
 

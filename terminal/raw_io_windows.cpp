@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "terminal/console_keys_windows.h"
 #include "terminal/raw_io.h"
@@ -78,35 +79,55 @@ long read_console_keys(HANDLE h, char* data, std::size_t size) {
 }
 
 // Where the console sends a terminal's bytes, a paste comes marked: the
-// records' characters are passed on as they are, waiting for the first.
+// records' characters are passed on as they are, waiting for the first, and
+// a marked paste is read to its end, so that no read stops inside one; what
+// does not fit is dropped, its end mark kept. Keys that came together
+// unmarked are marked as a paste all the same.
 long read_console_terminal_bytes(HANDLE h, char* data, std::size_t size) {
+    constexpr std::string_view start = "\x1b[200~";
+    constexpr std::string_view end = "\x1b[201~";
+    std::string bytes;
     wchar_t high = 0;
-    std::size_t used = 0;
+    const auto inside_paste = [&bytes, start, end] {
+        const std::size_t from = bytes.rfind(start);
+        return from != std::string::npos && bytes.find(end, from) == std::string::npos;
+    };
     for (;;) {
         DWORD waiting = 0;
         if (::GetNumberOfConsoleInputEvents(h, &waiting) == 0) break;
-        if (used > 0 && high == 0 && waiting == 0) return static_cast<long>(used);
+        if (!bytes.empty() && high == 0 && waiting == 0 && !inside_paste()) break;
         INPUT_RECORD records[64];
-        const std::size_t room = (size - used) / key_record_room;
-        if (room == 0) return static_cast<long>(used);
-        const DWORD want = static_cast<DWORD>(
-            std::clamp<std::size_t>(waiting, 1, std::min(room, std::size(records))));
+        const DWORD want = static_cast<DWORD>(std::clamp<DWORD>(waiting, 1, std::size(records)));
         DWORD got = 0;
         if (::ReadConsoleInputW(h, records, want, &got) == 0) break;
         for (DWORD i = 0; i < got; ++i) {
             if (records[i].EventType != KEY_EVENT) continue;
-            char bytes[key_record_room];
+            char one[key_record_room];
             const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
-            const std::size_t n = terminal_sent_bytes_of(k, high, bytes);
-            for (WORD r = 0; r < std::max<WORD>(k.wRepeatCount, 1) && used + n <= size; ++r) {
-                std::copy(bytes, bytes + n, data + used);
-                used += n;
-            }
+            const std::size_t n = terminal_sent_bytes_of(k, high, one);
+            for (WORD r = 0; r < std::max<WORD>(k.wRepeatCount, 1); ++r) bytes.append(one, n);
         }
     }
-    if (used > 0) return static_cast<long>(used);
-    errno = EIO;
-    return -1;
+    if (bytes.empty()) {
+        errno = EIO;
+        return -1;
+    }
+    if (size < start.size() + end.size() + key_record_room) {
+        errno = EIO;
+        return -1;
+    }
+    if (bytes.find(start) != std::string::npos) {
+        if (bytes.size() > size) {
+            bytes.resize(size - end.size());
+            bytes += end;
+        }
+        std::copy(bytes.begin(), bytes.end(), data);
+        return static_cast<long>(bytes.size());
+    }
+    // Room for the marks; keys beyond it are dropped, as a full queue drops them.
+    const std::size_t kept = std::min(bytes.size(), size - start.size() - end.size());
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept), data);
+    return static_cast<long>(mark_unmarked_paste(data, kept, size));
 }
 
 std::size_t utf8_from(const wchar_t* wide, int units, char* data, std::size_t size) {

@@ -15,6 +15,7 @@
 #include "data/entry_file.h"
 #include "data/native_file_system.h"
 #include "data/slot_layout.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_file_systems.h"
 #include "tests/support/test_profiles.h"
@@ -45,7 +46,8 @@ protected:
     // One update through a fresh handle, as one program run makes it.
     update_result change(const std::function<update_result(entry_file&)>& update,
                          file_system* through = nullptr) {
-        entry_file fp(through != nullptr ? *through : disk, prof, {0, nullptr}, &settings);
+        file_system* files = through != nullptr ? through : &disk;
+        entry_file fp(*files, prof, {0, nullptr}, &settings);
         EXPECT_TRUE(fp.open_for_update());
         const update_result r = update(fp);
         last_journaled = fp.journaled();
@@ -73,8 +75,7 @@ std::string s6(const std::string& text) {
     return slot(text, 6);
 }
 
-struct change_case {
-    const char* name;
+struct change_case : test::named_case {
     std::string before;
     std::function<update_result(entry_file&)> update;
 };
@@ -82,20 +83,27 @@ struct change_case {
 const std::vector<change_case>& change_cases() {
     static const std::vector<change_case> cases = {
         // The stale slot that the Add overwrites must come back too.
-        {"add_over_stale_bytes", numbered(test::narrow_profile, 2, 1),
+        {{"add_over_stale_bytes"},
+         numbered(test::narrow_profile, 2, 1),
          [](entry_file& f) { return f.append(s6("NEW").c_str()); }},
-        {"add_making_the_file_longer", numbered(test::narrow_profile, 2),
+        {{"add_making_the_file_longer"},
+         numbered(test::narrow_profile, 2),
          [](entry_file& f) { return f.append(s6("NEW").c_str()); }},
-        {"add_of_many", numbered(test::narrow_profile, 1, 1),
+        {{"add_of_many"},
+         numbered(test::narrow_profile, 1, 1),
          [](entry_file& f) { return f.append_all((s6("A") + s6("B") + s6("C")).c_str(), 3); }},
-        {"edit", numbered(test::narrow_profile, 3),
+        {{"edit"},
+         numbered(test::narrow_profile, 3),
          [](entry_file& f) { return f.replace(2, s6("2").c_str(), s6("NEW").c_str()); }},
-        {"delete_moving_the_last", numbered(test::narrow_profile, 3),
+        {{"delete_moving_the_last"},
+         numbered(test::narrow_profile, 3),
          [](entry_file& f) { return f.remove(1, s6("1").c_str()); }},
-        {"delete_of_the_last", numbered(test::narrow_profile, 3),
+        {{"delete_of_the_last"},
+         numbered(test::narrow_profile, 3),
          [](entry_file& f) { return f.remove(3, s6("3").c_str()); }},
         // Taken back, the damaged count returns with the bytes it lacked.
-        {"repair_with_bytes_added", data_file(5, s6("1") + s6("2") + "abc"),
+        {{"repair_with_bytes_added"},
+         data_file(5, s6("1") + s6("2") + "abc"),
          [](entry_file& f) {
              entry_file::mend m;
              return f.repair(m, false);
@@ -107,24 +115,25 @@ const std::vector<change_case>& change_cases() {
 class every_change : public journal_test, public ::testing::WithParamInterface<change_case> {};
 
 TEST_P(every_change, undo_gives_the_file_back_and_redo_the_changed_one) {
-    disk.put(prof.data_file, GetParam().before);
-    ASSERT_EQ(change(GetParam().update), update_result::done);
+    const change_case& c = GetParam();
+    disk.put(prof.data_file, c.before);
+    ASSERT_EQ(change(c.update), update_result::done);
     EXPECT_TRUE(last_journaled);
     const std::string changed = file();
-    ASSERT_NE(changed, GetParam().before);
+    ASSERT_NE(changed, c.before);
     ASSERT_EQ(take(false), take_result::done);
-    EXPECT_EQ(file(), GetParam().before);
+    EXPECT_EQ(file(), c.before);
     ASSERT_EQ(take(true), take_result::done);
     EXPECT_EQ(file(), changed);
     // And back again: a redo is taken back like any change.
     ASSERT_EQ(take(false), take_result::done);
-    EXPECT_EQ(file(), GetParam().before);
+    EXPECT_EQ(file(), c.before);
     EXPECT_EQ(take(false), take_result::nothing);
     EXPECT_TRUE(notices.lines.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(journal, every_change, ::testing::ValuesIn(change_cases()),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         test::case_name{});
 
 TEST_F(journal_test, undo_takes_back_newest_first_and_a_new_change_ends_redo) {
     disk.put(prof.data_file, numbered(prof, 1));
@@ -147,8 +156,7 @@ TEST_F(journal_test, undo_takes_back_newest_first_and_a_new_change_ends_redo) {
 }
 
 // What other programs do to the file behind the journal's back.
-struct foreign_case {
-    const char* name;
+struct foreign_case : test::named_case {
     std::function<std::string(const std::string& before, const std::string& after)> edit;
 };
 
@@ -160,7 +168,8 @@ TEST_P(changed_by_another_program, is_never_taken_back) {
     disk.put(prof.data_file, before);
     ASSERT_EQ(change([](entry_file& f) { return f.append(s6("NEW").c_str()); }),
               update_result::done);
-    const std::string other = GetParam().edit(before, file());
+    const foreign_case& c = GetParam();
+    const std::string other = c.edit(before, file());
     disk.put(prof.data_file, other);
     entry_file::taken_back t;
     EXPECT_EQ(take(false, &t), take_result::changed);
@@ -171,21 +180,22 @@ TEST_P(changed_by_another_program, is_never_taken_back) {
 INSTANTIATE_TEST_SUITE_P(
     journal, changed_by_another_program,
     ::testing::ValuesIn(std::vector<foreign_case>{
-        {"entry_rewritten",
+        {{"entry_rewritten"},
          [](const std::string&, const std::string& after) {
              return with_slot(after, test::narrow_profile, 2, s6("X"));
          }},
         // Every range the Add wrote holds what it may hold again: slot 4 the
         // new entry, the count its old value; only the whole file tells.
-        {"delete_moving_the_added_entry",
+        {{"delete_moving_the_added_entry"},
          [](const std::string&, const std::string& after) {
              return with_count(with_slot(after, test::narrow_profile, 1, s6("NEW")), 3);
          }},
-        {"file_made_anew", [](const std::string&, const std::string&) { return data_file(0, ""); }},
-        {"stale_bytes_cut_off",
+        {{"file_made_anew"},
+         [](const std::string&, const std::string&) { return data_file(0, ""); }},
+        {{"stale_bytes_cut_off"},
          [](const std::string&, const std::string& after) { return after.substr(0, 14); }},
     }),
-    [](const auto& c) { return std::string(c.param.name); });
+    test::case_name{});
 
 TEST_F(journal_test, a_change_made_without_the_journal_gets_a_boundary_that_undo_stops_at) {
     disk.put(prof.data_file, numbered(prof, 2));
@@ -322,7 +332,8 @@ TEST_F(journal_test, a_writer_that_finds_damage_leaves_the_journal_alone) {
 
 TEST_F(journal_test, a_journal_of_another_kind_is_never_overwritten) {
     disk.put(prof.data_file, numbered(prof, 1));
-    const std::string foreign = "LGUNDO\r\n\x02\0\x06\0\0\0\0\0other";
+    // Version 2, as a later program might write it.
+    const std::string foreign("LGUNDO\r\n\x02\0\x06\0\0\0\0\0other", 21);
     disk.put(journal_at, foreign);
     ASSERT_EQ(change([](entry_file& f) { return f.append(s6("A").c_str()); }), update_result::done);
     EXPECT_EQ(disk.bytes(journal_at), foreign);

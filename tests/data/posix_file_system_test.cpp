@@ -14,6 +14,7 @@
 #include <string>
 
 #include "data/native_file_system.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/scratch_dir.h"
 
 namespace league {
@@ -40,8 +41,7 @@ struct planted_link {
     bool ok = false;
 };
 
-struct link_case {
-    const char* name;
+struct link_case : test::named_case {
     mode_t folder_mode;
     bool folder_is_others;  // else the caller's
     bool link_is_others;
@@ -90,10 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         link_case{"folder_owners_link_in_a_sticky_shared_folder", 01777, true, true, true},
         link_case{"others_link_in_a_shared_folder_not_sticky", 0777, false, true, true},
         link_case{"others_link_in_a_sticky_folder_not_shared", 01775, false, true, true}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    test::case_name{});
 
-struct not_a_file_case {
-    const char* name;
+struct not_a_file_case : test::named_case {
     // Makes the thing at path; false when it cannot be made here.
     bool (*make)(const std::string& path);
 };
@@ -119,7 +118,8 @@ class not_a_regular_file : public testing::TestWithParam<not_a_file_case> {};
 TEST_P(not_a_regular_file, is_refused_without_waiting) {
     scratch_dir dir;
     const std::string path = dir.file("LEAGUE.DAT");
-    ASSERT_TRUE(GetParam().make(path)) << std::strerror(errno);
+    const not_a_file_case& c = GetParam();
+    ASSERT_TRUE(c.make(path)) << std::strerror(errno);
     for (const open_mode mode : {open_mode::read, open_mode::update}) {
         native_file_system files;
         EXPECT_EQ(files.open(path.c_str(), mode), -1);
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(things, not_a_regular_file,
                                          not_a_file_case{"link_to_a_fifo", link_to_fifo},
                                          not_a_file_case{"link_to_a_char_device", link_to_null},
                                          not_a_file_case{"link_to_a_folder", link_to_folder}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         test::case_name{});
 
 // A session leader without a terminal that opens one without O_NOCTTY makes
 // it its controlling terminal: the child tells whether it has one after.

@@ -55,6 +55,17 @@ bool flock_free(const std::string& path) {
     return free;
 }
 
+// A descriptor closed when it goes, also when an assertion ends the test.
+struct descriptor {
+    explicit descriptor(int opened) : fd(opened) {}
+    ~descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    int fd;
+};
+
 class record_lock : public ::testing::Test {
 protected:
     void SetUp() override { write_file(path, std::string("\0\0", 2)); }
@@ -108,10 +119,10 @@ TEST_P(record_lock_held_elsewhere, keeps_this_build_out_as_its_kind_says) {
     scratch_dir dir;
     const std::string path = dir.file("LEAGUE.DAT");
     write_file(path, std::string("\0\0", 2));
-    const int holder = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
+    const descriptor holder(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_GE(holder.fd, 0);
     struct flock range = byte_range(c.held);
-    ASSERT_EQ(::fcntl(holder, c.command, &range), 0);
+    ASSERT_EQ(::fcntl(holder.fd, c.command, &range), 0);
     native_file_system files;
     const int fd = files.open(path.c_str(), open_mode::update);
     ASSERT_GE(fd, 0);
@@ -126,7 +137,6 @@ TEST_P(record_lock_held_elsewhere, keeps_this_build_out_as_its_kind_says) {
         files.unlock(fd);
     }
     files.close(fd);
-    ::close(holder);
 }
 
 INSTANTIATE_TEST_SUITE_P(

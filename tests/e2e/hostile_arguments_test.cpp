@@ -102,7 +102,8 @@ TEST(hostile_arguments, make_one_quoted_line_each_with_errors_to_a_file) {
             write_file(dir.file(abbr.prof.data_file),
                        data_file(1, slot(("A" + piece.raw).substr(0, 5), abbr.prof.slot_width)));
             std::vector<std::string> argv = {abbr.path};
-            for (std::string& a : kind.argv(piece.raw)) argv.push_back(std::move(a));
+            const std::vector<std::string> rest = kind.argv(piece.raw);
+            argv.insert(argv.end(), rest.begin(), rest.end());
             const tool_result r = run_command(argv, dir.path(), kind.input);
             EXPECT_NE(r.status, 0);
             ASSERT_FALSE(r.errors.empty());

@@ -98,6 +98,10 @@ std::string twenty_lines(std::initializer_list<int> bad) {
 }
 
 std::vector<format_case> cases_for(const tool& t) {
+    // Slot 1 holds "ab", then a NUL and bytes that are no text.
+    std::string no_text = std::string("ab") + '\0' + "\xC3\x96" + "CD";
+    no_text.resize(static_cast<std::size_t>(t.prof.slot_width), '\0');
+    const std::string past_the_nul = data_file(2, no_text + slot("xCD", t.prof.slot_width));
     const std::string p = std::string(t.prof.program_name) + "_";
     const std::string f = t.prof.data_file;
     const std::string empty = data_file(0, "");
@@ -406,6 +410,11 @@ std::vector<format_case> cases_for(const tool& t) {
         {p + "find_ignoring_case_a_stray_byte_only_itself", &t, args("find", "-i", "\xC3"),
          file_of(t, {"\xC3\xB6", "a\xC3", "\xC3"}), "", "2 a\xC3\n3 \xC3\n", "", 0,
          file_of(t, {"\xC3\xB6", "a\xC3", "\xC3"})},
+        // What a slot holds past its NUL is no part of its text.
+        {p + "find_ignoring_case_stops_at_the_nul", &t, args("find", "-i", "cd"),
+         past_the_nul, "", "2 xCD\n", "", 0, past_the_nul},
+        {p + "find_ignoring_case_ascii_before_the_nul", &t, args("find", "-i", "AB"),
+         past_the_nul, "", "1 ab\n", "", 0, past_the_nul},
         {p + "find_ignoring_case_in_c_keeps_bytes_beyond_ascii",
          &t,
          args("find", "-i", "\xC3\xB6L"),

@@ -149,12 +149,13 @@ TEST_P(changed_by_another_program, is_not_taken_back) {
     const std::string path = dir.file(names.prof.data_file);
     write_file(path, numbered(names.prof, 3));
     ASSERT_EQ(run(names, dir, {"add", "NEW"}).status, 0);
-    GetParam().change(dir, path);
+    const foreign_case& c = GetParam();
+    c.change(dir, path);
     const std::string other = read_file(path);
     const tool_result undo = run(names, dir, {"undo"});
     EXPECT_EQ(undo.status, 1);
     EXPECT_EQ(undo.output, "");
-    EXPECT_EQ(undo.errors, std::string("nametool: LEAGUE.DAT: ") + GetParam().said + "\n");
+    EXPECT_EQ(undo.errors, std::string("nametool: LEAGUE.DAT: ") + c.said + "\n");
     EXPECT_EQ(read_file(path), other);
 }
 
@@ -204,7 +205,8 @@ class undo_usage : public ::testing::TestWithParam<usage_case> {};
 TEST_P(undo_usage, is_a_usage_error) {
     scratch_dir dir;
     write_file(dir.file(names.prof.data_file), numbered(names.prof, 1));
-    const tool_result r = run(names, dir, GetParam().words);
+    const usage_case& c = GetParam();
+    const tool_result r = run(names, dir, c.words);
     EXPECT_EQ(r.status, 2) << r.errors;
     EXPECT_EQ(read_file(dir.file(names.prof.data_file)), numbered(names.prof, 1));
 }
@@ -268,6 +270,28 @@ TEST(journal_that_cannot_be_written, in_a_folder_the_user_cannot_write_to) {
               "(LEAGUE_UNDO=off keeps no journal)\n");
     EXPECT_EQ(read_file(path), data_file(3, slot("1", 20) + slot("A", 20) + slot("B", 20)));
     EXPECT_FALSE(std::filesystem::exists(path + ".undo"));
+}
+
+// Another user who may read the file and its journal, but write neither.
+TEST(history, is_there_for_a_user_who_may_only_read) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    scratch_dir dir;
+    const std::string path = dir.file(names.prof.data_file);
+    write_file(path, data_file(0, ""));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(run(names, dir, {"add", "Lions"}).status, 0);
+    const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534",
+                                                "--regid=65534", "--clear-groups", names.path};
+    std::vector<std::string> history = as_nobody;
+    history.emplace_back("history");
+    const tool_result r = run_command(history, dir.path(), "");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.output.find("  add  added 1 Lions\n"), std::string::npos) << r.output;
+    std::vector<std::string> undo = as_nobody;
+    undo.emplace_back("undo");
+    EXPECT_EQ(run_command(undo, dir.path(), "").status, 1);
+    EXPECT_EQ(read_file(path), data_file(1, slot("Lions", 20)));
 }
 
 TEST(journal_that_cannot_be_written, a_symbolic_link_at_its_name_is_not_followed) {
@@ -347,8 +371,13 @@ TEST(two_instances, change_the_file_at_once_and_undo_takes_all_back) {
 }
 
 std::string user_name() {
-    const passwd* pw = ::getpwuid(::geteuid());
-    return pw != nullptr ? pw->pw_name : std::to_string(::geteuid());
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) {
+        return found->pw_name;
+    }
+    return std::to_string(::geteuid());
 }
 
 struct history_case : named_case {
@@ -400,10 +429,11 @@ TEST_P(history, lists_the_changes_newest_first) {
     ASSERT_EQ(run(names, dir, {"delete", "1"}).status, 0);
     ASSERT_EQ(run(names, dir, {"edit", "1", "Bears"}).status, 0);
     ASSERT_EQ(run(names, dir, {"undo"}).status, 0);
+    const history_case& c = GetParam();
     const tool_result r =
-        run(names, dir, {"history", std::string("--format=") + GetParam().format}, "", {"TZ=UTC"});
+        run(names, dir, {"history", std::string("--format=") + c.format}, "", {"TZ=UTC"});
     EXPECT_EQ(r.status, 0) << r.errors;
-    std::string expected = std::regex_replace(GetParam().expected, std::regex("USER"), user_name());
+    std::string expected = std::regex_replace(c.expected, std::regex("USER"), user_name());
     const std::string shown = std::regex_replace(
         r.output, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)"), "TIME");
     EXPECT_EQ(shown, expected);

@@ -239,13 +239,13 @@ bool memory_file_system::remove_if_same(const char* name, int handle) {
     return true;
 }
 
-int memory_file_system::open_beside(const char* name, const file_identity&, bool create) {
+int memory_file_system::open_beside(const char* name, const file_identity&, open_mode mode) {
     const bool there = files_.count(name) != 0;
-    if (create == there) {
+    if ((mode == open_mode::create) == there) {
         error_ = there ? EEXIST : ENOENT;
         return -1;
     }
-    return open(name, create ? open_mode::create : open_mode::update);
+    return open(name, mode);
 }
 
 bool memory_file_system::truncate(int handle, std::int64_t size) {

@@ -40,8 +40,8 @@ public:
     bool remove_if_same(const char* name, int handle) override {
         return inner_.remove_if_same(name, handle);
     }
-    int open_beside(const char* name, const file_identity& like, bool create) override {
-        return inner_.open_beside(name, like, create);
+    int open_beside(const char* name, const file_identity& like, open_mode mode) override {
+        return inner_.open_beside(name, like, mode);
     }
     bool truncate(int handle, std::int64_t size) override { return inner_.truncate(handle, size); }
     bool rename_over(const char* from, const char* to) override {
@@ -140,7 +140,7 @@ public:
     bool identify(int handle, file_identity& id) override;
     bool identify(const char* name, file_identity& id) override;
     bool remove_if_same(const char* name, int handle) override;
-    int open_beside(const char* name, const file_identity& like, bool create) override;
+    int open_beside(const char* name, const file_identity& like, open_mode mode) override;
     bool truncate(int handle, std::int64_t size) override;
     bool rename_over(const char* from, const char* to) override;
     // The clock stands still unless a test moves it.

@@ -44,7 +44,7 @@ bool names_journal(const char* path) {
 
 bool journal_fd(int fd) {
     char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    static_cast<void>(std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd));
     char target[4096];
     const ssize_t n = ::readlink(link, target, sizeof target - 1);
     if (n <= 0) return false;
@@ -206,6 +206,7 @@ int fcntl64(int fd, int cmd, ...) {
     return shim_fcntl("fcntl64", fd, cmd, arg);
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 time_t time(time_t* t) noexcept {
     static auto real = next<time_t (*)(time_t*)>("time");
     return time_now(t, [] { return real(nullptr); });

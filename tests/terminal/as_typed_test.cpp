@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "terminal/reporter.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_profiles.h"
@@ -18,8 +19,7 @@
 namespace league {
 namespace {
 
-struct quote_case {
-    const char* name;
+struct quote_case : test::named_case {
     std::string text;
     std::string as_name;
     std::string as_argument;
@@ -28,8 +28,9 @@ struct quote_case {
 class quoting : public testing::TestWithParam<quote_case> {};
 
 TEST_P(quoting, writes_the_shell_form) {
-    EXPECT_EQ(quote_name(GetParam().text), GetParam().as_name);
-    EXPECT_EQ(quote(GetParam().text), GetParam().as_argument);
+    const quote_case& c = GetParam();
+    EXPECT_EQ(quote_name(c.text), c.as_name);
+    EXPECT_EQ(quote(c.text), c.as_argument);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xc2\x9b"
                    "1m",
                    "$'\\xC2\\x9B''1m'", "$'\\xC2\\x9B''1m'"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    test::case_name{});
 
 // What bash makes of a quoted text is the text itself: the test that the
 // shell form is one.
@@ -86,8 +87,7 @@ TEST(quoting, leaves_no_control_byte_nor_hiding_character) {
     }
 }
 
-struct typed_case {
-    const char* name;
+struct typed_case : test::named_case {
     const char* file;  // null: none named
     std::vector<std::string_view> words;
     std::string typed;
@@ -97,11 +97,12 @@ class command_typed : public testing::TestWithParam<typed_case> {};
 
 TEST_P(command_typed, names_the_file_only_when_the_user_did) {
     profile prof = test::wide_profile;
-    if (GetParam().file != nullptr) {
-        prof.data_file = GetParam().file;
+    const typed_case& c = GetParam();
+    if (c.file != nullptr) {
+        prof.data_file = c.file;
         prof.file_named = true;
     }
-    EXPECT_EQ(command_as_typed(prof, GetParam().words), GetParam().typed);
+    EXPECT_EQ(command_as_typed(prof, c.words), c.typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
             "file_with_a_newline", "a\nb", {"delete", "3"}, "widetool -f 'a'$'\\n''b' delete 3"},
         typed_case{"default_name_named", "WIDE.DAT", {"check"}, "widetool -f WIDE.DAT check"},
         typed_case{"word_quoted", nullptr, {"find", "a b"}, "widetool find 'a b'"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    test::case_name{});
 
 }  // namespace
 }  // namespace league

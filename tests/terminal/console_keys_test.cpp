@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Where the console sends a terminal's own bytes (Windows Terminal with
 // virtual-terminal input), each record's character is passed on as it is,
 // and the key decoder reads them as a Linux terminal's: a paste is what its
-// marks enclose, however many keys it has.
+// marks enclose, however many keys it has. Text of two characters that one
+// read finds unmarked is a paste too, for a console that marks none.
 struct sent_case {
     const char* name;
     std::wstring sent;
@@ -214,6 +215,10 @@ TEST_P(terminal_sent_test, reads_as_the_same_bytes_from_a_terminal) {
         char out[key_record_room];
         bytes.append(out, terminal_sent_bytes_of(r, high, out));
     }
+    // As one read finds them.
+    const std::size_t found = bytes.size();
+    bytes.resize(found + 12);
+    bytes.resize(mark_unmarked_paste(bytes.data(), found, bytes.size()));
     key_decoder decoder(-1, true, true);
     std::vector<int> keys;
     for (const char b : bytes) {
@@ -232,19 +237,32 @@ TEST_P(terminal_sent_test, reads_as_the_same_bytes_from_a_terminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     sent, terminal_sent_test,
-    ::testing::Values(sent_case{"keys_one_by_one", L"l", {'l'}},
-                      sent_case{"two_typed_keys_are_keys", L"lx", {'l', 'x'}},
+    ::testing::Values(sent_case{"one_key", L"l", {'l'}},
                       sent_case{"a_marked_paste_of_two_keys",
                                 L"\x1b[200~la\x1b[201~",
                                 {key_paste_start, 'l', 'a', key_paste_end}},
+                      sent_case{"a_key_then_a_marked_paste",
+                                L"q\x1b[200~la\x1b[201~",
+                                {'q', key_paste_start, 'l', 'a', key_paste_end}},
+                      sent_case{"two_unmarked_keys_are_a_paste",
+                                L"lx",
+                                {key_paste_start, 'l', 'x', key_paste_end}},
+                      sent_case{"an_unmarked_character_after_enter_is_a_paste",
+                                L"\rl",
+                                {key_paste_start, key_enter, 'l', key_paste_end}},
                       sent_case{"backspace_and_enter", L"\x7f\r", {key_backspace, key_enter}},
-                      sent_case{"an_arrow_is_nothing", L"\x1b[Aq", {'q'}},
+                      sent_case{"an_arrow_is_no_text", L"\x1b[Aq", {'q'}},
+                      sent_case{"arrows_are_no_text", L"\x1b[A\x1b[B\x1b[15~", {}},
                       sent_case{"alt_and_a_key", L"\x1bx", {key_alt}},
+                      sent_case{"alt_and_a_key_then_a_key", L"\x1bxq", {key_alt, 'q'}},
                       sent_case{"escape_alone", L"\x1b", {key_esc}},
                       sent_case{"a_character_beyond_the_first_plane",
                                 L"\xD83D\xDE00",
                                 {character(U'\U0001F600')}},
-                      sent_case{"e_acute", L"\u00e9", {character(U'\u00e9')}}),
+                      sent_case{"e_acute", L"\u00e9", {character(U'\u00e9')}},
+                      sent_case{"e_acute_and_a_key_are_a_paste",
+                                L"\u00e9a",
+                                {key_paste_start, character(U'\u00e9'), 'a', key_paste_end}}),
     [](const auto& named) { return std::string(named.param.name); });
 
 }  // namespace
