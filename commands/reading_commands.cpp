@@ -216,12 +216,14 @@ struct entries_where {
 
 // Through a pipe or into a file, with the texts as stored: each row made in
 // place, by a loop of its own for each format and for a slot width that the
-// compiler knows (0: known only when it runs). The row's bytes go through a
-// local pointer: a store through one could alias anything kept in memory.
+// compiler knows (0: known only when it runs), kept apart from the others:
+// made among them, the loops of csv and of texts that need escapes were
+// slower. The row's bytes go through a local pointer: a store through one
+// could alias anything kept in memory.
 template <format_kind kind, int known_width, typename Select>
-void rows_in_place(output& out, const char* slots, int count, int any_width,
-                   std::size_t number_width, bool plain, char delimiter, const Select& select,
-                   bool& first) {
+[[gnu::noinline]] void rows_in_place(output& out, const char* slots, int count, int any_width,
+                                     std::size_t number_width, bool plain, char delimiter,
+                                     const Select& select, bool& first) {
     const int width = known_width > 0 ? known_width : any_width;
     const std::size_t room =
         row_room(static_cast<std::size_t>(width), static_cast<std::size_t>(width));

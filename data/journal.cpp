@@ -122,6 +122,7 @@ journal_record change_journal::made_now(change_kind kind) {
     r.time = files_.now();
     if (settings_ != nullptr && settings_->user.empty()) settings_->user = files_.user_name();
     r.user = settings_ != nullptr ? settings_->user : files_.user_name();
+    r.program = prof_.program_name;
     r.how = settings_ != nullptr ? settings_->how : "";
     r.words_time = r.time;
     r.words_user = r.user;

@@ -140,8 +140,8 @@ fingerprint fingerprint_of(std::string_view file, int slot_width) {
 std::string encode_record(const journal_record& r) {
     const std::size_t size =
         std::accumulate(r.steps.begin(), r.steps.end(),
-                        std::size_t{200} + r.user.size() + r.how.size() + r.words_user.size() +
-                            r.words.text1.size() + r.words.text2.size(),
+                        std::size_t{200} + r.user.size() + r.program.size() + r.how.size() +
+                            r.words_user.size() + r.words.text1.size() + r.words.text2.size(),
                         [](std::size_t sum, const change_step& step) {
                             return sum + 32 + step.old_bytes.size() + step.new_bytes.size();
                         });
@@ -160,6 +160,7 @@ std::string encode_record(const journal_record& r) {
     put_le(out, static_cast<std::uint32_t>(r.words.first), 4);
     put_le(out, static_cast<std::uint32_t>(r.words.second), 4);
     put_short_text(out, r.user);
+    put_short_text(out, r.program);
     put_short_text(out, r.how);
     put_short_text(out, r.words_user);
     put_short_text(out, r.words.text1);
@@ -221,6 +222,7 @@ std::optional<journal_record> decode_record(std::string_view bytes) {
     r.words.first = static_cast<std::int32_t>(in.number(4));
     r.words.second = static_cast<std::int32_t>(in.number(4));
     r.user = in.short_text();
+    r.program = in.short_text();
     r.how = in.short_text();
     r.words_user = in.short_text();
     r.words.text1 = in.short_text();

@@ -80,7 +80,8 @@ struct journal_record {
     std::uint64_t change = 0;
     std::int64_t time = 0;
     std::string user;
-    // "dialogue", or the command's name.
+    // The program that made it, and how: "dialogue", or the command's name.
+    std::string program;
     std::string how;
     // The change this record does, undoes or redoes, and when and by whom
     // it was first made.

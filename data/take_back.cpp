@@ -131,6 +131,7 @@ entry_file::take_result entry_file::take_back(bool put_back, taken_back& out,
         back.kind = own;
         back.time = now.time;
         back.user = now.user;
+        back.program = now.program;
         back.how = now.how;
         back.number = c.records.back().number + 1;
         back.target = r.number;

@@ -5,7 +5,11 @@
 // the end) becomes U+FFFD and is said to be.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "data/utf8.h"
@@ -20,7 +24,7 @@ public:
     static constexpr std::size_t room_for(std::size_t n) { return 3 * (n / 2 + 2); }
     // The UTF-8 of bytes written at to, which has room_for them; its end.
     // on_fault(line_feeds) is called for each lone surrogate, with the line
-    // feeds decoded before it.
+    // feeds decoded before it (at the end, for finish's).
     template <class OnFault>
     char* decode(std::string_view bytes, char* to, OnFault on_fault);
     // The end of the input: what is left open is no UTF-16.
@@ -41,7 +45,6 @@ private:
 };
 
 inline char* utf16_decoder::put(char32_t c, char* to) {
-    if (c == '\n') ++line_feeds_;
     char bytes[4];
     const std::size_t n = utf8_bytes(c, bytes);
     for (std::size_t i = 0; i < n; ++i) to[i] = bytes[i];
@@ -60,7 +63,7 @@ char* utf16_decoder::unit(char16_t u, char* to, OnFault& on_fault) {
             return put(0x10000 + ((static_cast<char32_t>(first) - 0xD800) << 10U) + (u - 0xDC00U),
                        to);
         }
-        on_fault(line_feeds_);
+        on_fault(to);
         to = put(replacement, to);
     }
     if (high) {
@@ -68,7 +71,7 @@ char* utf16_decoder::unit(char16_t u, char* to, OnFault& on_fault) {
         return to;
     }
     if (low) {
-        on_fault(line_feeds_);
+        on_fault(to);
         return put(replacement, to);
     }
     return put(u, to);
@@ -76,6 +79,12 @@ char* utf16_decoder::unit(char16_t u, char* to, OnFault& on_fault) {
 
 template <class OnFault>
 char* utf16_decoder::decode(std::string_view bytes, char* to, OnFault on_fault) {
+    // The line feeds are counted in what was written, at a fault and at the
+    // end, which the compiler does many bytes a step.
+    const char* const start = to;
+    auto fault_at = [&](const char* at) {
+        on_fault(line_feeds_ + static_cast<long>(std::count(start, at, '\n')));
+    };
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = p + bytes.size();
     const bool big = big_endian_;
@@ -85,25 +94,36 @@ char* utf16_decoder::decode(std::string_view bytes, char* to, OnFault on_fault) 
     if (odd_byte_ >= 0 && p != end) {
         const unsigned char pair[2] = {static_cast<unsigned char>(odd_byte_), *p++};
         odd_byte_ = -1;
-        to = unit(unit_at(pair), to, on_fault);
+        to = unit(unit_at(pair), to, fault_at);
     }
-    // ASCII, most of what is read, a unit at a time in locals: a store
-    // through to may alias any member.
-    long feeds = line_feeds_;
+    // ASCII, most of what is read, four units a word where the machine
+    // loads a word little-endian: each unit's high byte zero and its low
+    // byte below 0x80.
+    const std::uint64_t not_ascii = big ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
     while (end - p >= 2) {
+        if (std::endian::native == std::endian::little && high_ == 0 && end - p >= 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p, sizeof w);
+            if ((w & not_ascii) == 0) {
+                std::uint64_t lows = (big ? w >> 8U : w) & 0x00FF00FF00FF00FFU;
+                lows = (lows | lows >> 8U) & 0x0000FFFF0000FFFFU;
+                const auto four = static_cast<std::uint32_t>(lows | lows >> 16U);
+                std::memcpy(to, &four, sizeof four);
+                to += 4;
+                p += 8;
+                continue;
+            }
+        }
         const char16_t u = unit_at(p);
         p += 2;
         if (u < 0x80 && high_ == 0) {
-            feeds += u == '\n' ? 1 : 0;
             *to++ = static_cast<char>(u);
             continue;
         }
-        line_feeds_ = feeds;
-        to = unit(u, to, on_fault);
-        feeds = line_feeds_;
+        to = unit(u, to, fault_at);
     }
-    line_feeds_ = feeds;
     if (p != end) odd_byte_ = *p;
+    line_feeds_ += static_cast<long>(std::count(start, static_cast<const char*>(to), '\n'));
     return to;
 }
 

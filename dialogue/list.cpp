@@ -24,12 +24,14 @@ constexpr std::size_t slot_slack = max_slot_width;
 // copy writes beyond its part is overwritten by the next. The slots have
 // slot_slack readable bytes past the last one. A loop for each side the
 // field is filled on, so that it is not asked per entry.
-template <bool left>
+// known_width: the slot width when the compiler knows it, else 0.
+template <bool left, int known_width>
 void list_bytes(console& con, const list_layout& l) {
     // In locals: a row's bytes could alias anything kept in memory.
     const std::string_view before = l.field.before;
     const std::size_t field_width = l.field.width;
-    const std::size_t slot_width = l.slot_width;
+    const std::size_t slot_width =
+        known_width > 0 ? static_cast<std::size_t>(known_width) : l.slot_width;
     const int per_line = l.per_line;
     // After the text: the field's fill, its end and the two blanks. A left
     // field's entry takes it from where its text leaves the field.
@@ -39,16 +41,12 @@ void list_bytes(console& con, const list_layout& l) {
     std::memcpy(tail_bytes.data() + field_width, l.field.after.data(), l.field.after.size());
     const char* const tail = tail_bytes.data();
 
-    // Below the size from which the C library copies with a string move.
-    constexpr std::size_t batch = 1024;
+    // Written where the console holds its output, a batch's room at a time.
+    constexpr std::size_t batch = 16384;
     const std::size_t row_room =
         entry_number::half + before.size() + field_width + max_slot_width + tail_size + run + 1;
-    // Not cleared (new char[], as older libc++ has no
-    // make_unique_for_overwrite): every byte is written before it is read.
-    std::unique_ptr<char[]> rows(new char[batch + row_room]);
-    char* const first = rows.get();
-    const char* const flush_at = first + batch;
-    char* out = first;
+    char* out = con.room(batch + row_room);
+    const char* flush_at = out + batch;
 
     // "%2i ": two columns at the least.
     entry_number number(2);
@@ -56,8 +54,9 @@ void list_bytes(console& con, const list_layout& l) {
     const char* const end = l.slots + l.entries * slot_width;
     for (const char* slot = l.slots; slot != end; slot += slot_width) {
         if (out >= flush_at) {
-            con.print({first, static_cast<std::size_t>(out - first)});
-            out = first;
+            con.took(out);
+            out = con.room(batch + row_room);
+            flush_at = out + batch;
         }
         number.next();
         const std::size_t digits = number.size();  // before a store that could change it
@@ -90,7 +89,7 @@ void list_bytes(console& con, const list_layout& l) {
     }
     *out++ = '\n';
     *out++ = '\n';
-    con.print({first, static_cast<std::size_t>(out - first)});
+    con.took(out);
 }
 
 }  // namespace
@@ -118,10 +117,14 @@ step list(const context& ctx, entry_file& fp) {
 
     const list_layout layout{slots.get(), n, width, prof.per_line, prof.list_format};
     if (con.prints_bytes()) {
-        if (layout.field.left) {
-            list_bytes<true>(con, layout);
+        // The two programs' widths, 6 and 20, each with a loop of its own.
+        const bool left = layout.field.left;
+        if (width == 6) {
+            left ? list_bytes<true, 6>(con, layout) : list_bytes<false, 6>(con, layout);
+        } else if (width == 20) {
+            left ? list_bytes<true, 20>(con, layout) : list_bytes<false, 20>(con, layout);
         } else {
-            list_bytes<false>(con, layout);
+            left ? list_bytes<true, 0>(con, layout) : list_bytes<false, 0>(con, layout);
         }
     } else {
         list_shown(ctx, layout);

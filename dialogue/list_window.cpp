@@ -51,14 +51,28 @@ bool more_wanted(const context& ctx) {
     return key != key_end && key != key_esc && upper_case(key) != 'Q';
 }
 
-// The lines that follow the listing's last row before the next key is read:
-// the empty line (two after a full row), the count line, the menu and the
-// line the key is read on.
-std::size_t lines_after_listing(const context& ctx, bool full_row) {
+// The screen rows a line of width columns takes in a window of columns
+// (0: no limit); one that ends on the last column does not wrap.
+std::size_t rows_of(std::size_t width, std::size_t columns) {
+    return columns == 0 || width <= columns ? 1 : (width + columns - 1) / columns;
+}
+
+// The screen rows that follow the listing's last row before the next key is
+// read: the empty line (two after a full row), the count line, the menu and
+// the line the key is read on. In a narrow window the menu wraps.
+std::size_t lines_after_listing(const context& ctx, std::size_t entries, bool full_row,
+                                std::size_t columns) {
     std::size_t lines = full_row ? 2 : 1;
-    lines += 1;
-    for (const char* c = ctx.prof.menu_text; *c != '\0'; ++c) lines += *c == '\n' ? 1 : 0;
-    return lines + 1;
+    std::size_t digits = 1;
+    for (std::size_t n = entries; n >= 10; n /= 10) ++digits;
+    lines += rows_of(std::strlen("The number of entries is ") + digits, columns);
+    const char* line = ctx.prof.menu_text;
+    for (const char* c = line; *c != '\0'; ++c) {
+        if (*c != '\n') continue;
+        lines += rows_of(static_cast<std::size_t>(c - line), columns);
+        line = c + 1;
+    }
+    return lines + rows_of(std::strlen(line), columns);
 }
 
 // Whether entries from first on all go on the row that first starts: at
@@ -98,7 +112,9 @@ row_start starting_row(const context& ctx, const list_layout& l, std::size_t i, 
                                  : 1;
     const std::size_t after =
         limits.rows != 0 && on_last_row(ctx.con, l, i, frame, limits.columns)
-            ? lines_after_listing(ctx, l.entries - i == static_cast<std::size_t>(l.per_line))
+            ? lines_after_listing(ctx, l.entries,
+                                  l.entries - i == static_cast<std::size_t>(l.per_line),
+                                  limits.columns)
             : 0;
     const bool pause =
         limits.rows != 0 && screen_rows > 0 &&

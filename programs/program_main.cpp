@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "commands/commands.h"
 #include "data/entry_file.h"
@@ -17,6 +18,30 @@
 #include "terminal/terminal_window.h"
 
 namespace league {
+
+namespace {
+
+// The dialogue's error lines, each after what the dialogue printed before
+// it: on the screen, and where both streams go to one file, a reason must
+// not come before the line it explains.
+class after_output final : public error_sink {
+public:
+    after_output(console& con, error_sink& to) : con_(con), to_(to) {}
+    void tell(std::string_view what) override {
+        con_.flush();
+        to_.tell(what);
+    }
+    void hint_at_help() override {
+        con_.flush();
+        to_.hint_at_help();
+    }
+
+private:
+    console& con_;
+    error_sink& to_;
+};
+
+}  // namespace
 
 int program_main(const profile& prof, int given_argc, char** given_argv) {
     start_up process(given_argc, given_argv);
@@ -56,8 +81,10 @@ int program_main(const profile& prof, int given_argc, char** given_argv) {
     if (choice.page != code_page::bytes) con.use_code_page(choice.page);
     const terminal_window window(standard_output);
     const bool both_terminals = is_terminal(standard_input) && is_terminal(standard_output);
+    after_output dialogue_errors(con, errors);
+    journal.notices = &dialogue_errors;
     int status = run_program(
-        {choice.prof, files, con, both_terminals ? &window : nullptr, &errors, &journal});
+        {choice.prof, files, con, both_terminals ? &window : nullptr, &dialogue_errors, &journal});
     con.flush();  // the last output may fail too
     if (con.stopped()) {
         // It may name the file: at a terminal, shown so that it cannot drive it.

@@ -136,6 +136,10 @@ public:
     // True when an entry's text goes out as its bytes, a byte a column: not
     // at a terminal. List then makes its rows itself.
     bool prints_bytes() const { return !out_.shows_screen(); }
+    // Then List writes its rows in place: room for n bytes behind what is
+    // held, and took(end) keeps what was written up to end.
+    char* room(std::size_t n) { return out_.room(n); }
+    void took(const char* end) { out_.took(end); }
     // Output is a terminal: a person watches the screen.
     bool shows_screen() const { return out_.shows_screen(); }
     // On the screen only, written out at once: a line that stands while the

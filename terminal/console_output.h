@@ -34,6 +34,12 @@ public:
         if (out_.error() != 0) failed();
     }
     void print_then_entry(std::string_view own, std::string_view entry);
+    // For bytes that go out as they are: see console::room.
+    char* room(std::size_t n) { return out_.room(n); }
+    void took(const char* end) {
+        out_.took(end);
+        if (out_.error() != 0) failed();
+    }
     void echo(std::string_view bytes) {
         out_.put_text(bytes, shown_as::echo);
         if (out_.error() != 0) failed();

@@ -2,6 +2,8 @@
 #include "terminal/hidden_characters.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace league {
@@ -25,11 +27,23 @@ constexpr bool in_order() {
 }
 static_assert(in_order(), "the table's ranges are in order and apart");
 
+// The characters of one and two UTF-8 bytes, Latin, Greek and Cyrillic
+// among them, looked up as bits: a name's letters take no search.
+constexpr char32_t two_bytes_end = 0x800;
+constexpr std::array<std::uint64_t, two_bytes_end / 64> two_byte_hidden = [] {
+    std::array<std::uint64_t, two_bytes_end / 64> bits{};
+    for (const hidden_range& r : hidden_ranges) {
+        for (char32_t c = r.first; c <= r.last && c < two_bytes_end; ++c) {
+            bits[c / 64] |= std::uint64_t{1} << (c % 64);
+        }
+    }
+    return bits;
+}();
+
 }  // namespace
 
 bool hides_text(char32_t c) {
-    // Below the first range is all of ASCII and most of Latin: no search.
-    if (c < hidden_ranges[0].first) return false;
+    if (c < two_bytes_end) return ((two_byte_hidden[c / 64] >> (c % 64)) & 1U) != 0;
     const auto* after =
         std::upper_bound(std::begin(hidden_ranges), std::end(hidden_ranges), c,
                          [](char32_t value, const hidden_range& r) { return value < r.first; });

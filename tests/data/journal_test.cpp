@@ -429,6 +429,7 @@ TEST(journal_record, a_record_reads_back_and_any_changed_byte_fails_it) {
     r.number = 7;
     r.time = 1800000000;
     r.user = "ana";
+    r.program = "nametool";
     r.how = "delete";
     r.words = {change_kind::remove, 2, 3, "Bears", "Lions"};
     r.steps.push_back({2, "xy", "ab", 20, 20});
@@ -437,6 +438,7 @@ TEST(journal_record, a_record_reads_back_and_any_changed_byte_fails_it) {
     std::optional<journal_record> back = decode_record(bytes);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->words.text2, "Lions");
+    EXPECT_EQ(back->program, "nametool");
     EXPECT_EQ(back->steps.at(0).old_bytes, "xy");
     EXPECT_EQ(back->after, r.after);
     std::optional<record_trailer> t = decode_trailer(bytes);

@@ -485,6 +485,32 @@ TEST(create, and_every_command_tell_a_directory_is_no_regular_file) {
     }
 }
 
+// Both streams into one, as 2>&1 makes them: each reason comes after the
+// dialogue's line that it explains, in the order the dialogue told them.
+TEST(one_stream, has_each_reason_after_the_line_it_explains) {
+    for (const tool* t : both) {
+        scratch_dir dir;
+        std::filesystem::create_directory(dir.file(t->prof.data_file));
+        const std::string told = prefix(*t, t->prof.data_file) + "not a regular file\n";
+        const std::string opened =
+            "Cannot open data file.\n" + told + "Enter 'C' to create a new file or 'X' to exit\n";
+        const struct {
+            const char* keys;
+            std::string shows;
+        } cases[] = {
+            {"x", opened},
+            {"ck", opened + t->prof.create_failure.text + told},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + c.keys);
+            tool_result r = test::run_command({"/bin/sh", "-c", "exec \"$0\" 2>&1", t->path},
+                                              dir.path(), c.keys);
+            EXPECT_EQ(r.status, 255);
+            EXPECT_EQ(r.output, c.shows);
+        }
+    }
+}
+
 bool setpriv_installed() {
     return ::access("/usr/bin/setpriv", X_OK) == 0;
 }

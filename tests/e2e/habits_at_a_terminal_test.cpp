@@ -507,10 +507,11 @@ std::vector<std::string> numbered_teams(const tool& t, int n) {
     return texts;
 }
 
-// List's rows from entry first to entry last, as the screen keeps them.
-std::string list_rows(const tool& t, const std::vector<std::string>& texts, int first, int last) {
+// List's rows from entry first to entry last, as the screen keeps them,
+// per entries a row.
+std::string list_rows(const tool& t, const std::vector<std::string>& texts, int first, int last,
+                      int per) {
     std::string shown;
-    const int per = t.prof.per_line;
     for (int row = first; row <= last; row += per) {
         std::string line;
         for (int k = row; k < row + per && k <= last; ++k) {
@@ -528,14 +529,34 @@ std::string list_rows(const tool& t, const std::vector<std::string>& texts, int 
 
 const std::string more = "-- more: any key, q stops --";
 
-// A list at 80x24, and the empty line(s), the count line and the menu that
-// follow it: when they do not all fit, the pause comes first, so that no
-// row leaves the window unseen.
+// The lines of text as a window of columns shows them.
+std::string wrapped(const std::string& text, int columns) {
+    std::string shown;
+    for (const std::string& line : lines_of(text)) {
+        std::string rest = line;
+        const auto width = static_cast<std::size_t>(columns);
+        while (rest.size() > width) {
+            shown += rest.substr(0, width) + "\n";
+            rest.erase(0, width);
+        }
+        shown += rest + "\n";
+    }
+    shown.pop_back();
+    return shown;
+}
+
+// A list, and the empty line(s), the count line and the menu that follow
+// it: when they do not all fit, the pause comes first, so that no row leaves
+// the window unseen. In a window narrower than the menu, the menu takes two
+// rows.
 std::vector<habit_case> list_cases() {
     struct listing {
         const tool& t;
         int entries;
         int paused_before;  // the entry the second screenful starts with; 0: no pause
+        int columns = 80;
+        int rows = 24;
+        int per = 0;  // entries a row, when the window holds fewer than the profile's
     };
     const listing listings[] = {
         {names, 57, 0},    // 19 full rows, two empty lines: 24 lines
@@ -546,25 +567,40 @@ std::vector<habit_case> list_cases() {
         {abbr, 139, 0},    // 20 rows
         {abbr, 140, 134},  // 20 full rows
         {abbr, 147, 141},  // 21 full rows
+        // One entry a row; the menu wraps.
+        {names, 19, 0, 40, 24, 1},   // 19 rows, one empty line, menu of two: 24 lines
+        {names, 20, 20, 40, 24, 1},  // one too many
+        {names, 5, 0, 40, 10, 1},
+        {names, 6, 6, 40, 10, 1},
+        {abbr, 35, 0, 47, 12, 5},  // 7 rows of five, one empty line, menu of two: 12 lines
+        {abbr, 36, 36, 47, 12, 5},
     };
     static std::deque<std::string> names_of;
     std::vector<habit_case> all;
     for (const listing& k : listings) {
         const std::vector<std::string> texts = numbered_teams(k.t, k.entries);
-        const int per = k.t.prof.per_line;
-        const bool full = k.entries % per == 0;
-        const std::string end =
-            std::string(full ? "\n\n\n" : "\n\n") + count_line(k.entries) + "\n" + menu_line(k.t);
-        names_of.push_back(std::string(k.t.prof.program_name) + "_" + std::to_string(k.entries) +
-                           "_entries");
+        const int per = k.per != 0 ? k.per : k.t.prof.per_line;
+        const int on_last_row = k.entries % per == 0 ? per : k.entries % per;
+        const bool full = on_last_row == k.t.prof.per_line;
+        const std::string end = std::string(full ? "\n\n\n" : "\n\n") + count_line(k.entries) +
+                                "\n" + wrapped(menu_line(k.t), k.columns);
+        names_of.push_back(
+            std::string(k.t.prof.program_name) + "_" + std::to_string(k.entries) + "_entries" +
+            (k.columns == 80 && k.rows == 24
+                 ? std::string()
+                 : "_at_" + std::to_string(k.columns) + "x" + std::to_string(k.rows)));
         std::vector<screen_step> steps;
         if (k.paused_before == 0) {
-            steps.push_back({"l", list_rows(k.t, texts, 1, k.entries) + end});
+            steps.push_back({"l", list_rows(k.t, texts, 1, k.entries, per) + end});
         } else {
-            steps.push_back({"l", list_rows(k.t, texts, 1, k.paused_before - 1) + "\n" + more});
-            steps.push_back({" ", list_rows(k.t, texts, k.paused_before, k.entries) + end});
+            steps.push_back(
+                {"l", list_rows(k.t, texts, 1, k.paused_before - 1, per) + "\n" + more});
+            steps.push_back({" ", list_rows(k.t, texts, k.paused_before, k.entries, per) + end});
         }
-        all.push_back({{names_of.back().c_str()}, k.t, texts, std::move(steps), texts});
+        habit_case c{{names_of.back().c_str()}, k.t, texts, std::move(steps), texts};
+        c.columns = k.columns;
+        c.rows = k.rows;
+        all.push_back(std::move(c));
     }
     return all;
 }

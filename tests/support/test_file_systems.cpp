@@ -27,9 +27,27 @@ long recording_file_system::read_at(int handle, char* data, std::size_t size, st
     return forwarding_file_system::read_at(handle, data, size, offset);
 }
 
+int recording_file_system::open(const char* name, open_mode mode) {
+    const int handle = forwarding_file_system::open(name, mode);
+    if (handle >= 0) names_[handle] = name;
+    return handle;
+}
+
+int recording_file_system::open_beside(const char* name, const file_identity& like,
+                                       open_mode mode) {
+    const int handle = forwarding_file_system::open_beside(name, like, mode);
+    if (handle >= 0) names_[handle] = name;
+    return handle;
+}
+
+std::string recording_file_system::name_of(int handle) const {
+    const auto it = names_.find(handle);
+    return it == names_.end() ? std::string() : it->second;
+}
+
 std::size_t recording_file_system::write_at(int handle, const char* data, std::size_t size,
                                             std::int64_t offset) {
-    if (!counts({kind::write, offset, std::string(data, size)})) return 0;
+    if (!counts({kind::write, offset, std::string(data, size), name_of(handle)})) return 0;
     return forwarding_file_system::write_at(handle, data, size, offset);
 }
 
@@ -40,7 +58,7 @@ bool recording_file_system::sync(int handle, sync_kind how) {
         omit_middle_sync = false;
         return true;
     }
-    if (!counts({kind::sync, 0, {}})) return false;
+    if (!counts({kind::sync, 0, {}, name_of(handle)})) return false;
     return forwarding_file_system::sync(handle, how);
 }
 

@@ -70,9 +70,13 @@ public:
         kind what;
         std::int64_t offset = 0;
         std::string bytes;
+        // The name the handle was opened by, for writes and syncs.
+        std::string file = {};
     };
 
     using forwarding_file_system::forwarding_file_system;
+    int open(const char* name, open_mode mode) override;
+    int open_beside(const char* name, const file_identity& like, open_mode mode) override;
     long read_at(int handle, char* data, std::size_t size, std::int64_t offset) override;
     // A failed write writes nothing.
     std::size_t write_at(int handle, const char* data, std::size_t size,
@@ -106,6 +110,8 @@ public:
     std::vector<call> writes() const;
 
 private:
+    std::string name_of(int handle) const;
+    std::map<int, std::string> names_;
     bool locked_ = false;
     bool failed_here_ = false;
     // False when this call is the one to fail.
