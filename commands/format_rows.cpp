@@ -129,12 +129,32 @@ char* put_code_units(char* to, char32_t c) {
 }  // namespace
 
 char* put_hex(char* to, std::string_view bytes) {
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+    // Sixteen bytes a step, into 32 digits that the row's room has; the
+    // text has slack to read past.
+    const __m128i low4 = _mm_set1_epi8(0x0F);
+    auto digits = [](__m128i nibbles) {
+        const __m128i letters =
+            _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('a' - '0' - 10));
+        return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
+    };
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), low4);
+        const __m128i low = _mm_and_si128(v, low4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * at),
+                         digits(_mm_unpacklo_epi8(high, low)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * at + 16),
+                         digits(_mm_unpackhi_epi8(high, low)));
+    }
+#else
     // Two bytes a step, into four bytes that the row's room has.
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t at = 0; at < bytes.size(); at += 2) {
         std::memcpy(to + 2 * at, hex_pairs.data() + 2 * std::size_t{b[at]}, 2);
         std::memcpy(to + 2 * at + 2, hex_pairs.data() + 2 * std::size_t{b[at + 1]}, 2);
     }
+#endif
     return to + 2 * bytes.size();
 }
 
