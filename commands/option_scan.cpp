@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "commands/option_scan.h"
 
+#include <algorithm>
 #include <string>
 
 namespace league {
@@ -61,17 +62,15 @@ option_scan::found option_scan::next() {
 }
 
 bool option_scan::told_as_programs(std::string_view typed, char letter) {
-    for (const option_form& form : program_forms_) {
-        // "help" is every command's own too.
-        if (form.id == opt_program_help) continue;
-        if (letter != 0 ? form.letter == letter : typed == form.name) {
-            const std::string option =
-                letter != 0 ? std::string("-") + letter : "--" + std::string(typed);
-            errors_.tell(option + " is an option of " + program_ + ": put it before the command");
-            return true;
-        }
-    }
-    return false;
+    // "help" is every command's own too.
+    const bool programs = std::ranges::any_of(program_forms_, [&](const option_form& form) {
+        return form.id != opt_program_help &&
+               (letter != 0 ? form.letter == letter : typed == form.name);
+    });
+    if (!programs) return false;
+    const std::string option = letter != 0 ? std::string("-") + letter : "--" + std::string(typed);
+    errors_.tell(option + " is an option of " + program_ + ": put it before the command");
+    return true;
 }
 
 // What getopt_long found wrong (c: '?' or ':' as it returned), said as getopt

@@ -48,10 +48,9 @@ bool input_encoding_by_name(std::string_view name, input_encoding& encoding) {
 }
 
 const char* input_encoding_name(input_encoding encoding) {
-    for (const auto& n : names) {
-        if (n.second == encoding) return n.first;
-    }
-    return "";
+    const auto* found = std::find_if(std::begin(names), std::end(names),
+                                     [&](const auto& n) { return n.second == encoding; });
+    return found == std::end(names) ? "" : found->first;
 }
 
 std::string input_encoding_names() {

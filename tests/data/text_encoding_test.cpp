@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/named_cases.h"
+
 namespace league {
 namespace {
 
@@ -52,8 +54,7 @@ decoded decode(input_encoding encoding, const std::string& bytes, std::size_t pi
     return got;
 }
 
-struct table_case {
-    const char* name;
+struct table_case : test::named_case {
     input_encoding encoding;
     const char* iconv_name;
 };
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(encodings, single_byte_table,
                                                       "ISO-8859-1"},
                                            table_case{"cp437", input_encoding::cp437, "CP437"},
                                            table_case{"cp850", input_encoding::cp850, "CP850"}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         test::case_name{});
 
 struct stream_case {
     const char* name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/built_tools.h"
+#include "tests/support/named_cases.h"
 #include "tests/support/run_tool.h"
 #include "tests/support/scratch_dir.h"
 
@@ -35,8 +36,7 @@ std::string file_of(std::initializer_list<std::string> texts) {
 
 const std::string empty = data_file(0, "");
 
-struct export_case {
-    std::string name;
+struct export_case : test::named_case {
     std::vector<std::string> args;  // after the program
     std::string input;
     std::string errors;
@@ -329,9 +329,7 @@ const std::vector<export_case> export_cases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(nametool, spreadsheet_export, ::testing::ValuesIn(export_cases),
-                         [](const ::testing::TestParamInfo<export_case>& param_info) {
-                             return param_info.param.name;
-                         });
+                         test::case_name{});
 
 struct copy_case {
     std::string name;
