@@ -127,9 +127,9 @@ scan_state delimited_reader::scan_csv_quoted(const char*& q, long& lines) {
     const std::size_t at = decoded_.size();
     ++q;
     for (;;) {
-        const auto* quote =
+        const auto* closing =
             static_cast<const char*>(std::memchr(q, '"', static_cast<std::size_t>(end - q)));
-        if (quote == nullptr) {
+        if (closing == nullptr) {
             if (!in_.ended) return scan_state::more;
             lines += line_ends(q, end);
             decoded_.append(q, end);
@@ -137,15 +137,15 @@ scan_state delimited_reader::scan_csv_quoted(const char*& q, long& lines) {
             fault_ = "its quoted field is not closed";
             return scan_state::fault;
         }
-        lines += line_ends(q, quote);
-        decoded_.append(q, quote);
-        if (quote + 1 == end && !in_.ended) return scan_state::more;
-        if (quote[1] != '"') {
-            q = quote + 1;
+        lines += line_ends(q, closing);
+        decoded_.append(q, closing);
+        if (closing + 1 == end && !in_.ended) return scan_state::more;
+        if (closing[1] != '"') {
+            q = closing + 1;
             break;
         }
         decoded_ += '"';
-        q = quote + 2;
+        q = closing + 2;
     }
     const std::string_view text = std::string_view(decoded_).substr(at);
     add_field({at, text.size(), true, all_storable(text)});
@@ -252,7 +252,7 @@ next_result delimited_reader::next_delimited(record& r) {
             // one is counted.
             r.line = line_;
             r.fault = too_long_fault;
-            line_ += in_.skip_line();
+            line_ += quote_ != '\0' ? in_.skip_record(quote_, separator_) : in_.skip_line();
             return next_result::record;
         }
         // A spreadsheet's empty row, or an empty line, holds no text.
@@ -297,8 +297,9 @@ next_result delimited_reader::first_delimited() {
     }
     own_ = own;
     if (!column_.name.empty()) {
-        std::vector<std::string_view> names;
-        for (const field& f : fields_) names.push_back(field_text(f));
+        std::vector<std::string_view> names(fields_.size());
+        std::transform(fields_.begin(), fields_.end(), names.begin(),
+                       [&](const field& f) { return field_text(f); });
         text_column_ = column_by_name(names, column_.name, usage_);
         if (text_column_ == 0) {
             column_refused_ = true;

@@ -97,9 +97,9 @@ std::optional<int> confirm_entry(command& cmd, int n, const char* expect, char* 
     std::string why;
     std::string expected = cmd.to_stored(expect, why);
     if (!why.empty()) return cmd.fail("--expect " + quote(expect) + ": " + why);
-    const std::string_view holds = entry_text(confirmed, cmd.width());
-    if (holds != expected) {
-        return cmd.fail("entry " + number_text(n) + " holds " + quote(cmd.shown(holds, false)) +
+    const std::string_view held = entry_text(confirmed, cmd.width());
+    if (held != expected) {
+        return cmd.fail("entry " + number_text(n) + " holds " + quote(cmd.shown(held, false)) +
                         ", not " + quote(expect));
     }
     return std::nullopt;

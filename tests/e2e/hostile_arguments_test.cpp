@@ -33,7 +33,7 @@ const hostile_piece pieces[] = {
 struct argument_kind {
     const char* name;
     std::vector<std::string> (*argv)(const std::string& piece);
-    std::string input = "";
+    std::string input{};
 };
 
 const argument_kind kinds[] = {

@@ -50,7 +50,7 @@ struct session {
     std::string output;
     std::optional<std::string> after;  // the data file at the end, if any
     int status;
-    std::string errors = "";  // on standard error
+    std::string errors{};  // on standard error
 };
 
 void PrintTo(const session& s, std::ostream* os) {

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "tests/support/named_cases.h"
@@ -60,7 +62,7 @@ TEST_P(text_writer_shows, a_text_by_the_screen_rule_and_its_own_words_as_they_ar
         out.put_text(c.text, c.as);
         EXPECT_TRUE(out.flush());
     });
-    std::setlocale(LC_CTYPE, "C");
+    static_cast<void>(std::setlocale(LC_CTYPE, "C"));
     EXPECT_EQ(got, "\x1b[1m" + c.expected);
 }
 
@@ -132,7 +134,8 @@ TEST(text_writer, texts_beyond_its_buffer_come_out_whole_and_in_order) {
         }
         // Filled in place, as a listing does.
         char* to = out.room(5);
-        std::memcpy(to, "tail\n", 5);
+        const std::string_view tail = "tail\n";
+        std::copy(tail.begin(), tail.end(), to);
         out.took(to + 5);
         expected += "tail\n";
         EXPECT_TRUE(out.flush());
