@@ -252,7 +252,7 @@ next_result delimited_reader::next_delimited(record& r) {
             // one is counted.
             r.line = line_;
             r.fault = too_long_fault;
-            line_ += in_.skip_line();
+            line_ += quote_ != '\0' ? in_.skip_record(quote_, separator_) : in_.skip_line();
             return next_result::record;
         }
         // A spreadsheet's empty row, or an empty line, holds no text.

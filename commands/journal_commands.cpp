@@ -236,13 +236,22 @@ int run_redo(command& cmd, const command_args& args) {
 
 namespace {
 
-// Which records were taken back since, as history marks them.
+// Which records were taken back, as history marks them: a change stays
+// taken back until it is put back, whatever came after, though a new change
+// ends the chance to redo it.
 std::vector<bool> taken_back_of(const std::vector<journal_record>& records) {
-    const undo_stacks stacks = stacks_of(records);
     std::vector<bool> taken_back(records.size(), false);
-    for (std::size_t i : stacks.undone) {
+    auto mark = [&](std::uint64_t number, bool value) {
         for (std::size_t j = 0; j < records.size(); ++j) {
-            if (records[j].number == records[i].target) taken_back[j] = true;
+            if (records[j].number == number) taken_back[j] = value;
+        }
+    };
+    for (const journal_record& r : records) {
+        if (r.kind == change_kind::undo) {
+            mark(r.target, true);
+            mark(r.change, true);
+        } else if (r.kind == change_kind::redo) {
+            mark(r.change, false);
         }
     }
     return taken_back;

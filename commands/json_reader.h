@@ -80,6 +80,7 @@ private:
     // next; and why it has one twice.
     std::vector<std::string> keys_;
     std::string twice_;
+    std::string nested_twice_;
     const char* why_ = nullptr;
 };
 

@@ -28,6 +28,13 @@ void append_capped(std::string& out, const char* from, std::size_t n) {
     out.append(from, std::min(n, longest_record + 1 - out.size()));
 }
 
+// A string that append_capped cut: its size is not the string's.
+void refuse_if_capped(std::string_view kept, record& r) {
+    if (kept.size() <= longest_record) return;
+    r.fault = too_long_fault;
+    r.clean = false;
+}
+
 #if defined(LEAGUE_SLOT_SCAN_SSE2)
 // Sixteen hex digits into eight bytes; false when one is no hex digit.
 bool hex16(const char* from, char* to) {
@@ -235,9 +242,18 @@ bool json_reader::json_skip(int depth) {
             ++in_.begin;
             return true;
         }
+        // An object within a record is as ambiguous with a member twice as
+        // the record itself, though nothing of it is kept.
+        std::vector<std::string> names;
         for (;;) {
             if (close == '}') {
                 if (!json_member_name(skipped_)) return false;
+                const std::string_view name = skipped_.view();
+                if (nested_twice_.empty() &&
+                    std::find(names.begin(), names.end(), name) != names.end()) {
+                    nested_twice_ = "an object in it has the member " + quote(name) + " twice";
+                }
+                names.emplace_back(name);
             }
             if (!json_skip(depth + 1)) return false;
             skip_space();
@@ -287,6 +303,7 @@ bool json_reader::json_object(record& r) {
     bool has_hex = false;
     std::size_t members = 0;
     const char* twice = nullptr;
+    nested_twice_.clear();
     skip_space();
     if (peek() == '}') {
         ++in_.begin;
@@ -327,9 +344,11 @@ bool json_reader::json_object(record& r) {
         take_hex(r);
     } else if (has_text) {
         r.text = text_.view();
+        refuse_if_capped(r.text, r);
     } else {
         r.fault = "an object without text or hex";
     }
+    if (twice == nullptr && !nested_twice_.empty()) twice = nested_twice_.c_str();
     if (twice != nullptr) {
         r.fault = twice;
         r.clean = false;
@@ -343,6 +362,7 @@ void json_reader::take_hex(record& r) {
     r.stored = true;
     r.copy = true;
     r.clean = r.fault == nullptr && storable(bytes_);
+    refuse_if_capped(hex_.view(), r);
 }
 
 next_result json_reader::next_value(record& r) {
@@ -386,6 +406,7 @@ next_result json_reader::next_value(record& r) {
     if (c == '"') {
         if (!json_string(text_)) return json_fault(r, why_);
         r.text = text_.view();
+        refuse_if_capped(r.text, r);
         return next_result::record;
     }
     if (c == '{') {

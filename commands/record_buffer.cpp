@@ -69,6 +69,36 @@ long record_buffer::skip_line() {
     }
 }
 
+long record_buffer::skip_record(char quote, char separator) {
+    long lines = 0;
+    bool field_start = true;
+    bool quoted = false;
+    // A quote inside a quoted field: it closes it, unless a second follows.
+    bool quote_seen = false;
+    for (;;) {
+        for (; begin < end; ++begin) {
+            const char c = data[begin];
+            if (quote_seen) {
+                quote_seen = false;
+                if (c == quote) continue;
+                quoted = false;
+            }
+            if (quoted) {
+                if (c == quote) quote_seen = true;
+                if (c == '\n') ++lines;
+                continue;
+            }
+            if (c == '\n') {
+                ++begin;
+                return lines + 1;
+            }
+            if (field_start && c == quote) quoted = true;
+            field_start = c == separator;
+        }
+        if (!fill()) return lines;
+    }
+}
+
 void record_buffer::end_here() {
     // The slack is cleared too: a scan reads it, though it stops before.
     std::memset(data.data() + end, 0, 1 + scan_slack);

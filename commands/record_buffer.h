@@ -93,6 +93,10 @@ struct record_buffer {
     // Past the rest of a record too long to keep, to the line feed that
     // ends its line: the line ends passed, 0 or 1.
     long skip_line();
+    // The same for a csv record, whose quoted fields hold line feeds and
+    // separators: past the line feed that ends it, outside quotes; the
+    // line ends passed.
+    long skip_record(char quote, char separator);
     // The NUL behind the bytes read, and the slack behind it.
     void end_here();
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/emulator.h"
 #include "tests/support/named_cases.h"
 
 namespace league {
@@ -68,7 +69,7 @@ TEST_P(single_byte_table, agrees_with_the_c_library_for_every_byte) {
         const std::string byte(1, static_cast<char>(b));
         bool known = false;
         const std::optional<std::string> theirs = by_iconv(c.iconv_name, byte, known);
-        if (!known) GTEST_SKIP() << "the C library here cannot convert from " << c.iconv_name;
+        if (!known) GTEST_SKIP() << test::converter_missing(c.iconv_name);
         const decoded ours = decode(c.encoding, byte, 1);
         if (theirs) {
             EXPECT_EQ(ours.text, *theirs);
@@ -202,7 +203,7 @@ TEST(text_decoder, reads_utf16_as_the_c_library_does) {
     for (std::size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
     bool known = false;
     const std::optional<std::string> theirs = by_iconv("UTF-16LE", le, known);
-    if (!known) GTEST_SKIP() << "the C library here cannot convert from UTF-16LE";
+    if (!known) GTEST_SKIP() << test::converter_missing("UTF-16LE");
     ASSERT_TRUE(theirs);
     EXPECT_EQ(decode(input_encoding::utf16le, le, 3).text, *theirs);
     EXPECT_EQ(decode(input_encoding::utf16be, be, 3).text, *theirs);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -440,6 +441,46 @@ TEST_P(history, lists_the_changes_newest_first) {
 }
 
 INSTANTIATE_TEST_SUITE_P(journal, history, ::testing::ValuesIn(history_cases), case_name{});
+
+struct marks_case : named_case {
+    std::vector<std::vector<std::string>> steps;
+    // Each record's number, newest first, and its mark.
+    std::string marks;
+};
+
+const std::vector<marks_case> marks_cases = {
+    // A new change ends the chance to redo, not the fact that 1 was taken back.
+    {{"a_change_after_undo"}, {{"add", "A"}, {"undo"}, {"add", "B"}}, "3 no,2 no,1 yes,"},
+    {{"put_back"}, {{"add", "A"}, {"undo"}, {"redo"}}, "3 no,2 no,1 no,"},
+    {{"taken_back_again"},
+     {{"add", "A"}, {"undo"}, {"redo"}, {"undo"}, {"add", "B"}},
+     "5 no,4 no,3 yes,2 no,1 yes,"},
+    {{"only_the_newest"},
+     {{"add", "A"}, {"add", "B"}, {"undo"}, {"add", "C"}},
+     "4 no,3 no,2 yes,1 no,"},
+};
+
+class history_marks : public ::testing::TestWithParam<marks_case> {};
+
+TEST_P(history_marks, stay_on_a_change_until_it_is_put_back) {
+    scratch_dir dir;
+    write_file(dir.file(names.prof.data_file), data_file(0, ""));
+    for (const std::vector<std::string>& step : GetParam().steps) {
+        ASSERT_EQ(run(names, dir, step).status, 0) << step[0];
+    }
+    const tool_result r = run(names, dir, {"history", "--format=tsv"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::string marks;
+    std::istringstream rows(r.output);
+    std::string row;
+    std::getline(rows, row);
+    while (std::getline(rows, row)) {
+        marks += row.substr(0, row.find('\t')) + " " + row.substr(row.rfind('\t') + 1) + ",";
+    }
+    EXPECT_EQ(marks, GetParam().marks) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(journal, history_marks, ::testing::ValuesIn(marks_cases), case_name{});
 
 TEST(history_without_a_journal, prints_nothing) {
     scratch_dir dir;

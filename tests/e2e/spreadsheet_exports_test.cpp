@@ -28,6 +28,13 @@ std::string said(const std::string& what) {
     return std::string("nametool: ") + what + "\n";
 }
 
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 const std::string try_help = "Try 'nametool --help' for more information.\n";
 
 std::string file_of(std::initializer_list<std::string> texts) {
@@ -312,6 +319,16 @@ const std::vector<export_case> export_cases = {
      said("add: line 2: its member 'text' is there twice"),
      1,
      empty},
+    {"json_nested_objects_with_a_member_twice",
+     {"add", "--format=json", "-"},
+     "[{\"text\": \"A\", \"x\": {\"a\": 1, \"b\": {\"a\": 2}}},\n"
+     " {\"text\": \"B\", \"x\": [{\"a\": {\"c\": 1, \"c\": 2}}]},\n"
+     " {\"x\": {\"a\": 1, \"a\": 1}, \"text\": \"C\", \"y\": {\"a\": 2}},\n"
+     " {\"text\": \"D\", \"y\": {\"a\": 2}}]\n",
+     said("add: line 2: an object in it has the member 'c' twice") +
+         said("add: line 3: an object in it has the member 'a' twice"),
+     1,
+     empty},
     {"bad_lines_after_a_record_over_a_mebibyte_are_counted",
      {"add", "-"},
      "ok\n" + std::string(std::size_t{2} << 20, 'x') + "\na\rb\nfine\n",
@@ -324,6 +341,33 @@ const std::vector<export_case> export_cases = {
      "h\n" + std::string(std::size_t{2} << 20, 'x') + "\na,b\nfine\n",
      said("add: line 2: a record longer than 1 MiB") +
          said("add: line 3: has 2 columns, the first record 1"),
+     1,
+     empty},
+    // Its quoted line feeds, separators and doubled quotes are inside it,
+    // not records of their own.
+    {"csv_quoted_record_over_a_mebibyte_is_passed_whole",
+     {"add", "--format=csv", "--delimiter=;", "-"},
+     "h\na;\"" + repeated("x\"\";\n", 300000) + "\"\nfine\na;b\n",
+     said("add: line 2: a record longer than 1 MiB") +
+         said("add: line 300004: has 2 columns, the first record 1"),
+     1,
+     empty},
+    // A string that long is told as such, not by the part of it kept.
+    {"json_strings_over_a_mebibyte",
+     {"add", "--format=json", "-"},
+     "[\"ok\",\n\"" + std::string(std::size_t{3} << 20, 'x') + "\",\n{\"text\": \"" +
+         std::string(std::size_t{3} << 20, 'y') + "\"},\n{\"number\": 1, \"hex\": \"" +
+         repeated("41", std::size_t{3} << 20) + "\"},\n\"" + std::string(20, 'z') + "\"]\n",
+     said("add: line 2: a record longer than 1 MiB") +
+         said("add: line 3: a record longer than 1 MiB") +
+         said("add: line 4: a record longer than 1 MiB") +
+         said("add: line 5: 20 bytes, longer than 19"),
+     1,
+     empty},
+    {"csv_quote_over_a_mebibyte_never_closed",
+     {"add", "--format=csv", "-"},
+     "h\n\"" + repeated("x,\n", 400000),
+     said("add: line 2: a record longer than 1 MiB"),
      1,
      empty},
 };

@@ -123,6 +123,16 @@ std::vector<std::string> localedef_byte_order() {
     return {"--little-endian"};
 }
 
+std::string converter_missing(const std::string& charset) {
+    std::string why = "the C library here cannot convert from " + charset;
+    if (!emulator().empty()) {
+        why +=
+            " (a cross build: the cross compiler's libraries hold no gconv modules, which "
+            "come with the target's libc6 package)";
+    }
+    return why;
+}
+
 bool loads_preloaded_libraries(const std::string& program) {
     const std::optional<elf_facts> facts = elf_of(program);
     return facts && facts->interpreter;

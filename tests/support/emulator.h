@@ -37,6 +37,10 @@ std::string without_emulator_lines(std::string errors);
 // localedef runs on the host and writes in its order.
 std::vector<std::string> localedef_byte_order();
 
+// Why a test that compares with the C library's converter skips: it
+// cannot convert from charset here, and in a cross build, why not.
+std::string converter_missing(const std::string& charset);
+
 // True when program is a dynamically linked ELF program of this machine,
 // which the dynamic linker loads and so honours LD_PRELOAD; false for a
 // static program or a file that is no such program.

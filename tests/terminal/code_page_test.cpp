@@ -28,11 +28,7 @@ TEST_P(code_page_table, agrees_with_the_c_library_for_every_byte) {
     // iconv_open's failure is the pointer of all ones.
     // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        GTEST_SKIP() << "the C library here cannot convert from " << pg.iconv_name
-                     << (test::emulator().empty()
-                             ? ""
-                             : " (a cross build: the cross compiler's libraries hold no "
-                               "gconv modules, which come with the target's libc6 package)");
+        GTEST_SKIP() << test::converter_missing(pg.iconv_name);
     }
     for (int b = 0; b < 256; ++b) {
         char in[1] = {static_cast<char>(b)};
