@@ -110,17 +110,18 @@ inline bool delimited_reader::quick(record& r) {
     const char* const first = start;
     const char* text = nullptr;
     std::size_t size = 0;
-    // The stops of 32 bytes at a time, lowest first.
+    // The stops of 16 bytes at a time, lowest first: a short record needs
+    // no more than one such block.
     const char* block = start;
-    std::uint32_t stops = stop_.in32(block);
+    std::uint32_t stops = stop_.in16(block);
     const char* p = nullptr;
     int column = 1;
     for (;; ++column) {
         if (*start == quote_) return false;
         while (stops == 0) {
-            block += 32;
+            block += 16;
             if (block > end) return false;
-            stops = stop_.in32(block);
+            stops = stop_.in16(block);
         }
         p = block + std::countr_zero(stops);
         stops &= stops - 1;
