@@ -301,13 +301,13 @@ bool json_reader::json_object(record& r) {
     ++in_.begin;
     bool has_text = false;
     bool has_hex = false;
-    std::size_t members = 0;
     const char* twice = nullptr;
     nested_twice_.clear();
     skip_space();
     if (peek() == '}') {
         ++in_.begin;
     } else {
+        std::size_t members = 0;
         for (;;) {
             if (!json_member_name(key_)) return false;
             // Which of two would count is anyone's guess: neither does.

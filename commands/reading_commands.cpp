@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -149,7 +150,7 @@ public:
         char folded[widest_scanned_slot + text_slack];
         bool high = false;
 #if defined(LEAGUE_SLOT_SCAN_SSE2)
-        for (int half = 0; half < 2; ++half) {
+        for (std::ptrdiff_t half = 0; half < 2; ++half) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot + 16 * half));
             const __m128i from_a = _mm_sub_epi8(v, _mm_set1_epi8('A'));
             const __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(from_a, _mm_set1_epi8(25)), from_a);
@@ -179,8 +180,8 @@ public:
 private:
     std::size_t by_character(std::string_view text) const {
         // A folded text shorter than the widest slot is searched as a slot.
-        char room[folded_room(widest_scanned_slot) + text_slack];
         if (folded_room(text.size()) <= folded_room(widest_scanned_slot)) {
+            char room[folded_room(widest_scanned_slot) + text_slack];
             const auto size = static_cast<std::size_t>(fold_text(text, cs_, room) - room);
             if (size < static_cast<std::size_t>(widest_scanned_slot)) {
                 room[size] = '\0';

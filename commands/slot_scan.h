@@ -212,14 +212,14 @@ private:
 // must be readable.
 inline const char* json_string_stop(const char* q) {
 #if defined(LEAGUE_SLOT_SCAN_SSE2)
-    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i quote_mark = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i below_space = _mm_set1_epi8(0x1F);
     for (;; q += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, below_space), v);
-        const __m128i hit =
-            _mm_or_si128(low, _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+        const __m128i hit = _mm_or_si128(
+            low, _mm_or_si128(_mm_cmpeq_epi8(v, quote_mark), _mm_cmpeq_epi8(v, backslash)));
         const int mask = _mm_movemask_epi8(hit);
         if (mask != 0) return q + std::countr_zero(static_cast<unsigned>(mask));
     }

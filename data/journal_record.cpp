@@ -295,6 +295,31 @@ int state_of(const journal_record& r, std::string_view file, int slot_width) {
     return -1;
 }
 
+int cut_short_in(const journal_record& r, std::string_view file, int slot_width) {
+    const auto length = static_cast<std::int64_t>(file.size());
+    for (std::size_t i = 0; i < r.steps.size(); ++i) {
+        const change_step& s = r.steps[i];
+        if (s.new_bytes.empty() || length < s.old_length || length > s.new_length) continue;
+        if (s.offset > length) continue;
+        const auto at = static_cast<std::size_t>(s.offset);
+        std::size_t k = 0;
+        while (k < s.new_bytes.size() && at + k < file.size() && file[at + k] == s.new_bytes[k]) {
+            ++k;
+        }
+        // A write that made the file longer made it just as long as it reached.
+        if (length > s.old_length && static_cast<std::int64_t>(at + k) != length) continue;
+        // What the write did not reach still holds the old bytes.
+        if (k < s.old_bytes.size() && !holds(file, static_cast<std::int64_t>(at + k),
+                                             std::string_view(s.old_bytes).substr(k))) {
+            continue;
+        }
+        std::string back(file);
+        put_bytes(back, s.offset, s.old_bytes, s.old_length);
+        if (holds_state(r, back, slot_width, static_cast<int>(i))) return static_cast<int>(i) + 1;
+    }
+    return -1;
+}
+
 bool never_happened(const journal_record& r, std::string_view file, int slot_width) {
     // The state before has the fingerprint before: one pass over the file
     // tells most files apart without a copy.

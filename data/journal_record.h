@@ -118,6 +118,10 @@ bool is_journal_header(std::string_view bytes, int slot_width);
 // fits wins, so a change that wrote what was there is done.
 int state_of(const journal_record& r, std::string_view file, int slot_width);
 
+// The file as r's steps leave it but for one write cut short (a full disk):
+// the state to take back from, as if that step were whole, or -1.
+int cut_short_in(const journal_record& r, std::string_view file, int slot_width);
+
 // The file holds every byte that r's steps would replace: nothing of the
 // change is there, though a step that wrote what was there may look done.
 bool never_happened(const journal_record& r, std::string_view file, int slot_width);

@@ -72,7 +72,7 @@ private:
     // at the name, judged and followed: a handle, -1, or swapped when the
     // link changed while it was followed.
     int open_name(const char* name, int flags);
-    int open_link(const char* name, int flags);
+    int open_link(const char* name, int flags, int hops);
     static constexpr int swapped = -2;
     // Windows: keeps code, and errno to match it.
     void fail_with(int code);

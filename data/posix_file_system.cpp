@@ -70,13 +70,18 @@ bool native_file_system::names_nothing(int code) const {
     return code == ENOENT;
 }
 
-// The link is judged, then followed; the file opened must be the one that
-// the same link leads to, or it was swapped in between: then swapped.
-int native_file_system::open_link(const char* name, int flags) {
+// The link is judged, then followed one step at a time, each link on the way
+// judged in its own folder as the kernel's rule would: a link of our own may
+// lead to a name in a shared folder where another user has planted one. The
+// file opened must be the one that the same link leads to, or it was
+// swapped in between: then swapped.
+int native_file_system::open_link(const char* name, int flags, int hops) {
+    // As many as the kernel follows on one path.
+    constexpr int most_hops = 40;
     struct stat link {};
     if (::lstat(name, &link) != 0) return failed(-1);
-    if (!S_ISLNK(link.st_mode)) {
-        // Links in a loop on the way to the name.
+    if (!S_ISLNK(link.st_mode) || hops >= most_hops) {
+        // Links in a loop on the way to the name, or too many.
         error_ = ELOOP;
         return -1;
     }
@@ -84,16 +89,26 @@ int native_file_system::open_link(const char* name, int flags) {
         error_ = refused;
         return -1;
     }
-    const int fd = open_retrying(name, flags & ~O_NOFOLLOW);
-    if (fd < 0) {
+    std::string target(static_cast<std::size_t>(link.st_size) + 1, '\0');
+    const ssize_t length = ::readlink(name, target.data(), target.size());
+    if (length < 0) return failed(-1);
+    if (static_cast<std::size_t>(length) != target.size() - 1) return swapped;
+    target.resize(static_cast<std::size_t>(length));
+    const std::string next =
+        !target.empty() && target.front() == '/' ? target : folder_of(name) + "/" + target;
+    int fd = open_retrying(next.c_str(), flags);
+    if (fd < 0 && errno == ELOOP) {
+        fd = open_link(next.c_str(), flags, hops + 1);
+        if (fd < 0) return fd;
+    } else if (fd < 0) {
         error_ = errno == EISDIR ? not_regular : errno;
         return -1;
     }
     struct stat again {};
-    struct stat target {};
+    struct stat target_now {};
     struct stat held {};
     if (::lstat(name, &again) == 0 && same_inode(again, link) && again.st_uid == link.st_uid &&
-        ::stat(name, &target) == 0 && ::fstat(fd, &held) == 0 && same_inode(target, held)) {
+        ::stat(name, &target_now) == 0 && ::fstat(fd, &held) == 0 && same_inode(target_now, held)) {
         return fd;
     }
     ::close(fd);
@@ -112,7 +127,7 @@ int native_file_system::open_name(const char* name, int flags) {
         }
         // ELOOP: a link at the name. O_EXCL never follows one.
         if (errno != ELOOP || (flags & O_EXCL) != 0) return failed(-1);
-        const int followed = open_link(name, flags);
+        const int followed = open_link(name, flags, 0);
         if (followed != swapped) return followed;
     }
     error_ = EAGAIN;

@@ -39,6 +39,11 @@ bool plan_take(const journal_contents& c, const std::string& file, int width, ch
     if (next.empty()) return false;
     plan.index = next.back();
     plan.from = state_of(c.records[plan.index], file, width);
+    // Taking back writes every old byte of a step, however little of it
+    // went in.
+    if (plan.from < 0 && own == change_kind::undo) {
+        plan.from = cut_short_in(c.records[plan.index], file, width);
+    }
     plan.to = 0;
     return true;
 }

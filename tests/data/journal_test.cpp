@@ -225,14 +225,20 @@ TEST_F(journal_test, create_marks_a_boundary_when_a_journal_is_there) {
     EXPECT_EQ(file(), data_file(0, ""));
 }
 
-// Fails every write after the first few, as a disk that fills up.
+// Fails every write after the first few, as a disk that fills up; the
+// first that fails may still put in its first `cut` bytes.
 class filling_disk final : public test::forwarding_file_system {
 public:
-    filling_disk(file_system& inner, int writes) : forwarding_file_system(inner), left_(writes) {}
+    filling_disk(file_system& inner, int writes, std::size_t cut = 0)
+        : forwarding_file_system(inner), left_(writes), cut_(cut) {}
     std::size_t write_at(int handle, const char* data, std::size_t size,
                          std::int64_t offset) override {
         failed_ = left_-- <= 0;
-        if (failed_) return 0;
+        if (failed_) {
+            const std::size_t part = left_ == -1 ? std::min(cut_, size) : 0;
+            if (part > 0) forwarding_file_system::write_at(handle, data, part, offset);
+            return part;
+        }
         return forwarding_file_system::write_at(handle, data, size, offset);
     }
     int last_error() const override {
@@ -241,8 +247,62 @@ public:
 
 private:
     int left_;
+    std::size_t cut_;
     bool failed_ = false;
 };
+
+struct cut_case : test::named_case {
+    std::string before;
+    std::function<update_result(entry_file&)> update;
+    std::size_t cut;
+};
+
+const std::vector<cut_case> cut_cases = {
+    // Slots past the end: the file is as long as the write reached.
+    {{"add_of_three_one_byte_in"},
+     data_file(1, s6("a")),
+     [](entry_file& f) { return f.append_all((s6("b") + s6("c") + s6("d")).c_str(), 3); },
+     1},
+    {{"add_of_three_in_the_second_slot"},
+     data_file(1, s6("a")),
+     [](entry_file& f) { return f.append_all((s6("b") + s6("c") + s6("d")).c_str(), 3); },
+     8},
+    // Over a stale tail: the old bytes stay where the write did not reach.
+    {{"add_over_a_stale_tail"},
+     data_file(1, s6("a")) + s6("x") + s6("y") + s6("z"),
+     [](entry_file& f) { return f.append_all((s6("b") + s6("c") + s6("d")).c_str(), 3); },
+     9},
+};
+
+class write_cut_short : public journal_test, public ::testing::WithParamInterface<cut_case> {};
+
+TEST_P(write_cut_short, is_taken_back_to_the_file_before) {
+    const cut_case& c = GetParam();
+    disk.put(prof.data_file, c.before);
+    filling_disk full(disk, 1, c.cut);
+    ASSERT_NE(change(c.update, &full), update_result::done);
+    ASSERT_TRUE(last_journaled);
+    ASSERT_NE(file(), c.before);
+    ASSERT_EQ(take(false), take_result::done);
+    EXPECT_EQ(file(), c.before);
+}
+
+TEST_F(journal_test, a_write_cut_short_then_changed_by_another_program_is_not_taken_back) {
+    const std::string before = data_file(1, s6("a"));
+    disk.put(prof.data_file, before);
+    filling_disk full(disk, 1, 8);
+    ASSERT_NE(
+        change([](entry_file& f) { return f.append_all((s6("b") + s6("c")).c_str(), 2); }, &full),
+        update_result::done);
+    std::string other = file();
+    other[9] = 'q';
+    disk.put(prof.data_file, other);
+    EXPECT_EQ(take(false), take_result::changed);
+    EXPECT_EQ(file(), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(journal, write_cut_short, ::testing::ValuesIn(cut_cases),
+                         test::case_name{});
 
 TEST_F(journal_test, a_delete_left_half_made_is_taken_back_whole) {
     const std::string before = numbered(prof, 3);

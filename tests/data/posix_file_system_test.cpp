@@ -24,13 +24,18 @@ using namespace test;
 
 constexpr uid_t other_user = 65534;
 
-// A data file beside a folder of the given mode that holds a link to it.
+// A data file beside a folder of the given mode that holds a link to it, and
+// the caller's own link, in the caller's folder, to that link.
 struct planted_link {
     explicit planted_link(mode_t folder_mode, uid_t folder_owner, uid_t link_owner)
-        : folder(dir.file("drop")), target(dir.file("target.dat")), link(folder + "/LEAGUE.DAT") {
+        : folder(dir.file("drop")),
+          target(dir.file("target.dat")),
+          link(folder + "/LEAGUE.DAT"),
+          own_link(dir.file("LEAGUE.DAT")) {
         write_file(target, data_file(0, ""));
         ok = ::mkdir(folder.c_str(), 0700) == 0 && ::chmod(folder.c_str(), folder_mode) == 0 &&
              ::symlink(target.c_str(), link.c_str()) == 0 &&
+             ::symlink("drop/LEAGUE.DAT", own_link.c_str()) == 0 &&
              ::lchown(link.c_str(), link_owner, link_owner) == 0 &&
              ::chown(folder.c_str(), folder_owner, folder_owner) == 0;
     }
@@ -38,6 +43,7 @@ struct planted_link {
     std::string folder;
     std::string target;
     std::string link;
+    std::string own_link;
     bool ok = false;
 };
 
@@ -46,6 +52,7 @@ struct link_case : test::named_case {
     bool folder_is_others;  // else the caller's
     bool link_is_others;
     bool followed;
+    bool through_own_link;  // opened by a link of the caller's that leads to it
 };
 
 class shared_folder_link : public testing::TestWithParam<link_case> {};
@@ -58,7 +65,8 @@ TEST_P(shared_folder_link, is_followed_only_as_the_rule_allows) {
     ASSERT_TRUE(planted.ok) << std::strerror(errno);
     for (const open_mode mode : {open_mode::read, open_mode::update}) {
         native_file_system files;
-        const int fd = files.open(planted.link.c_str(), mode);
+        const std::string& name = c.through_own_link ? planted.own_link : planted.link;
+        const int fd = files.open(name.c_str(), mode);
         if (c.followed) {
             ASSERT_GE(fd, 0) << files.reason(files.last_error());
             file_identity held;
@@ -79,17 +87,23 @@ TEST_P(shared_folder_link, is_followed_only_as_the_rule_allows) {
     native_file_system files;
     EXPECT_EQ(files.open(planted.link.c_str(), open_mode::create), -1);
     EXPECT_EQ(files.last_error(), EEXIST);
+    EXPECT_EQ(files.open(planted.own_link.c_str(), open_mode::create), -1);
+    EXPECT_EQ(files.last_error(), EEXIST);
     EXPECT_EQ(read_file(planted.target), data_file(0, ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     links, shared_folder_link,
     testing::Values(
-        link_case{"others_link_in_a_sticky_shared_folder", 01777, false, true, false},
-        link_case{"own_link_in_a_sticky_shared_folder", 01777, false, false, true},
-        link_case{"folder_owners_link_in_a_sticky_shared_folder", 01777, true, true, true},
-        link_case{"others_link_in_a_shared_folder_not_sticky", 0777, false, true, true},
-        link_case{"others_link_in_a_sticky_folder_not_shared", 01775, false, true, true}),
+        link_case{"others_link_in_a_sticky_shared_folder", 01777, false, true, false, false},
+        link_case{"own_link_in_a_sticky_shared_folder", 01777, false, false, true, false},
+        link_case{"folder_owners_link_in_a_sticky_shared_folder", 01777, true, true, true, false},
+        link_case{"others_link_in_a_shared_folder_not_sticky", 0777, false, true, true, false},
+        link_case{"others_link_in_a_sticky_folder_not_shared", 01775, false, true, true, false},
+        link_case{"others_link_behind_own_link", 01777, false, true, false, true},
+        link_case{"own_link_behind_own_link", 01777, false, false, true, true},
+        link_case{"folder_owners_link_behind_own_link", 01777, true, true, true, true},
+        link_case{"others_link_not_sticky_behind_own_link", 0777, false, true, true, true}),
     test::case_name{});
 
 struct not_a_file_case : test::named_case {

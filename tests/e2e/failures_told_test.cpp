@@ -503,7 +503,8 @@ TEST(one_stream, has_each_reason_after_the_line_it_explains) {
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(t->prof.program_name) + " " + c.keys);
-            tool_result r = test::run_command({"/bin/sh", "-c", "exec \"$0\" 2>&1", t->path},
+            // "$0" "$@": the program, or in a cross build the emulator's words and it.
+            tool_result r = test::run_command({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", t->path},
                                               dir.path(), c.keys);
             EXPECT_EQ(r.status, 255);
             EXPECT_EQ(r.output, c.shows);
