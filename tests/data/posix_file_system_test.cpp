@@ -117,8 +117,9 @@ bool make_fifo(const std::string& path) {
 bool link_to_null(const std::string& path) {
     return ::symlink("/dev/null", path.c_str()) == 0;
 }
+// To the folder it is in: qemu's -L would take "/" for its own root.
 bool link_to_folder(const std::string& path) {
-    return ::symlink("/", path.c_str()) == 0;
+    return ::symlink(path.substr(0, path.rfind('/')).c_str(), path.c_str()) == 0;
 }
 bool link_to_fifo(const std::string& path) {
     const std::string fifo = path + ".fifo";

@@ -463,9 +463,10 @@ const std::vector<marks_case> marks_cases = {
 class history_marks : public ::testing::TestWithParam<marks_case> {};
 
 TEST_P(history_marks, stay_on_a_change_until_it_is_put_back) {
+    const marks_case& c = GetParam();
     scratch_dir dir;
     write_file(dir.file(names.prof.data_file), data_file(0, ""));
-    for (const std::vector<std::string>& step : GetParam().steps) {
+    for (const std::vector<std::string>& step : c.steps) {
         ASSERT_EQ(run(names, dir, step).status, 0) << step[0];
     }
     const tool_result r = run(names, dir, {"history", "--format=tsv"});
@@ -477,7 +478,7 @@ TEST_P(history_marks, stay_on_a_change_until_it_is_put_back) {
     while (std::getline(rows, row)) {
         marks += row.substr(0, row.find('\t')) + " " + row.substr(row.rfind('\t') + 1) + ",";
     }
-    EXPECT_EQ(marks, GetParam().marks) << r.output;
+    EXPECT_EQ(marks, c.marks) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(journal, history_marks, ::testing::ValuesIn(marks_cases), case_name{});

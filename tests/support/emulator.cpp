@@ -17,6 +17,7 @@ namespace {
 // What tells one machine's programs from another's, and whether the
 // program has an interpreter (the dynamic linker; a static-pie has none).
 struct elf_facts {
+    // cppcheck-suppress unusedStructMember ; compared through the optionals below
     std::array<unsigned char, 4> machine{};  // class, data encoding, e_machine
     bool interpreter = false;
 };

@@ -184,7 +184,9 @@ static int shim_fcntl(const char* name, int fd, int cmd, void* arg) {
             default: break;
         }
     }
-    auto real = next<int (*)(int, int, void*)>(name);
+    // Called as the variadic function it is: on ppc64el a variadic callee
+    // may store its arguments in a save area that only such a call makes.
+    auto real = next<int (*)(int, int, ...)>(name);
     return real(fd, cmd, arg);
 }
 
