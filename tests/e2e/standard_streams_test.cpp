@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "data/slot_layout.h"
 #include "tests/support/built_tools.h"
@@ -148,6 +149,46 @@ TEST(standard_streams, never_stand_in_for_the_data_file_and_lost_output_stops) {
             if (c.output != nullptr) {
                 EXPECT_EQ(r.output, *c.output(*t));
             }
+        }
+    }
+}
+
+// A command whose output is lost says so once and fails; find fails with
+// 2, as its 1 would say that nothing was found and let `find || add` add.
+TEST(standard_streams, a_command_whose_output_is_lost_fails) {
+    struct command_case {
+        const char* name;
+        std::vector<std::string> args;
+        tool_options options;
+        int status;
+        const char* why;
+    };
+    const command_case cases[] = {
+        {"list_full", {"list"}, writing_to("/dev/full"), 1, "No space left on device"},
+        {"list_json_full",
+         {"list", "--format=json"},
+         writing_to("/dev/full"),
+         1,
+         "No space left on device"},
+        {"find_full", {"find", "B"}, writing_to("/dev/full"), 2, "No space left on device"},
+        {"find_json_full",
+         {"find", "B", "--format=json"},
+         writing_to("/dev/full"),
+         2,
+         "No space left on device"},
+        {"list_broken_pipe", {"list"}, into_closed_pipe(true), 1, "Broken pipe"},
+        {"find_broken_pipe", {"find", "-i", "b"}, into_closed_pipe(true), 2, "Broken pipe"},
+    };
+    for (const tool* t : {&abbr, &names}) {
+        for (const command_case& c : cases) {
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + c.name);
+            scratch_dir dir;
+            write_file(dir.file(t->prof.data_file), abc(*t));
+            std::vector<std::string> argv = {t->path};
+            argv.insert(argv.end(), c.args.begin(), c.args.end());
+            tool_result r = run_command(argv, dir.path(), "", c.options);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.errors, write_error(*t, c.why));
         }
     }
 }
