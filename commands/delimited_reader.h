@@ -107,38 +107,37 @@ inline bool delimited_reader::quick(record& r) {
     const char* const end = base + in_.end;
     const char* start = base + in_.begin;
     if (line_ >= in_.next_bad_line) return false;
+    const char* const first = start;
     const char* text = nullptr;
     std::size_t size = 0;
-    // The stops of 32 bytes at a time, lowest first.
+    // The stops of 16 bytes at a time, lowest first: a short record needs
+    // no more than one such block.
     const char* block = start;
-    std::uint32_t stops = stop_.in32(block);
-    const char* q = nullptr;
-    bool filled = false;
-    for (int column = 1;; ++column) {
+    std::uint32_t stops = stop_.in16(block);
+    const char* p = nullptr;
+    int column = 1;
+    for (;; ++column) {
         if (*start == quote_) return false;
         while (stops == 0) {
-            block += 32;
+            block += 16;
             if (block > end) return false;
-            stops = stop_.in32(block);
+            stops = stop_.in16(block);
         }
-        const char* p = block + std::countr_zero(stops);
+        p = block + std::countr_zero(stops);
         stops &= stops - 1;
-        const char c = *p;
-        const bool line_end = c == '\n' || (c == '\r' && p[1] == '\n');
-        if (p == end || (!line_end && c != separator_)) return false;
-        filled = filled || p != start;
         if (column == text_column_) {
             text = start;
             size = static_cast<std::size_t>(p - start);
         }
-        if (line_end) {
-            if (column != columns_) return false;
-            q = p + (c == '\r' ? 2 : 1);
-            break;
-        }
+        // The NUL at end is no separator and no line end.
+        if (*p != separator_) break;
         start = p + 1;
     }
-    if (text == nullptr || !filled) return false;
+    const bool line_end = *p == '\n' || (*p == '\r' && p[1] == '\n');
+    // Every field empty: only the separators between them.
+    const bool filled = p - first != column - 1;
+    if (!line_end || column != columns_ || text == nullptr || !filled) return false;
+    const char* const q = p + (*p == '\r' ? 2 : 1);
     r.text = {text, size};
     r.stored = in_.as_stored;
     r.clean = true;

@@ -135,6 +135,26 @@ public:
     {
     }
 
+    // The same for 16 bytes, all readable: a short record needs no more.
+    std::uint32_t in16(const char* q) const {
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen_), v);
+        const __m128i hit = _mm_or_si128(
+            low, _mm_or_si128(_mm_cmpeq_epi8(v, separator_), _mm_cmpeq_epi8(v, escape_)));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+#else
+        std::uint32_t found = 0;
+        for (int i = 0; i < 16; ++i) {
+            const char c = q[i];
+            found |= static_cast<std::uint32_t>(static_cast<unsigned char>(c) <= 13 ||
+                                                c == separator_ || c == escape_)
+                     << i;
+        }
+        return found;
+#endif
+    }
+
     // Bit i set where q[i] is such a byte, for 32 bytes, all readable.
     std::uint32_t in32(const char* q) const {
 #if defined(LEAGUE_SLOT_SCAN_SSE2)

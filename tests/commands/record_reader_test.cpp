@@ -162,6 +162,33 @@ TEST(record_reader, refuses_a_record_with_other_fields_than_the_first) {
     }
 }
 
+// A row of separators alone is blank and skipped; a field is found however
+// far into the record it ends, and a CR LF ends a record as a LF does.
+TEST(record_reader, skips_blank_rows_and_finds_fields_anywhere_in_a_record) {
+    const std::string wide(40, 'w');
+    const std::vector<fields_case> cases = {
+        {"csv_blank_rows",
+         record_format::csv,
+         {2, {}, true},
+         "a,b,c\n,,\nx," + wide + ",z\n,,\n,q,\n,,,\n,,x,\n",
+         {{wide, 3, ""}, {"q", 5, ""}, {"", 7, "has 4 columns, the header 3"}}},
+        {"tsv_crlf_and_long_fields",
+         record_format::tsv,
+         {2, {}, true},
+         "h1\th2\r\n\t\r\n" + wide + "\t" + wide + "\r\n1\t\r\n2\tb\r\n",
+         {{wide, 3, ""}, {"", 4, ""}, {"b", 5, ""}}},
+        {"csv_short_records_in_one_block",
+         record_format::csv,
+         {},
+         "number,text\n1,a\n2,b\n3,\n,\n4,d\n",
+         {{"a", 2, ""}, {"b", 3, ""}, {"", 4, ""}, {"d", 6, ""}}},
+    };
+    for (const fields_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(records_of(c.input, c.format, c.column), c.records);
+    }
+}
+
 // UTF-16 is decoded as it is read: a line that a read cuts in two is one
 // line, and only the line with a lone surrogate is refused, in every format,
 // wherever the reads end.
