@@ -157,25 +157,7 @@ public:
 
     // Bit i set where q[i] is such a byte, for 32 bytes, all readable.
     std::uint32_t in32(const char* q) const {
-#if defined(LEAGUE_SLOT_SCAN_SSE2)
-        auto block = [this](const char* at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen_), v);
-            const __m128i hit = _mm_or_si128(
-                low, _mm_or_si128(_mm_cmpeq_epi8(v, separator_), _mm_cmpeq_epi8(v, escape_)));
-            return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
-        };
-        return block(q) | block(q + 16) << 16;
-#else
-        std::uint32_t found = 0;
-        for (int i = 0; i < 32; ++i) {
-            const char c = q[i];
-            found |= static_cast<std::uint32_t>(static_cast<unsigned char>(c) <= 13 ||
-                                                c == separator_ || c == escape_)
-                     << i;
-        }
-        return found;
-#endif
+        return in16(q) | in16(q + 16) << 16;
     }
 
     // Such a byte must come, and 15 bytes after it must be readable.
