@@ -215,11 +215,14 @@ void record_buffer::start() {
     if (chosen == input_encoding::utf8 && named_ == input_encoding::unnamed) return;
     utf8 = true;
     decoder_ = std::make_unique<text_decoder>(chosen);
-    // What was read before the decoder is decoded first.
-    const std::string read_already(data.data() + begin, end - begin);
+    // What was read before the decoder is decoded first, from where it
+    // was read into a buffer of its own.
+    unset_bytes read_already;
+    std::swap(read_already, data);
+    const std::string_view first(read_already.data() + begin, end - begin);
     begin = 0;
-    data.grow(text_decoder::room_for(read_already.size()) + 1 + scan_slack, 0);
-    char* last = decoder_->decode(read_already, data.data());
+    data.grow(text_decoder::room_for(first.size()) + 1 + scan_slack, 0);
+    char* last = decoder_->decode(first, data.data());
     if (ended) last = decoder_->finish(last);
     end = static_cast<std::size_t>(last - data.data());
     end_here();

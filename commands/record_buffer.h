@@ -130,6 +130,7 @@ private:
 
     input_encoding named_;
     std::unique_ptr<text_decoder> decoder_;
+    // What is read before it is decoded.
     std::vector<char> raw_;
     std::size_t bad_at_ = 0;
     std::string start_fault_;

@@ -14,6 +14,11 @@
 
 #include "data/utf8.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LEAGUE_UTF16_SSE2 1
+#endif
+
 namespace league {
 
 class utf16_decoder {
@@ -34,6 +39,8 @@ public:
 private:
     template <class OnFault>
     char* unit(char16_t u, char* to, OnFault& on_fault);
+    // Units from p, of n bytes, that are ASCII, written at to; how many.
+    std::size_t ascii_run(const unsigned char* p, std::size_t n, char* to);
     char* put(char32_t c, char* to);
 
     bool big_endian_;
@@ -74,17 +81,14 @@ char* utf16_decoder::unit(char16_t u, char* to, OnFault& on_fault) {
         on_fault(to);
         return put(replacement, to);
     }
+    line_feeds_ += u == '\n';
     return put(u, to);
 }
 
 template <class OnFault>
 char* utf16_decoder::decode(std::string_view bytes, char* to, OnFault on_fault) {
-    // The line feeds are counted in what was written, at a fault and at the
-    // end, which the compiler does many bytes a step.
-    const char* const start = to;
-    auto fault_at = [&](const char* at) {
-        on_fault(line_feeds_ + static_cast<long>(std::count(start, at, '\n')));
-    };
+    // Line feeds are counted as they are written: a fault names its line.
+    auto fault_at = [&](const char*) { on_fault(line_feeds_); };
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = p + bytes.size();
     const bool big = big_endian_;
@@ -96,35 +100,69 @@ char* utf16_decoder::decode(std::string_view bytes, char* to, OnFault on_fault) 
         odd_byte_ = -1;
         to = unit(unit_at(pair), to, fault_at);
     }
-    // ASCII, most of what is read, four units a word where the machine
-    // loads a word little-endian: each unit's high byte zero and its low
-    // byte below 0x80.
-    const std::uint64_t not_ascii = big ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
     while (end - p >= 2) {
-        if (std::endian::native == std::endian::little && high_ == 0 && end - p >= 8) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, p, sizeof w);
-            if ((w & not_ascii) == 0) {
-                std::uint64_t lows = (big ? w >> 8U : w) & 0x00FF00FF00FF00FFU;
-                lows = (lows | lows >> 8U) & 0x0000FFFF0000FFFFU;
-                const auto four = static_cast<std::uint32_t>(lows | lows >> 16U);
-                std::memcpy(to, &four, sizeof four);
-                to += 4;
-                p += 8;
+        // ASCII, most of what is read, many units a step: each unit's high
+        // byte zero and its low byte below 0x80.
+        if (high_ == 0) {
+            const std::size_t done = ascii_run(p, static_cast<std::size_t>(end - p), to);
+            p += 2 * done;
+            to += done;
+            if (end - p < 2) break;
+        }
+        // The units that stopped the run, and those near them, one at a time.
+        for (auto units = std::min<std::ptrdiff_t>((end - p) / 2, 16); units > 0; --units) {
+            const char16_t u = unit_at(p);
+            p += 2;
+            if (u < 0x80 && high_ == 0) {
+                line_feeds_ += u == '\n';
+                *to++ = static_cast<char>(u);
                 continue;
             }
+            to = unit(u, to, fault_at);
         }
-        const char16_t u = unit_at(p);
-        p += 2;
-        if (u < 0x80 && high_ == 0) {
-            *to++ = static_cast<char>(u);
-            continue;
-        }
-        to = unit(u, to, fault_at);
     }
     if (p != end) odd_byte_ = *p;
-    line_feeds_ += static_cast<long>(std::count(start, static_cast<const char*>(to), '\n'));
     return to;
+}
+
+inline std::size_t utf16_decoder::ascii_run(const unsigned char* p, std::size_t n, char* to) {
+    std::size_t done = 0;
+#if defined(LEAGUE_UTF16_SSE2)
+    const __m128i not_ascii = big_endian_ ? _mm_set1_epi16(static_cast<short>(0x80FF))
+                                          : _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    for (; 2 * done + 32 <= n; done += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * done));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * done + 16));
+        const __m128i either = _mm_and_si128(_mm_or_si128(a, b), not_ascii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(either, _mm_setzero_si128())) != 0xFFFF) break;
+        if (big_endian_) {
+            a = _mm_srli_epi16(a, 8);
+            b = _mm_srli_epi16(b, 8);
+        }
+        const __m128i text = _mm_packus_epi16(a, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), text);
+        line_feeds_ += std::popcount(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, line_feed))));
+    }
+#else
+    // Four units a word where the machine loads a word little-endian.
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t not_ascii = big_endian_ ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
+        for (; 2 * done + 8 <= n; done += 4) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p + 2 * done, sizeof w);
+            if ((w & not_ascii) != 0) break;
+            std::uint64_t lows = (big_endian_ ? w >> 8U : w) & 0x00FF00FF00FF00FFU;
+            lows = (lows | lows >> 8U) & 0x0000FFFF0000FFFFU;
+            const auto four = static_cast<std::uint32_t>(lows | lows >> 16U);
+            std::memcpy(to + done, &four, sizeof four);
+            for (int i = 0; i < 4; ++i)
+                line_feeds_ += to[done + static_cast<std::size_t>(i)] == '\n';
+        }
+    }
+#endif
+    return done;
 }
 
 template <class OnFault>

@@ -2,6 +2,7 @@
 // List: every entry, numbered, in the profile's columns; through a pipe as
 // rows of bytes made here, at a terminal (list_window.cpp) as the console
 // shows each text.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/byte_finder.h"
+#include "data/slot_layout.h"
 #include "dialogue/list_rows.h"
 #include "dialogue/loop_commands.h"
 
@@ -16,22 +19,68 @@ namespace league {
 
 namespace {
 
-// Bytes that List may read past the last slot: a copy of the widest.
-constexpr std::size_t slot_slack = max_slot_width;
+// Bytes that List may read past the last slot: a slot's search for its NUL
+// reads as many from where it starts.
+constexpr std::size_t slot_slack = widest_scanned_slot;
+static_assert(max_slot_width < widest_scanned_slot);
 
-// Through a pipe a byte is a column, so the rows are made here, a batch at a
-// time, from copies of fixed sizes that may run past what they mean: what a
-// copy writes beyond its part is overwritten by the next. The slots have
-// slot_slack readable bytes past the last one. A loop for each side the
-// field is filled on, so that it is not asked per entry.
-// known_width: the slot width when the compiler knows it, else 0.
-template <bool left, int known_width>
+// Where the console holds its output, a batch's room at a time: room for
+// a row behind each batch.
+class row_batches {
+public:
+    row_batches(console& con, std::size_t row_room)
+        : con_(con), room_(batch + row_room), out_(con.room(room_)), flush_at_(out_ + batch) {}
+
+    // Where the next row goes.
+    char* next(char* out) {
+        if (out < flush_at_) return out;
+        con_.took(out);
+        out = con_.room(room_);
+        flush_at_ = out + batch;
+        return out;
+    }
+    char* start() const { return out_; }
+    // The listing's end, after the last row.
+    void end(char* out) {
+        *out++ = '\n';
+        *out++ = '\n';
+        con_.took(out);
+    }
+
+private:
+    static constexpr std::size_t batch = 16384;
+    console& con_;
+    std::size_t room_;
+    char* out_;
+    const char* flush_at_;
+};
+
+// A slot's text length: up to its NUL, or the whole slot without one.
+class text_length {
+public:
+    explicit text_length(std::size_t slot_width)
+        : width_(static_cast<int>(slot_width)), end_(std::uint64_t{1} << slot_width) {}
+    std::size_t of(const char* slot) const {
+        return static_cast<std::size_t>(std::countr_zero(nul_.in(slot, width_) | end_));
+    }
+
+private:
+    byte_finder nul_{'\0'};
+    int width_;
+    std::uint64_t end_;
+};
+
+// Through a pipe a byte is a column, so the rows are made here from copies
+// of fixed sizes that may run past what they mean: what a copy writes
+// beyond its part is overwritten by the next. The slots have slot_slack
+// readable bytes past the last one. A loop for each side the field is
+// filled on, so that it is not asked per entry.
+template <bool left>
 void list_bytes(console& con, const list_layout& l) {
     // In locals: a row's bytes could alias anything kept in memory.
     const std::string_view before = l.field.before;
     const std::size_t field_width = l.field.width;
-    const std::size_t slot_width =
-        known_width > 0 ? static_cast<std::size_t>(known_width) : l.slot_width;
+    const std::size_t slot_width = l.slot_width;
     const int per_line = l.per_line;
     // After the text: the field's fill, its end and the two blanks. A left
     // field's entry takes it from where its text leaves the field.
@@ -41,23 +90,16 @@ void list_bytes(console& con, const list_layout& l) {
     std::memcpy(tail_bytes.data() + field_width, l.field.after.data(), l.field.after.size());
     const char* const tail = tail_bytes.data();
 
-    // Written where the console holds its output, a batch's room at a time.
-    constexpr std::size_t batch = 16384;
-    const std::size_t row_room =
-        entry_number::half + before.size() + field_width + max_slot_width + tail_size + run + 1;
-    char* out = con.room(batch + row_room);
-    const char* flush_at = out + batch;
-
+    row_batches rows(con, entry_number::half + before.size() + field_width + max_slot_width +
+                              tail_size + run + 1);
+    char* out = rows.start();
     // "%2i ": two columns at the least.
     entry_number number(2);
+    const text_length text(slot_width);
     int left_on_line = per_line;
     const char* const end = l.slots + l.entries * slot_width;
     for (const char* slot = l.slots; slot != end; slot += slot_width) {
-        if (out >= flush_at) {
-            con.took(out);
-            out = con.room(batch + row_room);
-            flush_at = out + batch;
-        }
+        out = rows.next(out);
         number.next();
         const std::size_t digits = number.size();  // before a store that could change it
         std::memcpy(out, number.digits(), entry_number::half);
@@ -66,7 +108,7 @@ void list_bytes(console& con, const list_layout& l) {
             std::memcpy(out, before.data(), before.size());
             out += before.size();
         }
-        const std::size_t length = entry_text(slot, static_cast<int>(slot_width)).size();
+        const std::size_t length = text.of(slot);
         const std::size_t fill = field_width > length ? field_width - length : 0;
         if (!left && fill > 0) {
             std::memset(out, ' ', fill);
@@ -87,9 +129,65 @@ void list_bytes(console& con, const list_layout& l) {
             left_on_line = per_line;
         }
     }
-    *out++ = '\n';
-    *out++ = '\n';
-    con.took(out);
+    rows.end(out);
+}
+
+// The two programs' layouts, "%s" and "%-20s": nothing of the program's own
+// but the blanks, which a left field at least as wide as the slot fills to
+// the same column after any text. The slot width known to the compiler;
+// filled: such a field, else none.
+constexpr std::size_t plain_run = 32;  // blanks copied after a text
+template <int slot_width, bool filled>
+void list_plain(console& con, const list_layout& l) {
+    const std::size_t field_width = l.field.width;
+    const int per_line = l.per_line;
+    // A text's bytes copied at once, its slot's and what may follow them.
+    constexpr std::size_t text_run = slot_width <= 8 ? 8 : max_slot_width;
+    constexpr char blanks[plain_run + 1] = "                                ";
+    row_batches rows(con, entry_number::half + max_slot_width + plain_run + 1);
+    char* out = rows.start();
+    entry_number number(2);
+    const text_length text(slot_width);
+    int left_on_line = per_line;
+    const char* const end = l.slots + l.entries * slot_width;
+    for (const char* slot = l.slots; slot != end; slot += slot_width) {
+        out = rows.next(out);
+        number.next();
+        const std::size_t digits = number.size();  // before a store that could change it
+        std::memcpy(out, number.digits(), entry_number::half);
+        out += digits + 1;
+        const std::size_t length = text.of(slot);
+        std::memcpy(out, slot, text_run);
+        if constexpr (filled) {
+            std::memcpy(out + length, blanks, plain_run);
+            out += field_width + 2;
+        } else {
+            std::memcpy(out + length, blanks, 2);
+            out += length + 2;
+        }
+        if (--left_on_line == 0) {
+            *out++ = '\n';
+            left_on_line = per_line;
+        }
+    }
+    rows.end(out);
+}
+
+// The loop for this layout: the two programs' own, or one for any.
+void list_bytes_for(console& con, const list_layout& l) {
+    const list_format_parts& field = l.field;
+    const bool plain = field.before.empty() && field.after.empty();
+    const bool none = field.width == 0;
+    const bool filled = field.left && field.width >= l.slot_width && field.width + 2 <= plain_run;
+    if (plain && none && l.slot_width == 6) {
+        list_plain<6, false>(con, l);
+    } else if (plain && filled && l.slot_width == 20) {
+        list_plain<20, true>(con, l);
+    } else if (field.left) {
+        list_bytes<true>(con, l);
+    } else {
+        list_bytes<false>(con, l);
+    }
 }
 
 }  // namespace
@@ -117,15 +215,7 @@ step list(const context& ctx, entry_file& fp) {
 
     const list_layout layout{slots.get(), n, width, prof.per_line, prof.list_format};
     if (con.prints_bytes()) {
-        // The two programs' widths, 6 and 20, each with a loop of its own.
-        const bool left = layout.field.left;
-        if (width == 6) {
-            left ? list_bytes<true, 6>(con, layout) : list_bytes<false, 6>(con, layout);
-        } else if (width == 20) {
-            left ? list_bytes<true, 20>(con, layout) : list_bytes<false, 20>(con, layout);
-        } else {
-            left ? list_bytes<true, 0>(con, layout) : list_bytes<false, 0>(con, layout);
-        }
+        list_bytes_for(con, layout);
     } else {
         list_shown(ctx, layout);
     }

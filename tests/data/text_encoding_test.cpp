@@ -184,6 +184,55 @@ TEST(text_decoder, decodes_the_same_wherever_the_pieces_end) {
     }
 }
 
+// Long runs of ASCII are taken many units at a time: a unit that is not
+// ASCII, wherever it stands in such a run, and the line it is on, come out
+// as they do one unit at a time.
+TEST(text_decoder, finds_what_stops_a_run_of_ascii_wherever_it_stands) {
+    constexpr std::size_t units = 72;
+    auto ascii_at = [](std::size_t i) {
+        return i % 5 == 4 ? '\n' : static_cast<char>('a' + i % 26);
+    };
+    struct odd_unit {
+        const char* name;
+        char16_t unit;
+        std::string text;
+        bool bad;
+    };
+    const std::vector<odd_unit> odd = {
+        {"o_umlaut", 0x00F6, "\xC3\xB6", false},
+        {"ascii_with_a_high_byte", 0x0141, "\xC5\x81", false},
+        {"lone_low_surrogate", 0xDC00, replacement, true},
+        {"byte_0x80", 0x0080, "\xC2\x80", false},
+    };
+    for (const odd_unit& o : odd) {
+        for (std::size_t at = 0; at < units; ++at) {
+            std::string le;
+            std::string text;
+            long line = 1;
+            for (std::size_t i = 0; i < units; ++i) {
+                const char16_t u = i == at ? o.unit : static_cast<char16_t>(ascii_at(i));
+                le += static_cast<char>(u & 0xFF);
+                le += static_cast<char>(u >> 8U);
+                text += i == at ? o.text : std::string(1, ascii_at(i));
+                if (i < at && ascii_at(i) == '\n') ++line;
+            }
+            std::string be = le;
+            for (std::size_t i = 0; i + 1 < be.size(); i += 2) std::swap(be[i], be[i + 1]);
+            const std::vector<long> bad = o.bad ? std::vector<long>{line} : std::vector<long>{};
+            for (const std::size_t piece : {le.size(), std::size_t{7}, std::size_t{33}}) {
+                SCOPED_TRACE(std::string(o.name) + " at unit " + std::to_string(at) +
+                             " in pieces of " + std::to_string(piece));
+                const decoded from_le = decode(input_encoding::utf16le, le, piece);
+                EXPECT_EQ(from_le.text, text);
+                EXPECT_EQ(from_le.bad_lines, bad);
+                const decoded from_be = decode(input_encoding::utf16be, be, piece);
+                EXPECT_EQ(from_be.text, text);
+                EXPECT_EQ(from_be.bad_lines, bad);
+            }
+        }
+    }
+}
+
 // The C library is an independent reading of UTF-16.
 TEST(text_decoder, reads_utf16_as_the_c_library_does) {
     std::string le;
