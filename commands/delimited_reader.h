@@ -212,8 +212,8 @@ inline bool delimited_reader::quick(record& r) {
     if (line_ >= in_.next_bad_line) return false;
     const char* const base = in_.data.data();
     std::string_view text;
-    const char* const next = quick_record(quick_settings(), base + in_.begin, text);
-    if (next == nullptr) return false;
+    const char* const after = quick_record(quick_settings(), base + in_.begin, text);
+    if (after == nullptr) return false;
     r.text = text;
     r.stored = in_.as_stored;
     r.clean = true;
@@ -221,7 +221,7 @@ inline bool delimited_reader::quick(record& r) {
     r.copy = own_;
     r.line = line_++;
     r.fault = nullptr;
-    in_.begin = static_cast<std::size_t>(next - base);
+    in_.begin = static_cast<std::size_t>(after - base);
     return true;
 }
 
@@ -237,9 +237,9 @@ LEAGUE_RUN_APART long delimited_reader::quick_run(long most, Take& take) {
     long n = 0;
     for (; n < count; ++n) {
         std::string_view text;
-        const char* const next = quick_record(s, at, text);
-        if (next == nullptr || !t(text)) break;
-        at = next;
+        const char* const after = quick_record(s, at, text);
+        if (after == nullptr || !t(text)) break;
+        at = after;
     }
     take = t;
     line_ += n;

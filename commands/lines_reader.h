@@ -77,15 +77,15 @@ inline bool lines_reader::quick(record& r) {
     if (line_ >= in_.next_bad_line) return false;
     const char* const base = in_.data.data();
     std::string_view text;
-    const char* const next = quick_line(stop_, base + in_.end, base + in_.begin, text);
-    if (next == nullptr) return false;
+    const char* const after = quick_line(stop_, base + in_.end, base + in_.begin, text);
+    if (after == nullptr) return false;
     r.text = text;
     r.stored = in_.as_stored;
     r.clean = true;
     r.utf8 = in_.utf8;
     r.line = line_++;
     r.fault = nullptr;
-    in_.begin = static_cast<std::size_t>(next - base);
+    in_.begin = static_cast<std::size_t>(after - base);
     return true;
 }
 
@@ -102,9 +102,9 @@ LEAGUE_RUN_APART long lines_reader::quick_run(long most, Take& take) {
     long n = 0;
     for (; n < count; ++n) {
         std::string_view text;
-        const char* const next = quick_line(stop, end, at, text);
-        if (next == nullptr || !t(text)) break;
-        at = next;
+        const char* const after = quick_line(stop, end, at, text);
+        if (after == nullptr || !t(text)) break;
+        at = after;
     }
     take = t;
     line_ += n;
