@@ -16,6 +16,14 @@
 #include "data/field_rules.h"
 #include "data/text_encoding.h"
 
+// A reader's loop over its quick records, a function of its own: the
+// registers are then its own, not shared with its caller's loop.
+#if defined(__GNUC__) || defined(__clang__)
+#define LEAGUE_RUN_APART [[gnu::noinline]]
+#else
+#define LEAGUE_RUN_APART
+#endif
+
 namespace league {
 
 // A record this long fits no field: what is read is enough to refuse it,
