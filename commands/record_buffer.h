@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "commands/record.h"
 #include "commands/slot_scan.h"
@@ -131,7 +130,7 @@ private:
     input_encoding named_;
     std::unique_ptr<text_decoder> decoder_;
     // What is read before it is decoded.
-    std::vector<char> raw_;
+    unset_bytes raw_;
     std::size_t bad_at_ = 0;
     std::string start_fault_;
     bool start_told_ = false;
