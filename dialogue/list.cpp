@@ -22,22 +22,41 @@ namespace {
 constexpr std::size_t slot_slack = widest_scanned_slot;
 static_assert(max_slot_width < widest_scanned_slot);
 
-// Where the console holds its output, a batch's room at a time: room for
-// a row behind each batch.
+// Where the console holds its output, a batch's room at a time, room for
+// a row behind each batch; and where the rows' lines end.
 class row_batches {
 public:
-    row_batches(console& con, std::size_t row_room)
-        : con_(con), room_(batch + row_room), out_(con.room(room_)), flush_at_(out_ + batch) {}
+    row_batches(console& con, std::size_t row_room, int per_line)
+        : con_(con),
+          room_(batch + row_room),
+          out_(con.room(room_)),
+          flush_at_(out_ + batch),
+          per_line_(per_line),
+          left_on_line_(per_line) {}
 
-    // Where the next row goes.
-    char* next(char* out) {
-        if (out < flush_at_) return out;
-        con_.took(out);
-        out = con_.room(room_);
-        flush_at_ = out + batch;
-        return out;
+    // Where the next row goes, after "%2i " of its number (two columns at
+    // the least). The number is the loop's: a local, which the compiler
+    // keeps apart from the rows' bytes.
+    char* next(char* out, entry_number& number) {
+        if (out >= flush_at_) {
+            con_.took(out);
+            out = con_.room(room_);
+            flush_at_ = out + batch;
+        }
+        number.next();
+        const std::size_t digits = number.size();  // before a store that could change it
+        std::memcpy(out, number.digits(), entry_number::half);
+        return out + digits + 1;
     }
     char* start() const { return out_; }
+    // After a row: the end of its line, if it has one.
+    char* ended(char* out) {
+        if (--left_on_line_ == 0) {
+            *out++ = '\n';
+            left_on_line_ = per_line_;
+        }
+        return out;
+    }
     // The listing's end, after the last row.
     void end(char* out) {
         *out++ = '\n';
@@ -51,6 +70,8 @@ private:
     std::size_t room_;
     char* out_;
     const char* flush_at_;
+    int per_line_;
+    int left_on_line_;
 };
 
 // Through a pipe a byte is a column, so the rows are made here from copies
@@ -64,7 +85,6 @@ void list_bytes(console& con, const list_layout& l) {
     const std::string_view before = l.field.before;
     const std::size_t field_width = l.field.width;
     const std::size_t slot_width = l.slot_width;
-    const int per_line = l.per_line;
     // After the text: the field's fill, its end and the two blanks. A left
     // field's entry takes it from where its text leaves the field.
     constexpr std::size_t run = 32;  // bytes copied of it, when it has no more
@@ -73,20 +93,16 @@ void list_bytes(console& con, const list_layout& l) {
     std::memcpy(tail_bytes.data() + field_width, l.field.after.data(), l.field.after.size());
     const char* const tail = tail_bytes.data();
 
-    row_batches rows(con, entry_number::half + before.size() + field_width + max_slot_width +
-                              tail_size + run + 1);
+    row_batches rows(
+        con,
+        entry_number::half + before.size() + field_width + max_slot_width + tail_size + run + 1,
+        l.per_line);
     char* out = rows.start();
-    // "%2i ": two columns at the least.
     entry_number number(2);
     const text_length text(slot_width);
-    int left_on_line = per_line;
     const char* const end = l.slots + l.entries * slot_width;
     for (const char* slot = l.slots; slot != end; slot += slot_width) {
-        out = rows.next(out);
-        number.next();
-        const std::size_t digits = number.size();  // before a store that could change it
-        std::memcpy(out, number.digits(), entry_number::half);
-        out += digits + 1;
+        out = rows.next(out, number);
         if (!before.empty()) {
             std::memcpy(out, before.data(), before.size());
             out += before.size();
@@ -106,11 +122,7 @@ void list_bytes(console& con, const list_layout& l) {
         } else {
             std::memcpy(out, tail + from, part);
         }
-        out += part;
-        if (--left_on_line == 0) {
-            *out++ = '\n';
-            left_on_line = per_line;
-        }
+        out = rows.ended(out + part);
     }
     rows.end(out);
 }
@@ -123,22 +135,16 @@ constexpr std::size_t plain_run = 32;  // blanks copied after a text
 template <int slot_width, bool filled>
 void list_plain(console& con, const list_layout& l) {
     const std::size_t field_width = l.field.width;
-    const int per_line = l.per_line;
     // A text's bytes copied at once, its slot's and what may follow them.
     constexpr std::size_t text_run = slot_width <= 8 ? 8 : max_slot_width;
     constexpr char blanks[plain_run + 1] = "                                ";
-    row_batches rows(con, entry_number::half + max_slot_width + plain_run + 1);
+    row_batches rows(con, entry_number::half + max_slot_width + plain_run + 1, l.per_line);
     char* out = rows.start();
     entry_number number(2);
     const text_length text(slot_width);
-    int left_on_line = per_line;
     const char* const end = l.slots + l.entries * slot_width;
     for (const char* slot = l.slots; slot != end; slot += slot_width) {
-        out = rows.next(out);
-        number.next();
-        const std::size_t digits = number.size();  // before a store that could change it
-        std::memcpy(out, number.digits(), entry_number::half);
-        out += digits + 1;
+        out = rows.next(out, number);
         const std::size_t length = text.of(slot);
         std::memcpy(out, slot, text_run);
         if constexpr (filled) {
@@ -148,10 +154,7 @@ void list_plain(console& con, const list_layout& l) {
             std::memcpy(out + length, blanks, 2);
             out += length + 2;
         }
-        if (--left_on_line == 0) {
-            *out++ = '\n';
-            left_on_line = per_line;
-        }
+        out = rows.ended(out);
     }
     rows.end(out);
 }
