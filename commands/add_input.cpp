@@ -64,9 +64,52 @@ LEAGUE_ROW_INLINE std::uint64_t copy_short(char* to, const char* from, std::size
     return bytes & rows::highs;
 }
 
-// Every record that reader (record_reader's own, all) reads into c, checked,
-// a bad one told by its line; the status when the input cannot be read at
-// all. The slots are made ready.
+// A quick record's text into the next slot, when it fits a field: it is
+// clean, and stored bytes or bytes in a code page of bytes.
+struct slot_filler {
+    char* slot;
+    std::size_t width;
+    std::size_t length;
+    std::uint64_t high;
+    LEAGUE_ROW_INLINE bool operator()(std::string_view text) {
+        if (text.size() > length) return false;
+        std::memset(slot, 0, static_cast<std::size_t>(max_slot_width));
+        high |= copy_short(slot, text.data(), text.size());
+        slot += width;
+        return true;
+    }
+};
+
+template <class Reader>
+concept runs_quick = requires(Reader& each, slot_filler& fill) {
+    each.quick_run(0L, fill);
+};
+
+// The common records straight into their slots, from slot at up to the
+// spare one: how many. None while a text needs converting from a code page.
+template <class Reader>
+LEAGUE_ROW_INLINE std::size_t quick_into_slots(Reader& each, collected& c, std::size_t at,
+                                               std::size_t spare, bool converts,
+                                               slot_filler& fill) {
+    if (!each.stored() && converts) return 0;
+    const long line = each.line();
+    const auto n = static_cast<std::size_t>(each.quick_run(static_cast<long>(spare - at), fill));
+    if (n != 0) c.quick_runs.push_back({at, n, line, each.copy() || each.stored()});
+    return n;
+}
+
+// Why the records of standard input end before their end, told: a usage
+// error, or a read that failed.
+int input_stop(command& cmd, const record_reader& all, next_result got) {
+    if (got == next_result::usage) {
+        cmd.fail(all.usage_message());
+        tell_separated_by(cmd, all.seems_separated_by());
+        cmd.ctx().errors.hint_at_help();
+        return usage_status;
+    }
+    return cmd.fail(std::string("standard input: ") + std::strerror(errno));
+}
+
 // Whether every record is a row of list's text output: the entry number
 // from 1 in order, right-aligned to the highest, one blank, the text.
 class text_rows {
@@ -91,6 +134,9 @@ private:
     std::size_t width_ = 0;
 };
 
+// Every record that reader (record_reader's own, all) reads into c, checked,
+// a bad one told by its line; the status when the input cannot be read at
+// all. The slots are made ready.
 template <class Reader>
 std::optional<int> collect_from(Reader& each, const record_reader& all, command& cmd,
                                 bad_texts& bad, collected& c, bool watch_rows) {
@@ -101,6 +147,9 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
     record r;
     // Slot at (at most most) takes the next record.
     const std::size_t most_slots = static_cast<std::size_t>(most) + 1;
+    // Past the last slot that a file can hold, each record goes into the
+    // one after it, which is never written to the file.
+    const std::size_t spare = most_slots - 1;
     c.slots.reset(new char[most_slots * width + static_cast<std::size_t>(max_slot_width)]);
     c.record_lines.reset(new long[most_slots]);
     c.record_bad.reset(new char[most_slots]);
@@ -115,22 +164,23 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
     bool beyond_ascii = false;
     std::uint64_t high = 0;
     for (;;) {
+        if constexpr (runs_quick<Reader>) {
+            if (!rows.watching() && at < spare) {
+                slot_filler fill{slots + at * width, width, length, high};
+                const std::size_t n = quick_into_slots(each, c, at, spare, converts, fill);
+                high = fill.high;
+                at += n;
+                records += static_cast<long>(n);
+            }
+        }
         const next_result got = each.next(r);
         if (got != next_result::record) {
             if (got == next_result::end) break;
-            if (got == next_result::usage) {
-                cmd.fail(all.usage_message());
-                tell_separated_by(cmd, all.seems_separated_by());
-                cmd.ctx().errors.hint_at_help();
-                return usage_status;
-            }
-            return cmd.fail(std::string("standard input: ") + std::strerror(errno));
+            return input_stop(cmd, all, got);
         }
         char* const slot = slots + at * width;
         std::memset(slot, 0, static_cast<std::size_t>(max_slot_width));
-        // Past the last slot that a file can hold, each record goes into
-        // the one after it, which is never written to the file.
-        const bool kept = at != most_slots - 1;
+        const bool kept = at != spare;
         const bool counted = records < static_cast<long>(most_slots);
         if (counted) {
             lines[at] = r.line;
@@ -168,6 +218,35 @@ std::optional<int> collect_from(Reader& each, const record_reader& all, command&
 }
 
 }  // namespace
+
+namespace {
+
+// The run of quick records that holds record i; nullptr when none does.
+const collected::quick_records* run_of(const collected& c, std::size_t i) {
+    const auto after = std::upper_bound(
+        c.quick_runs.begin(), c.quick_runs.end(), i,
+        [](std::size_t n, const collected::quick_records& run) { return n < run.first; });
+    if (after == c.quick_runs.begin()) return nullptr;
+    const collected::quick_records& run = *(after - 1);
+    return i - run.first < run.count ? &run : nullptr;
+}
+
+}  // namespace
+
+long collected::line_of(std::size_t record) const {
+    const quick_records* run = run_of(*this, record);
+    return run != nullptr ? run->line + static_cast<long>(record - run->first)
+                          : record_lines[record];
+}
+
+bool collected::bad_at(std::size_t record) const {
+    return run_of(*this, record) == nullptr && record_bad[record] != 0;
+}
+
+bool collected::copied_at(std::size_t record) const {
+    const quick_records* run = run_of(*this, record);
+    return run != nullptr ? run->copied : record_copied[record] != 0;
+}
 
 void tell_separated_by(const command& cmd, char separator) {
     if (separator == '\0') return;
@@ -286,10 +365,10 @@ void tell_texts_not_utf8(command& cmd, const collected& c) {
     std::vector<long> lines;
     bool cp1252_letters = true;
     for (std::size_t i = 0; c.beyond_ascii && i < static_cast<std::size_t>(c.texts); ++i) {
-        if (c.record_copied[i] != 0) continue;
+        if (c.copied_at(i)) continue;
         const std::string_view text = entry_text(c.slots.get() + i * width, cmd.width());
         if (is_utf8(text)) continue;
-        lines.push_back(c.record_lines[i]);
+        lines.push_back(c.line_of(i));
         cp1252_letters = cp1252_letters && reads_as_letters(input_encoding::cp1252, text);
     }
     // Bytes are what a locale of one byte a character types.

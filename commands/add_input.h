@@ -79,11 +79,24 @@ struct collected {
     // counted, one after another in the slot past the last, and not kept.
     long records = 0;
     // The first line of each record that a file can hold, and of the one
-    // after them; whether each was bad.
+    // after them; whether it was bad; whether it is a copy: list's own
+    // output, or bytes as stored.
+    long line_of(std::size_t record) const;
+    bool bad_at(std::size_t record) const;
+    bool copied_at(std::size_t record) const;
+    // Of the records not read on a quick path; the arrays stay unset for
+    // the others, whose runs say the same.
     std::unique_ptr<long[]> record_lines;
     std::unique_ptr<char[]> record_bad;
-    // Whether each is a copy: list's own output, or bytes as stored.
     std::unique_ptr<char[]> record_copied;
+    // Records one after another on a quick path: a line each, none bad.
+    struct quick_records {
+        std::size_t first;
+        std::size_t count;
+        long line;
+        bool copied;
+    };
+    std::vector<quick_records> quick_runs;
     // Some text may hold a byte beyond ASCII: when none does, every text
     // is UTF-8.
     bool beyond_ascii = true;

@@ -72,7 +72,9 @@ delimited_reader::delimited_reader(int fd, record_format format, const column_ch
       separator_(format == record_format::csv ? settings.delimiter : '\t'),
       escape_(format == record_format::csv ? settings.delimiter : '\\'),
       quote_(format == record_format::csv ? '"' : '\0'),
-      stop_(separator_, escape_) {}
+      // csv's quote stops the quick path's scan too: it opens and closes
+      // the fields it reads.
+      stop_(separator_, quote_ != '\0' ? quote_ : escape_) {}
 
 next_result delimited_reader::next_slow(record& r) {
     if (const std::optional<next_result> done = in_.opening(r, stopped_)) return *done;

@@ -4,10 +4,12 @@
 // by the first record, which may be a header.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/record.h"
@@ -31,6 +33,19 @@ public:
         if (quick_ && quick(r)) return next_result::record;
         return next_slow(r);
     }
+    // The quick records from here on, at most most, each text given to
+    // take as it is read (valid until the next is): until one is no quick
+    // record, or take refuses one (false), which next reads then. How many
+    // it took: each one line, clean, stored() and a copy() as the reader
+    // says. take is copied in and back, so that its state stays in
+    // registers.
+    template <class Take>
+    long quick_run(long most, Take& take);
+    // The line of the record that is read next.
+    long line() const { return line_; }
+    // Every quick record's text is bytes as stored, or a copy of an entry.
+    bool stored() const { return in_.as_stored; }
+    bool copy() const { return own_; }
     const std::string& usage_message() const { return usage_; }
     bool copies_all() const { return own_ || in_.as_stored; }
     // The separator that a comma csv refused for its columns seems to use
@@ -47,6 +62,23 @@ private:
         bool clean;
     };
 
+    // What the quick path reads a record by: the reader's settings, copied
+    // so that a loop keeps them in registers.
+    struct quick_scan {
+        stop_finder stop;
+        const char* end;
+        char separator;
+        char quote;
+        int text_column;
+        int columns;
+        // Where a text of doubled quotes goes undoubled.
+        std::string* unquoted;
+    };
+    quick_scan quick_settings() {
+        return {stop_,    in_.data.data() + in_.end, separator_, quote_, text_column_, columns_,
+                &decoded_};
+    }
+    static const char* quick_record(const quick_scan& s, const char* start, std::string_view& text);
     bool quick(record& r);
     next_result next_slow(record& r);
     next_result next_delimited(record& r);
@@ -81,6 +113,8 @@ private:
     // A field of the record holds something: it is no blank row.
     bool filled_ = false;
     field chosen_{};
+    // The fields that scan_record decoded, or the text that quick_record
+    // undid the doubled quotes of.
     std::string decoded_;
     std::size_t record_end_ = 0;
     long record_lines_ = 0;
@@ -98,55 +132,119 @@ private:
     bool column_refused_ = false;
 };
 
-// Inline, in the loop of its caller: it is most of what a record costs.
 // The common record, read in one pass: whole in the buffer, ended by a line
-// end, no field quoted or escaped, no byte that a field cannot store. False,
-// with nothing taken, for any other, which scan_record reads.
-inline bool delimited_reader::quick(record& r) {
-    const char* const base = in_.data.data();
-    const char* const end = base + in_.end;
-    const char* start = base + in_.begin;
-    if (line_ >= in_.next_bad_line) return false;
-    const char* const first = start;
-    const char* text = nullptr;
-    std::size_t size = 0;
+// end, its text not empty, no field escaped, no quoted field but one closed
+// where it is followed by the separator or the line end, no byte that a
+// field cannot store. nullptr for any other, which scan_record reads; else
+// where the next record starts, with the text's field.
+LEAGUE_ROW_INLINE const char* delimited_reader::quick_record(const quick_scan& s, const char* start,
+                                                             std::string_view& text) {
     // The stops of 16 bytes at a time, lowest first: a short record needs
-    // no more than one such block.
+    // no more than one such block. The NUL at end is the last stop, and no
+    // separator, quote or line end.
     const char* block = start;
-    std::uint32_t stops = stop_.in16(block);
+    std::uint32_t stops = s.stop.in16(block);
+    auto next_stop = [&]() -> const char* {
+        while (stops == 0) {
+            block += 16;
+            if (block > s.end) return s.end;
+            stops = s.stop.in16(block);
+        }
+        const char* const at = block + std::countr_zero(stops);
+        stops &= stops - 1;
+        return at;
+    };
+    const char* field = nullptr;
+    std::size_t size = 0;
+    bool doubled = false;
     const char* p = nullptr;
     int column = 1;
     for (;; ++column) {
-        if (*start == quote_) return false;
-        while (stops == 0) {
-            block += 16;
-            if (block > end) return false;
-            stops = stop_.in16(block);
+        p = next_stop();
+        const char* from = start;
+        const char* to = p;
+        // csv's quote is a stop, as is the NUL, which tsv takes for its
+        // quote.
+        if (p == start && *p == s.quote) {
+            if (s.quote == '\0') return nullptr;
+            from = start + 1;
+            bool pairs = false;
+            for (;;) {
+                to = next_stop();
+                if (*to == s.separator) continue;
+                if (*to != s.quote) return nullptr;
+                // Only a stop may follow a closing quote; a quote after it
+                // makes the two one.
+                p = next_stop();
+                if (p != to + 1) return nullptr;
+                if (*p != s.quote) break;
+                pairs = true;
+            }
+            if (column == s.text_column) doubled = pairs;
         }
-        p = block + std::countr_zero(stops);
-        stops &= stops - 1;
-        if (column == text_column_) {
-            text = start;
-            size = static_cast<std::size_t>(p - start);
+        if (column == s.text_column) {
+            field = from;
+            size = static_cast<std::size_t>(to - from);
         }
-        // The NUL at end is no separator and no line end.
-        if (*p != separator_) break;
+        if (*p != s.separator) break;
         start = p + 1;
     }
     const bool line_end = *p == '\n' || (*p == '\r' && p[1] == '\n');
-    // Every field empty: only the separators between them.
-    const bool filled = p - first != column - 1;
-    if (!line_end || column != columns_ || text == nullptr || !filled) return false;
-    const char* const q = p + (*p == '\r' ? 2 : 1);
-    r.text = {text, size};
+    // An empty text may be a blank row's, which scan_record knows.
+    if (!line_end || column != s.columns || size == 0) return nullptr;
+    if (doubled) {
+        // Each pair of quotes one quote: the text is shorter than its field.
+        s.unquoted->resize(size);
+        char* const to = s.unquoted->data();
+        char* out = to;
+        for (const char* q = field; q != field + size; ++q) {
+            *out++ = *q;
+            q += *q == s.quote ? 1 : 0;
+        }
+        field = to;
+        size = static_cast<std::size_t>(out - to);
+    }
+    text = {field, size};
+    return p + (*p == '\r' ? 2 : 1);
+}
+
+inline bool delimited_reader::quick(record& r) {
+    if (line_ >= in_.next_bad_line) return false;
+    const char* const base = in_.data.data();
+    std::string_view text;
+    const char* const after = quick_record(quick_settings(), base + in_.begin, text);
+    if (after == nullptr) return false;
+    r.text = text;
     r.stored = in_.as_stored;
     r.clean = true;
     r.utf8 = in_.utf8;
     r.copy = own_;
     r.line = line_++;
     r.fault = nullptr;
-    in_.begin = static_cast<std::size_t>(q - base);
+    in_.begin = static_cast<std::size_t>(after - base);
     return true;
+}
+
+template <class Take>
+LEAGUE_RUN_APART long delimited_reader::quick_run(long most, Take& take) {
+    if (!quick_) return 0;
+    // Copies, kept in registers while take writes its bytes.
+    const quick_scan s = quick_settings();
+    Take t = take;
+    const long count = std::min(most, in_.next_bad_line - line_);
+    const char* const base = in_.data.data();
+    const char* at = base + in_.begin;
+    long n = 0;
+    for (; n < count; ++n) {
+        std::string_view text;
+        const char* const after = quick_record(s, at, text);
+        if (after == nullptr || !t(text)) break;
+        at = after;
+    }
+    take = t;
+    line_ += n;
+    in_.begin = static_cast<std::size_t>(at - base);
+    return n;
 }
 
 }  // namespace league

@@ -2,8 +2,10 @@
 // The records of --format=lines: a text a line, ended by LF or CRLF.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <string_view>
 
 #include "commands/record.h"
 #include "commands/record_buffer.h"
@@ -21,8 +23,17 @@ public:
         if (quick_ && quick(r)) return next_result::record;
         return next_slow(r);
     }
+    // As delimited_reader's: the quick lines from here on, each given to
+    // take, until one is no quick line or take refuses it.
+    template <class Take>
+    long quick_run(long most, Take& take);
+    long line() const { return line_; }
+    bool stored() const { return in_.as_stored; }
+    bool copy() const { return false; }
 
 private:
+    static const char* quick_line(const stop_finder& stop, const char* end, const char* start,
+                                  std::string_view& text);
     bool quick(record& r);
     next_result next_slow(record& r);
     scan_state scan_line();
@@ -42,34 +53,63 @@ private:
     long line_ends_ = 0;
 };
 
-// Inline, in the loop of its caller: it is most of what a record costs.
 // The common line, read in one pass: whole in the buffer, ended by a line
-// end, no byte that a field cannot store. False, with nothing taken, for
-// any other, which scan_line reads.
-inline bool lines_reader::quick(record& r) {
-    const char* const base = in_.data.data();
-    const char* const end = base + in_.end;
-    const char* const start = base + in_.begin;
-    if (line_ >= in_.next_bad_line) return false;
+// end, not empty, no byte that a field cannot store. nullptr for any other,
+// which scan_line reads; else where the next line starts, with its text.
+LEAGUE_ROW_INLINE const char* lines_reader::quick_line(const stop_finder& stop, const char* end,
+                                                       const char* start, std::string_view& text) {
     // The stops of 32 bytes at a time, lowest first.
     const char* block = start;
-    std::uint32_t stops = stop_.in32(block);
+    std::uint32_t stops = stop.in32(block);
     while (stops == 0) {
         block += 32;
-        if (block > end) return false;
-        stops = stop_.in32(block);
+        if (block > end) return nullptr;
+        stops = stop.in32(block);
     }
     const char* const p = block + std::countr_zero(stops);
     const std::size_t ending = *p == '\n' ? 1 : *p == '\r' && p[1] == '\n' ? 2 : 0;
-    if (p == end || ending == 0 || p == start) return false;
-    r.text = {start, static_cast<std::size_t>(p - start)};
+    if (p == end || ending == 0 || p == start) return nullptr;
+    text = {start, static_cast<std::size_t>(p - start)};
+    return p + ending;
+}
+
+inline bool lines_reader::quick(record& r) {
+    if (line_ >= in_.next_bad_line) return false;
+    const char* const base = in_.data.data();
+    std::string_view text;
+    const char* const after = quick_line(stop_, base + in_.end, base + in_.begin, text);
+    if (after == nullptr) return false;
+    r.text = text;
     r.stored = in_.as_stored;
     r.clean = true;
     r.utf8 = in_.utf8;
     r.line = line_++;
     r.fault = nullptr;
-    in_.begin = static_cast<std::size_t>(p + ending - base);
+    in_.begin = static_cast<std::size_t>(after - base);
     return true;
+}
+
+template <class Take>
+LEAGUE_RUN_APART long lines_reader::quick_run(long most, Take& take) {
+    if (!quick_) return 0;
+    // Copies, kept in registers while take writes its bytes.
+    const stop_finder stop = stop_;
+    Take t = take;
+    const long count = std::min(most, in_.next_bad_line - line_);
+    const char* const base = in_.data.data();
+    const char* const end = base + in_.end;
+    const char* at = base + in_.begin;
+    long n = 0;
+    for (; n < count; ++n) {
+        std::string_view text;
+        const char* const after = quick_line(stop, end, at, text);
+        if (after == nullptr || !t(text)) break;
+        at = after;
+    }
+    take = t;
+    line_ += n;
+    in_.begin = static_cast<std::size_t>(at - base);
+    return n;
 }
 
 }  // namespace league

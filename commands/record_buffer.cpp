@@ -106,7 +106,7 @@ void record_buffer::end_here() {
 
 // Read through the decoder: the text it makes goes behind what is kept.
 bool record_buffer::fill_decoded() {
-    raw_.resize(chunk);
+    raw_.grow(chunk, 0);
     const std::size_t before = end;
     while (end == before && !ended) {
         const long n = read_some(fd, raw_.data(), chunk);

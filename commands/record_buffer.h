@@ -9,12 +9,19 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "commands/record.h"
 #include "commands/slot_scan.h"
 #include "data/field_rules.h"
 #include "data/text_encoding.h"
+
+// A reader's loop over its quick records, a function of its own: the
+// registers are then its own, not shared with its caller's loop.
+#if defined(__GNUC__) || defined(__clang__)
+#define LEAGUE_RUN_APART [[gnu::noinline]]
+#else
+#define LEAGUE_RUN_APART
+#endif
 
 namespace league {
 
@@ -123,7 +130,7 @@ private:
     input_encoding named_;
     std::unique_ptr<text_decoder> decoder_;
     // What is read before it is decoded.
-    std::vector<char> raw_;
+    unset_bytes raw_;
     std::size_t bad_at_ = 0;
     std::string start_fault_;
     bool start_told_ = false;

@@ -120,8 +120,8 @@ void tell_first_without_room(command& cmd, const collected& c) {
         cmd.file().open_for_reading() && cmd.file().read_sound_count(now) == read_result::done;
     cmd.file().close();
     const auto first = static_cast<long>(known ? std::clamp(most - now, 0, most) : most);
-    if (first < c.records && c.record_bad[static_cast<std::size_t>(first)] == 0) {
-        cmd.fail(line_label(c.record_lines[static_cast<std::size_t>(first)]) + ": does not fit: " +
+    if (first < c.records && !c.bad_at(static_cast<std::size_t>(first))) {
+        cmd.fail(line_label(c.line_of(static_cast<std::size_t>(first))) + ": does not fit: " +
                  (known ? holds(cmd, now)
                         : quote_name(cmd.prof().data_file) + " holds at most " + number_text(most) +
                               " entries"));
@@ -138,8 +138,7 @@ int append_collected(command& cmd, const collected& c, bool from_input) {
         // Each line is one text: the first that does not fit is named.
         if (from_input) {
             const auto first = static_cast<std::size_t>(std::clamp(most - now, 0, c.texts));
-            return cmd.fail(line_label(c.record_lines[first]) +
-                            ": does not fit: " + holds(cmd, now));
+            return cmd.fail(line_label(c.line_of(first)) + ": does not fit: " + holds(cmd, now));
         }
         return cmd.fail(number_text(c.texts) + (c.texts == 1 ? " text does" : " texts do") +
                         " not fit: " + holds(cmd, now));

@@ -2,7 +2,6 @@
 // List: every entry, numbered, in the profile's columns; through a pipe as
 // rows of bytes made here, at a terminal (list_window.cpp) as the console
 // shows each text.
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "data/byte_finder.h"
 #include "data/slot_layout.h"
 #include "dialogue/list_rows.h"
 #include "dialogue/loop_commands.h"
@@ -53,21 +51,6 @@ private:
     std::size_t room_;
     char* out_;
     const char* flush_at_;
-};
-
-// A slot's text length: up to its NUL, or the whole slot without one.
-class text_length {
-public:
-    explicit text_length(std::size_t slot_width)
-        : width_(static_cast<int>(slot_width)), end_(std::uint64_t{1} << slot_width) {}
-    std::size_t of(const char* slot) const {
-        return static_cast<std::size_t>(std::countr_zero(nul_.in(slot, width_) | end_));
-    }
-
-private:
-    byte_finder nul_{'\0'};
-    int width_;
-    std::uint64_t end_;
 };
 
 // Through a pipe a byte is a column, so the rows are made here from copies

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "data/slot_layout.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/list_rows.h"
 
@@ -83,9 +82,10 @@ bool on_last_row(const console& con, const list_layout& l, std::size_t first, st
     if (left > static_cast<std::size_t>(l.per_line)) return false;
     if (left == 1 || columns == 0) return true;
     std::size_t taken = 0;
+    const text_length length_of(l.slot_width);
     for (std::size_t k = first; k < l.entries; ++k) {
-        const std::string_view name =
-            entry_text(l.slots + k * l.slot_width, static_cast<int>(l.slot_width));
+        const char* slot = l.slots + k * l.slot_width;
+        const std::string_view name(slot, length_of.of(slot));
         const std::size_t shown = con.shown_size(name);
         std::size_t digits = 1;
         for (std::size_t n = k + 1; n >= 10; n /= 10) ++digits;
@@ -174,9 +174,10 @@ void list_shown(const context& ctx, const list_layout& l) {
     std::size_t screen_rows = 0;   // of this screenful
     std::size_t from = fixed_end;  // where the text starts: nothing of a last entry yet
     int on_row = 0;
+    const text_length length_of(l.slot_width);
     const char* slot = l.slots;
     for (std::size_t i = 0; i < l.entries; ++i, slot += l.slot_width) {
-        std::string_view name = entry_text(slot, static_cast<int>(l.slot_width));
+        const std::string_view name(slot, length_of.of(slot));
         const std::size_t shown = con.shown_size(name);
         const std::size_t fill = field_width > shown ? field_width - shown : 0;
 

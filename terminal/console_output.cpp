@@ -16,8 +16,8 @@ console_output::console_output(int fd, charset cs, terminal_modes& term)
 }
 
 void console_output::print_then_entry(std::string_view own, std::string_view entry) {
-    print(own);
-    print_entry(entry);
+    out_.put_then_text(own, entry, shown_as::entry);
+    if (out_.error() != 0) failed();
 }
 
 void console_output::note_written(void* self, std::string_view bytes) {

@@ -28,6 +28,18 @@ void text_writer::put_text(std::string_view text, shown_as as) {
     }
 }
 
+void text_writer::put_then_text(std::string_view own, std::string_view text, shown_as as) {
+    if (shows_screen_ && !words::plain_ascii(text)) {
+        put(own);
+        put_units(text, as);
+        return;
+    }
+    char* to = room(own.size() + text.size());
+    words::copy(to, own.data(), own.size());
+    words::copy(to + own.size(), text.data(), text.size());
+    used_ += own.size() + text.size();
+}
+
 void text_writer::put_units(std::string_view text, shown_as as) {
     // An echo is what was typed, in the terminal's charset; an entry is the
     // file's text, in the file's code page.

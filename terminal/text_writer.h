@@ -37,6 +37,9 @@ public:
     void put(std::string_view own);
     // A text that is not: at a terminal by the screen rule.
     void put_text(std::string_view text, shown_as as = shown_as::entry);
+    // Both, the one then the other: a row of a listing, copied whole when
+    // the text is plain.
+    void put_then_text(std::string_view own, std::string_view text, shown_as as);
     // Room for n bytes behind what is held, for a writer that fills it
     // itself with what put could take; took(end) keeps what it wrote up to
     // end.

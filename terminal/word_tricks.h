@@ -44,24 +44,43 @@ inline void copy(char* to, const char* from, std::size_t n) {
 }
 
 // True when every byte is printable ASCII (0x20 to 0x7E), which shows as it
-// is, one column each: the common case, checked eight bytes at a time so
-// that it costs next to nothing beside the copy.
+// is, one column each: the common case, checked eight bytes at a time, the
+// last eight (or four, or the few) read again where they overlap, so that
+// it costs next to nothing beside the copy.
 inline bool plain_ascii(std::string_view text) {
     constexpr std::uint64_t high = 0x8080808080808080U;
     constexpr std::uint64_t ones = 0x0101010101010101U;
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        std::uint64_t w = 0x6161616161616161U;  // 'a' where the text is short
-        std::size_t n = left < 8 ? left : 8;
-        std::memcpy(&w, p, n);
-        // Once no high bit is set no byte carries: + 0x60 sets the high bit
-        // from 0x20 up, + 0x01 sets it at 0x7F.
-        if (((w | ~(w + 0x60 * ones) | (w + ones)) & high) != 0) return false;
-        p += n;
-        left -= n;
+    // Each byte on its own, in whatever order the word holds them: once no
+    // high bit is set no byte carries, + 0x60 sets the high bit from 0x20
+    // up, + 0x01 sets it at 0x7F.
+    auto plain = [](std::uint64_t w) {
+        return ((w | ~(w + 0x60 * ones) | (w + ones)) & high) == 0;
+    };
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    std::uint64_t w = 0;
+    if (n >= 8) {
+        for (std::size_t at = 0; at + 8 < n; at += 8) {
+            std::memcpy(&w, p + at, 8);
+            if (!plain(w)) return false;
+        }
+        std::memcpy(&w, p + n - 8, 8);
+        return plain(w);
     }
-    return true;
+    if (n >= 4) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        return plain(std::uint64_t{head} << 32 | tail);
+    }
+    // Up to three bytes, among 'a's.
+    w = 0x6161616161616161U;
+    if (n > 0) {
+        auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+        w = (w & ~std::uint64_t{0xFFFFFF}) | byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+    }
+    return plain(w);
 }
 
 }  // namespace league::words

@@ -136,6 +136,11 @@ TEST(record_reader, refuses_a_record_with_other_fields_than_the_first) {
          {},
          "number\ttext\n1\ta\tb\n2\tc\n",
          {{"", 2, "has 3 columns, the header 2"}, {"c", 3, ""}}},
+        {"csv_quoted_fields_counted",
+         record_format::csv,
+         {},
+         "number,text\n1,x\n2,\"a,b\",\"c\"\n\"3\",\"d\"\n",
+         {{"x", 2, ""}, {"", 3, "has 3 columns, the header 2"}, {"d", 4, ""}}},
         {"csv_one_column",
          record_format::csv,
          {},
@@ -177,6 +182,11 @@ TEST(record_reader, skips_blank_rows_and_finds_fields_anywhere_in_a_record) {
          {2, {}, true},
          "h1\th2\r\n\t\r\n" + wide + "\t" + wide + "\r\n1\t\r\n2\tb\r\n",
          {{wide, 3, ""}, {"", 4, ""}, {"b", 5, ""}}},
+        {"csv_quoted_blank_rows_and_quoted_fields",
+         record_format::csv,
+         {2, {}, true},
+         "h1,h2\nx,y\n\"\",\"\"\n\"a\",\"b\"\n\"\",c\n\"d\",\"\"\n",
+         {{"y", 2, ""}, {"b", 4, ""}, {"c", 5, ""}, {"", 6, ""}}},
         {"csv_short_records_in_one_block",
          record_format::csv,
          {},
@@ -186,6 +196,76 @@ TEST(record_reader, skips_blank_rows_and_finds_fields_anywhere_in_a_record) {
     for (const fields_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(records_of(c.input, c.format, c.column), c.records);
+    }
+}
+
+struct quoted_case {
+    const char* name;
+    record_format format;
+    std::string field;  // the text column as written
+    read_record read;   // what it reads as; its line is 3
+    // The lines that the field spans; 0 when nothing follows it, not even
+    // a line end.
+    long lines;
+};
+
+// A quoted field is read as written wherever its quotes fall: its first
+// field is made longer a byte at a time, so that its quotes, doubled and
+// single, cross the 16 and 32 bytes that a record's bytes are looked at by.
+TEST(record_reader, reads_a_quoted_field_wherever_its_quotes_fall) {
+    const std::string long_text = std::string(40, 'l') + "\"\"" + std::string(40, 'm');
+    const std::vector<quoted_case> cases = {
+        {"a_separator_inside", record_format::csv, "\"a,b\"\n", {"a,b", 3, ""}, 1},
+        {"a_doubled_quote_inside", record_format::csv, "\"a\"\"b\"\n", {"a\"b", 3, ""}, 1},
+        {"doubled_quotes_at_its_ends",
+         record_format::csv,
+         "\"\"\"x,\"\"\"\n",
+         {"\"x,\"", 3, ""},
+         1},
+        {"a_quote_alone", record_format::csv, "\"\"\"\"\n", {"\"", 3, ""}, 1},
+        {"an_empty_quoted_text", record_format::csv, "\"\"\n", {"", 3, ""}, 1},
+        {"ended_by_cr_lf", record_format::csv, "\"a,b\"\r\n", {"a,b", 3, ""}, 1},
+        {"a_tab_inside", record_format::csv, "\"a\tb\"\n", {"a\tb", 3, ""}, 1},
+        {"a_line_feed_inside", record_format::csv, "\"a\nb\"\n", {"a\nb", 3, ""}, 2},
+        {"longer_than_a_field_with_a_doubled_quote",
+         record_format::csv,
+         "\"" + long_text + "\"\n",
+         {std::string(40, 'l') + "\"" + std::string(40, 'm'), 3, ""},
+         1},
+        {"a_quote_inside_an_unquoted_field", record_format::csv, "a\"b\n", {"a\"b", 3, ""}, 1},
+        {"text_behind_the_closing_quote",
+         record_format::csv,
+         "\"a\"b\n",
+         {"", 3, "text follows its closing quote"},
+         1},
+        {"a_cr_alone_behind_the_closing_quote",
+         record_format::csv,
+         "\"a\"\rb\n",
+         {"", 3, "text follows its closing quote"},
+         1},
+        {"at_the_end_without_a_line_end", record_format::csv, "\"a,b\"", {"a,b", 3, ""}, 0},
+        {"not_closed_at_the_end",
+         record_format::csv,
+         "\"a,b",
+         {"", 3, "its quoted field is not closed"},
+         0},
+        {"quotes_are_text_in_tsv", record_format::tsv, "\"a\"\"b\"\n", {"\"a\"\"b\"", 3, ""}, 1},
+    };
+    for (const quoted_case& c : cases) {
+        const char separator = c.format == record_format::csv ? ',' : '\t';
+        for (std::size_t pad = 1; pad <= 34; ++pad) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(pad));
+            // The header and the first record are read together, before
+            // the reader knows its columns: the field is the second's.
+            std::string input = std::string("h1") + separator + "h2\n" + "x" + separator + "y\n" +
+                                std::string(pad, 'p') + separator + c.field;
+            std::vector<read_record> expected = {{"y", 2, ""}, c.read};
+            if (c.lines != 0) {
+                input += std::string("q") + separator + "z\n";
+                expected.push_back({"z", 3 + c.lines, ""});
+            }
+            EXPECT_EQ(records_of(input, c.format, {2, {}, true}), expected);
+        }
     }
 }
 

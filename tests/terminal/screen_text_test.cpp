@@ -103,6 +103,30 @@ INSTANTIATE_TEST_SUITE_P(
         shown_case{"noncharacters", utf8, "\xef\xbf\xbe\xef\xb7\x90", "<EF><BF><BE><EF><B7><90>",
                    24},
         shown_case{"beyond_the_last_code_point", utf8, "\xf4\x90\x80\x80", "<F4><90><80><80>", 16},
+        // A byte that does not show as it is, wherever it stands in a text of
+        // a few bytes, of four to seven, of eight and just past eight, or at
+        // a slot's end; and the printable bytes at either end of ASCII.
+        shown_case{"control_last_of_three", utf8, "ab\x01", "ab^A", 4},
+        shown_case{"del_middle_of_three", utf8,
+                   "a\x7f"
+                   "b",
+                   "a^?b", 4},
+        shown_case{"esc_alone", utf8, "\x1b", "^[", 2},
+        shown_case{"control_fifth_of_five", utf8, "abcd\x02", "abcd^B", 6},
+        shown_case{"c1_second_of_six", utf8,
+                   "a\x9b"
+                   "cdef",
+                   "a<9B>cdef", 9},
+        shown_case{"del_eighth_of_eight", utf8, "abcdefg\x7f", "abcdefg^?", 9},
+        shown_case{"control_ninth_of_nine", utf8, "abcdefgh\t", "abcdefgh^I", 10},
+        shown_case{"high_last_of_twenty", utf8, "abcdefghijklmnopqrs\xff",
+                   "abcdefghijklmnopqrs<FF>", 23},
+        shown_case{"control_seventeenth_of_nineteen", utf8,
+                   "abcdefghijklmnop\x1f"
+                   "rs",
+                   "abcdefghijklmnop^_rs", 20},
+        shown_case{"ascii_ends_as_they_are", utf8, " ~ ~ ~ ~ ~ ~ ~ ~ ~ ~", " ~ ~ ~ ~ ~ ~ ~ ~ ~ ~",
+                   20},
         shown_case{"c_ascii", plain_c, "Lions 1", "Lions 1", 7},
         shown_case{"c_latin_letters", plain_c, "K\xc3\xb6ln", "K<C3><B6>ln", 11},
         shown_case{"c_cjk", plain_c, "\xe6\x9d\xb1", "<E6><9D><B1>", 12},

@@ -62,8 +62,15 @@ TEST_P(text_writer_shows, a_text_by_the_screen_rule_and_its_own_words_as_they_ar
         out.put_text(c.text, c.as);
         EXPECT_TRUE(out.flush());
     });
+    // The same as one row: the own words, then the text.
+    const std::string row = written(c.screen, [&](text_writer& out) {
+        out.screen().use_code_page(c.page);
+        out.put_then_text("\x1b[1m", c.text, c.as);
+        EXPECT_TRUE(out.flush());
+    });
     static_cast<void>(std::setlocale(LC_CTYPE, "C"));
     EXPECT_EQ(got, "\x1b[1m" + c.expected);
+    EXPECT_EQ(row, "\x1b[1m" + c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(texts, text_writer_shows,
@@ -92,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(texts, text_writer_shows,
                                                       shown_as::echo,
                                                       "a\b\r\n\a\x1b",
                                                       "a\b\r\n^G^["},
+                                           shown_case{{"plain_ascii_as_it_is"},
+                                                      charset::utf8,
+                                                      code_page::bytes,
+                                                      shown_as::entry,
+                                                      "Lions 1887 ~",
+                                                      "Lions 1887 ~"},
                                            shown_case{{"utf8_letters_as_they_are"},
                                                       charset::utf8,
                                                       code_page::bytes,
