@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "data/byte_finder.h"
 #include "data/little_endian.h"
 #include "data/profile.h"
 
@@ -36,12 +37,46 @@ constexpr std::int64_t slot_offset(int n, int slot_width) {
 }
 
 // An entry's text: its slot up to the first NUL, or all of it if it has none.
-// Inline: List calls it per entry.
+// Inline: the listings call it per entry. Reads no byte past the slot.
 inline std::string_view entry_text(const char* slot, int slot_width) {
+    const auto width = static_cast<std::size_t>(slot_width);
+#if defined(LEAGUE_SLOT_SCAN_SSE2)
+    // The first and the last 16 bytes (or 8, or 4), which may overlap: bit i
+    // of a mask is byte i's, and a NUL found twice is the same one.
+    if (width >= 4 && width <= 32) {
+        auto nuls = [](__m128i v) {
+            return static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))));
+        };
+        std::uint64_t found = 0;
+        if (width >= 16) {
+            found = nuls(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slot))) |
+                    nuls(_mm_loadu_si128(reinterpret_cast<const __m128i*>(slot + width - 16)))
+                        << (width - 16);
+        } else if (width >= 8) {
+            found =
+                (nuls(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(slot))) & 0xFF) |
+                (nuls(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(slot + width - 8))) & 0xFF)
+                    << (width - 8);
+        } else {
+            int head = 0;
+            int tail = 0;
+            std::memcpy(&head, slot, 4);
+            std::memcpy(&tail, slot + width - 4, 4);
+            found = (nuls(_mm_cvtsi32_si128(head)) & 0xF) | (nuls(_mm_cvtsi32_si128(tail)) & 0xF)
+                                                                << (width - 4);
+        }
+        return {slot,
+                static_cast<std::size_t>(std::countr_zero(found | std::uint64_t{1} << width))};
+    }
+    // No program's slot is wider, nor narrower.
+    std::size_t length = 0;
+    while (length < width && slot[length] != '\0') ++length;
+    return {slot, length};
+#else
     // Eight bytes (or four) at a time, the last ones overlapping: in
     // (w - 0x01..) & ~w & 0x80.. the lowest bit set is in the first zero
     // byte, and none is set without one. Bytes read again were not zero.
-    const auto width = static_cast<std::size_t>(slot_width);
     std::size_t length = 0;
     auto first_zero = [](auto w, decltype(w) ones) {
         return static_cast<std::size_t>(std::countr_zero((w - ones) & ~w & (ones << 7))) / 8;
@@ -66,6 +101,7 @@ inline std::string_view entry_text(const char* slot, int slot_width) {
     }
     while (length < width && slot[length] != '\0') ++length;
     return {slot, length};
+#endif
 }
 
 }  // namespace league

@@ -142,8 +142,12 @@ inline std::size_t utf16_decoder::ascii_run(const unsigned char* p, std::size_t 
         }
         const __m128i text = _mm_packus_epi16(a, b);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), text);
-        line_feeds_ += std::popcount(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, line_feed))));
+        // A bit a line feed, and few of them: cleared one by one, which
+        // costs less than a population count without its instruction.
+        for (auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, line_feed)));
+             feeds != 0; feeds &= feeds - 1) {
+            ++line_feeds_;
+        }
     }
 #else
     // Four units a word where the machine loads a word little-endian.
