@@ -15,6 +15,7 @@
 #include "commands/output.h"
 #include "commands/output_formats.h"
 #include "commands/slot_scan.h"
+#include "data/code_page.h"
 #include "data/field_rules.h"
 #include "data/little_endian.h"
 #include "data/slot_layout.h"
@@ -405,6 +406,24 @@ int find_status(int printed_status, bool printed) {
     return printed ? 0 : 1;
 }
 
+// Ignoring case, a character that the code page lacks is still found where
+// one that it has folds the same: the Kelvin sign finds k, capital sharp s
+// finds sharp s.
+bool page_folds_into(code_page page, std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const utf8_sequence s = decode_utf8(text.substr(at));
+        if (s.length == 0) return false;
+        at += s.length;
+        const char32_t folded = fold_case(s.character);
+        bool found = folded < 0x80 || code_page_byte(page, s.character) >= 0;
+        for (unsigned b = 0x80; b <= 0xFF && !found; ++b) {
+            found = fold_case(code_page_character(page, static_cast<unsigned char>(b))) == folded;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int run_find(command& cmd, const command_args& args) {
@@ -416,6 +435,10 @@ int run_find(command& cmd, const command_args& args) {
     if (!delimiter) return status;
     std::string why;
     std::string piece = cmd.to_stored(args.operands[0], why);
+    if (!why.empty() && args.ignore_case && cmd.ctx().page != code_page::bytes &&
+        cmd.ctx().utf8_locale && page_folds_into(cmd.ctx().page, args.operands[0])) {
+        why.clear();
+    }
     if (!why.empty()) {
         cmd.fail(quote(args.operands[0]) + ": " + why);
         return find_failed;

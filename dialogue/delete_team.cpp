@@ -8,7 +8,6 @@
 
 #include "data/field_rules.h"
 #include "dialogue/dialogue.h"
-#include "terminal/case_fold.h"
 
 namespace league {
 
@@ -48,7 +47,7 @@ read_status read_search_text(const context& ctx, search_text& wanted) {
 bool finds(const search_text& wanted, std::string_view text, const console& con) {
     if (!wanted.can_match) return false;
     if (!wanted.ignoring_case) return text_holds(text, wanted.piece);
-    return holds_ignoring_case(text, wanted.piece, con.text_charset());
+    return con.holds_ignoring_case(text, wanted.piece);
 }
 
 // At a terminal, what a confirmed removal did: which entry went, and which

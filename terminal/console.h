@@ -109,9 +109,12 @@ public:
     bool stored_text(std::string_view typed, std::string& stored) const {
         return in_.stored_text(typed, stored);
     }
-    // What a stored text's bytes are read as, to fold their case: the
-    // terminal's charset, or one byte a character for a code page's.
-    charset text_charset() const { return in_.text_charset(); }
+    // Whether a stored text holds a stored piece ignoring case, as find -i
+    // judges it: a code page's bytes as the characters they stand for at a
+    // UTF-8 terminal, else by the terminal's charset.
+    bool holds_ignoring_case(std::string_view text, std::string_view piece) const {
+        return in_.holds_ignoring_case(text, piece);
+    }
 
     // True once a read has found that input has ended, or the console has
     // stopped.

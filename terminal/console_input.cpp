@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "data/utf8.h"
+#include "terminal/case_fold.h"
 #include "terminal/raw_io.h"
 
 namespace league {
@@ -307,6 +308,18 @@ bool console_input::stored_text(std::string_view typed, std::string& stored) con
 std::size_t console_input::last_typed_character(std::string_view stored) const {
     if (code_page_ != code_page::bytes) return stored.empty() ? 0 : stored.size() - 1;
     return keys_.last_character_start(stored);
+}
+
+bool console_input::holds_ignoring_case(std::string_view text, std::string_view piece) const {
+    const charset cs = keys_.terminal_charset();
+    if (code_page_ == code_page::bytes) return league::holds_ignoring_case(text, piece, cs);
+    // Where the terminal speaks one byte a character, only ASCII is typed.
+    if (cs != charset::utf8) return league::holds_ignoring_case(text, piece, charset::single_byte);
+    std::string text_utf8;
+    std::string piece_utf8;
+    from_code_page(code_page_, text, text_utf8);
+    from_code_page(code_page_, piece, piece_utf8);
+    return league::holds_ignoring_case(text_utf8, piece_utf8, charset::utf8);
 }
 
 }  // namespace league

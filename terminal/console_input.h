@@ -57,9 +57,7 @@ public:
     std::size_t stored_form(std::string_view typed, char (&stored)[4]) const;
     bool stored_text(std::string_view typed, std::string& stored) const;
     void use_code_page(code_page page) { code_page_ = page; }
-    charset text_charset() const {
-        return code_page_ == code_page::bytes ? keys_.terminal_charset() : charset::single_byte;
-    }
+    bool holds_ignoring_case(std::string_view text, std::string_view piece) const;
 
 private:
     enum class purpose { key, line };

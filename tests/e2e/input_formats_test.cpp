@@ -451,6 +451,19 @@ std::vector<format_case> cases_for(const tool& t) {
         {p + "find_ignoring_case_with_a_code_page", &t,
          args("--encoding=cp437", "find", "-i", "\xC3\x9C"), file_of(t, {"\x81", "\x9A", "u"}), "",
          "1 \xC3\xBC\n2 \xC3\x9C\n", "", 0, file_of(t, {"\x81", "\x9A", "u"})},
+        // A piece that the code page cannot hold, found by what it folds to.
+        {p + "find_ignoring_case_kelvin_sign_with_a_code_page", &t,
+         args("--encoding=cp437", "find", "-i", "\xE2\x84\xAA"), file_of(t, {"K", "x", "k"}), "",
+         "1 K\n3 k\n", "", 0, file_of(t, {"K", "x", "k"})},
+        {p + "find_ignoring_case_capital_sharp_s_with_a_code_page", &t,
+         args("--encoding=cp850", "find", "-i", "\xE1\xBA\x9E"), file_of(t, {"s", "\xE1"}), "",
+         "2 \xC3\x9F\n", "", 0, file_of(t, {"s", "\xE1"})},
+        {p + "find_ignoring_case_greek_mu_finds_the_micro_sign", &t,
+         args("--encoding=cp437", "find", "-i", "\xCE\x9C"), file_of(t, {"m", "\xE6"}), "",
+         "2 \xC2\xB5\n", "", 0, file_of(t, {"m", "\xE6"})},
+        {p + "find_ignoring_case_what_no_character_of_the_page_folds_to", &t,
+         args("--encoding=cp850", "find", "-i", "\xD0\x96"), file_of(t, {"x"}), "", "",
+         said(t, "find: '\xD0\x96': holds '\xD0\x96', which cp850 lacks"), 2, file_of(t, {"x"})},
 
         // check's hint at a code page: on standard output, status kept.
         {p + "check_names_cp437", &t, args("check"), file_of(t, {"M\x81l", "\x94l"}), "",
