@@ -367,6 +367,26 @@ bool json_reader::quick_object(const char*& p, long& lines, record& r) {
     return true;
 }
 
+// A line is judged whole: what is no text further along the line that the
+// record ends on refuses the record too, so the rest of that line is
+// decoded before it is judged, wherever the reads of it end.
+void json_reader::decode_line_end(record& r) {
+    auto line_end_read = [this] {
+        if (line_end_ != no_line_end && line_end_ >= in_.begin) return true;
+        const char* const from = in_.data.data() + in_.begin;
+        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', in_.end - in_.begin));
+        if (lf == nullptr) return in_.ended;
+        line_end_ = static_cast<std::size_t>(lf - in_.data.data());
+        return true;
+    };
+    if (line_end_read()) return;
+    // A read moves the bytes that the text may lie in.
+    held_.assign(r.text);
+    r.text = held_;
+    while (in_.end - in_.begin <= longest_record && more() && !line_end_read()) {
+    }
+}
+
 next_result json_reader::next(record& r) {
     next_result got = next_result::record;
     if (at_ == json_at::item && !stopped_) {
@@ -383,6 +403,7 @@ next_result json_reader::next(record& r) {
         got = next_value(r);
     }
     if (got != next_result::record) return got;
+    if (in_.utf8 && r.fault == nullptr) decode_line_end(r);
     // No line of this record held what is no text of the encoding: the
     // common answer, without a call.
     if (r.fault == nullptr && in_.next_bad_line <= line_ && in_.bad_within(r.line, line_)) {

@@ -64,6 +64,7 @@ private:
     bool quick_object(const char*& p, long& lines, record& r);
     void take_hex(record& r);
     next_result json_fault(record& r, const char* why);
+    void decode_line_end(record& r);
 
     record_buffer in_;
     bool stopped_ = false;
@@ -82,6 +83,12 @@ private:
     std::string twice_;
     std::string nested_twice_;
     const char* why_ = nullptr;
+    // Where a line feed stands at or behind the reading position, in what
+    // was read, once found; no_line_end until then, and after each read.
+    static constexpr std::size_t no_line_end = static_cast<std::size_t>(-1);
+    std::size_t line_end_ = no_line_end;
+    // A record's text while more is read behind it.
+    std::string held_;
 };
 
 }  // namespace league

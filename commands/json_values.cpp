@@ -101,6 +101,7 @@ bool json_reader::more() {
     text_.keep();
     hex_.keep();
     key_.keep();
+    line_end_ = no_line_end;
     return in_.fill();
 }
 

@@ -307,5 +307,42 @@ TEST(record_reader, refuses_only_the_line_that_holds_no_utf16) {
     }
 }
 
+// JSON holds many records on a line: each record on the line with a lone
+// surrogate is refused, also those the read ends behind, before the
+// surrogate itself is read.
+TEST(record_reader, refuses_every_json_record_on_the_line_that_holds_no_utf16) {
+    auto utf16le = [](const std::string& ascii) {
+        std::string out;
+        for (char c : ascii) out += {c, '\0'};
+        return out;
+    };
+    const std::string lone_surrogate("\x00\xDC", 2);
+    constexpr std::size_t read_size = 65536;
+    const std::string bad_line_start = R"("a", "b", "cut across)";
+    for (std::size_t shift = 0; shift < 64; ++shift) {
+        SCOPED_TRACE(shift);
+        // The lone surrogate goes from just behind the first read's end to
+        // past its first records, a unit at a time.
+        const std::string filler = R"("filler",)"
+                                   "\n";
+        std::string bytes = "\xFF\xFE" + utf16le("[\n");
+        std::size_t fillers = 0;
+        while (bytes.size() + 2 * filler.size() < read_size - 2 * (bad_line_start.size() + 40)) {
+            bytes += utf16le(filler);
+            ++fillers;
+        }
+        bytes += utf16le("\"" + std::string(shift, 'p') + "\",\n");
+        bytes += utf16le(bad_line_start) + lone_surrogate + utf16le(" the read\",\n");
+        bytes += utf16le("\"after\"]\n");
+        const std::vector<read_record> got = records_of(bytes, record_format::json, {}, {});
+        ASSERT_EQ(got.size(), fillers + 5);
+        const long bad_line = static_cast<long>(fillers) + 3;
+        for (const read_record& r : got) {
+            EXPECT_EQ(r.fault.empty(), r.line != bad_line) << r.line << " " << r.text;
+        }
+        EXPECT_EQ(got.back().text, "after");
+    }
+}
+
 }  // namespace
 }  // namespace league
