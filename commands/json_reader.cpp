@@ -373,10 +373,13 @@ bool json_reader::quick_object(const char*& p, long& lines, record& r) {
 void json_reader::decode_line_end(record& r) {
     auto line_end_read = [this] {
         if (line_end_ != no_line_end && line_end_ >= in_.begin) return true;
-        const char* const from = in_.data.data() + in_.begin;
-        const auto* lf = static_cast<const char*>(std::memchr(from, '\n', in_.end - in_.begin));
+        // What was looked through before holds none: each byte once.
+        const std::size_t from = std::max(scanned_, in_.begin);
+        const char* const base = in_.data.data();
+        const auto* lf = static_cast<const char*>(std::memchr(base + from, '\n', in_.end - from));
+        scanned_ = in_.end;
         if (lf == nullptr) return in_.ended;
-        line_end_ = static_cast<std::size_t>(lf - in_.data.data());
+        line_end_ = static_cast<std::size_t>(lf - base);
         return true;
     };
     if (line_end_read()) return;

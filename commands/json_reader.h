@@ -84,9 +84,11 @@ private:
     std::string nested_twice_;
     const char* why_ = nullptr;
     // Where a line feed stands at or behind the reading position, in what
-    // was read, once found; no_line_end until then, and after each read.
+    // was read, once found, else no_line_end; and how far what was read
+    // has been looked through for one.
     static constexpr std::size_t no_line_end = static_cast<std::size_t>(-1);
     std::size_t line_end_ = no_line_end;
+    std::size_t scanned_ = 0;
     // A record's text while more is read behind it.
     std::string held_;
 };

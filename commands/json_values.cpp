@@ -101,8 +101,13 @@ bool json_reader::more() {
     text_.keep();
     hex_.keep();
     key_.keep();
-    line_end_ = no_line_end;
-    return in_.fill();
+    // What is kept moves to the front, and where a line feed was found
+    // with it.
+    const std::size_t moved = in_.ended ? 0 : in_.begin;
+    const bool read = in_.fill();
+    line_end_ = line_end_ != no_line_end && line_end_ >= moved ? line_end_ - moved : no_line_end;
+    scanned_ = scanned_ >= moved ? scanned_ - moved : 0;
+    return read;
 }
 
 void json_reader::skip_space() {
