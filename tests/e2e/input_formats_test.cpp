@@ -647,7 +647,8 @@ std::vector<std::string> every_storable_byte(const profile& prof) {
 }
 
 // For tsv, csv and json, list --format=F | add --format=F - into an empty
-// file gives the same data file back, byte for byte; csv also with --bom.
+// file gives the same data file back, byte for byte; csv also with --bom
+// and with each other separator.
 TEST(round_trip, every_format_gives_back_every_storable_byte) {
     struct trip {
         std::vector<std::string> list;
@@ -657,6 +658,12 @@ TEST(round_trip, every_format_gives_back_every_storable_byte) {
         {{"list", "--format=tsv"}, {"add", "--format=tsv", "-"}},
         {{"list", "--format=csv"}, {"add", "--format=csv", "-"}},
         {{"list", "--format=csv", "--bom"}, {"add", "--format=csv", "-"}},
+        // A separator other than the comma quotes other texts; tab is a
+        // control byte too.
+        {{"list", "--format=csv", "--delimiter=;"}, {"add", "--format=csv", "--delimiter=;", "-"}},
+        {{"list", "--format=csv", "--delimiter=|"}, {"add", "--format=csv", "--delimiter=|", "-"}},
+        {{"list", "--format=csv", "--delimiter=tab"},
+         {"add", "--format=csv", "--delimiter=tab", "-"}},
         {{"list", "--format=json"}, {"add", "--format=json", "-"}},
     };
     for (const tool* t : {&abbr, &names}) {
@@ -665,7 +672,8 @@ TEST(round_trip, every_format_gives_back_every_storable_byte) {
         for (const std::string& text : texts) all_slots += slot(text, t->prof.slot_width);
         const std::string original = data_file(static_cast<int>(texts.size()), all_slots);
         for (const trip& tr : trips) {
-            SCOPED_TRACE(std::string(t->prof.program_name) + " " + tr.list.back());
+            SCOPED_TRACE(std::string(t->prof.program_name) + " " + tr.list[1] + " " +
+                         tr.list.back());
             for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=C"}) {
                 SCOPED_TRACE(locale);
                 scratch_dir from;
