@@ -406,11 +406,11 @@ next_result json_reader::next(record& r) {
         got = next_value(r);
     }
     if (got != next_result::record) return got;
-    if (in_.utf8 && r.fault == nullptr) decode_line_end(r);
-    // No line of this record held what is no text of the encoding: the
+    // Bytes that are not decoded hold no line of what is no text: the
     // common answer, without a call.
-    if (r.fault == nullptr && in_.next_bad_line <= line_ && in_.bad_within(r.line, line_)) {
-        in_.refuse_bad_line(r);
+    if (r.fault == nullptr && judged_from_ <= line_) {
+        decode_line_end(r);
+        if (in_.bad_within(r.line, line_)) in_.refuse_bad_line(r);
     }
     r.stored = r.stored || in_.as_stored;
     return got;

@@ -3,6 +3,7 @@
 // "text" or "hex" member holds one; every other value is read and dropped.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -91,6 +92,9 @@ private:
     std::size_t scanned_ = 0;
     // A record's text while more is read behind it.
     std::string held_;
+    // The first line whose records are judged for what is no text: every
+    // line where a decoder reads the input, none where it does not.
+    long judged_from_ = LONG_MAX;
 };
 
 }  // namespace league

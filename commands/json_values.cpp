@@ -377,6 +377,7 @@ next_result json_reader::next_value(record& r) {
     hex_.in_buffer = false;
     key_.in_buffer = false;
     if (const std::optional<next_result> done = in_.opening(r, stopped_)) return *done;
+    judged_from_ = in_.utf8 ? 0 : LONG_MAX;
     skip_space();
     if (at_ == json_at::start) {
         if (peek() != '[') return json_fault(r, "not JSON: expected an array");
