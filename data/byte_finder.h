@@ -17,11 +17,11 @@ inline constexpr int widest_scanned_slot = 32;
 
 class byte_finder {
 public:
-    explicit byte_finder(char byte)
+    explicit byte_finder(char sought)
 #if defined(LEAGUE_SLOT_SCAN_SSE2)
-        : pattern_(_mm_set1_epi8(byte))
+        : pattern_(_mm_set1_epi8(sought))
 #else
-        : byte_(byte)
+        : byte_(sought)
 #endif
     {
     }
