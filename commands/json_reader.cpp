@@ -144,21 +144,8 @@ LEAGUE_JSON_INLINE bool quick_hex(const char*& p, char* to, std::size_t& n, bool
 #if defined(LEAGUE_SLOT_SCAN_SSE2)
     int low = 0;
     for (;;) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-        const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-        const __m128i letter =
-            _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-        const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-        const auto others =
-            static_cast<unsigned>(~_mm_movemask_epi8(_mm_or_si128(is_digit, is_letter)) & 0xFFFF);
-        const __m128i value =
-            _mm_or_si128(_mm_and_si128(is_digit, digit),
-                         _mm_andnot_si128(is_digit, _mm_add_epi8(letter, _mm_set1_epi8(10))));
-        // A pair's first digit is the low byte of its 16 bits.
-        const __m128i pairs = _mm_and_si128(
-            _mm_or_si128(_mm_slli_epi16(value, 4), _mm_srli_epi16(value, 8)), _mm_set1_epi16(0xFF));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(pairs, pairs));
+        unsigned others = 0;
+        const __m128i pairs = json_bytes::decode_hex16(q, to, others);
         // Two bits a pair; only those before the first other byte count.
         const int below = _mm_movemask_epi8(_mm_cmplt_epi16(pairs, _mm_set1_epi16(14)));
         if (others == 0) {

@@ -35,26 +35,6 @@ void refuse_if_capped(std::string_view kept, record& r) {
     r.clean = false;
 }
 
-#if defined(LEAGUE_SLOT_SCAN_SSE2)
-// Sixteen hex digits into eight bytes; false when one is no hex digit.
-bool hex16(const char* from, char* to) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(5)), letter);
-    if (_mm_movemask_epi8(_mm_or_si128(is_digit, is_letter)) != 0xFFFF) return false;
-    const __m128i value =
-        _mm_or_si128(_mm_and_si128(is_digit, digit),
-                     _mm_andnot_si128(is_digit, _mm_add_epi8(letter, _mm_set1_epi8(10))));
-    // A pair's first digit is the low byte of its 16 bits.
-    const __m128i pairs = _mm_and_si128(
-        _mm_or_si128(_mm_slli_epi16(value, 4), _mm_srli_epi16(value, 8)), _mm_set1_epi16(0xFF));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(pairs, pairs));
-    return true;
-}
-#endif
-
 // Pairs of hex digits into the bytes they stand for; false when the text
 // is not such pairs.
 bool hex_bytes(std::string_view hex, std::string& bytes) {
@@ -65,7 +45,9 @@ bool hex_bytes(std::string_view hex, std::string& bytes) {
     std::size_t left = hex.size();
 #if defined(LEAGUE_SLOT_SCAN_SSE2)
     for (; left >= 16; left -= 16, from += 16, to += 8) {
-        if (!hex16(from, to)) return false;
+        unsigned others = 0;
+        json_bytes::decode_hex16(from, to, others);
+        if (others != 0) return false;
     }
 #endif
     int bad = 0;
