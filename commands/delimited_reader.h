@@ -209,19 +209,13 @@ LEAGUE_ROW_INLINE const char* delimited_reader::quick_record(const quick_scan& s
 }
 
 inline bool delimited_reader::quick(record& r) {
-    if (line_ >= in_.next_bad_line) return false;
-    const char* const base = in_.data.data();
-    std::string_view text;
-    const char* const after = quick_record(quick_settings(), base + in_.begin, text);
-    if (after == nullptr) return false;
-    r.text = text;
-    r.stored = in_.as_stored;
-    r.clean = true;
-    r.utf8 = in_.utf8;
+    const quick_scan s = quick_settings();
+    if (!take_quick_record(in_, line_, r, [&](const char* at, std::string_view& text) {
+            return quick_record(s, at, text);
+        })) {
+        return false;
+    }
     r.copy = own_;
-    r.line = line_++;
-    r.fault = nullptr;
-    in_.begin = static_cast<std::size_t>(after - base);
     return true;
 }
 
@@ -231,19 +225,10 @@ LEAGUE_RUN_APART long delimited_reader::quick_run(long most, Take& take) {
     // Copies, kept in registers while take writes its bytes.
     const quick_scan s = quick_settings();
     Take t = take;
-    const long count = std::min(most, in_.next_bad_line - line_);
-    const char* const base = in_.data.data();
-    const char* at = base + in_.begin;
-    long n = 0;
-    for (; n < count; ++n) {
-        std::string_view text;
-        const char* const after = quick_record(s, at, text);
-        if (after == nullptr || !t(text)) break;
-        at = after;
-    }
+    const long n = take_quick_records(
+        in_, line_, most,
+        [&](const char* at, std::string_view& text) { return quick_record(s, at, text); }, t);
     take = t;
-    line_ += n;
-    in_.begin = static_cast<std::size_t>(at - base);
     return n;
 }
 

@@ -74,19 +74,10 @@ LEAGUE_ROW_INLINE const char* lines_reader::quick_line(const stop_finder& stop, 
 }
 
 inline bool lines_reader::quick(record& r) {
-    if (line_ >= in_.next_bad_line) return false;
-    const char* const base = in_.data.data();
-    std::string_view text;
-    const char* const after = quick_line(stop_, base + in_.end, base + in_.begin, text);
-    if (after == nullptr) return false;
-    r.text = text;
-    r.stored = in_.as_stored;
-    r.clean = true;
-    r.utf8 = in_.utf8;
-    r.line = line_++;
-    r.fault = nullptr;
-    in_.begin = static_cast<std::size_t>(after - base);
-    return true;
+    const char* const end = in_.data.data() + in_.end;
+    return take_quick_record(in_, line_, r, [&](const char* at, std::string_view& text) {
+        return quick_line(stop_, end, at, text);
+    });
 }
 
 template <class Take>
@@ -94,21 +85,12 @@ LEAGUE_RUN_APART long lines_reader::quick_run(long most, Take& take) {
     if (!quick_) return 0;
     // Copies, kept in registers while take writes its bytes.
     const stop_finder stop = stop_;
+    const char* const end = in_.data.data() + in_.end;
     Take t = take;
-    const long count = std::min(most, in_.next_bad_line - line_);
-    const char* const base = in_.data.data();
-    const char* const end = base + in_.end;
-    const char* at = base + in_.begin;
-    long n = 0;
-    for (; n < count; ++n) {
-        std::string_view text;
-        const char* const after = quick_line(stop, end, at, text);
-        if (after == nullptr || !t(text)) break;
-        at = after;
-    }
+    const long n = take_quick_records(
+        in_, line_, most,
+        [&](const char* at, std::string_view& text) { return quick_line(stop, end, at, text); }, t);
     take = t;
-    line_ += n;
-    in_.begin = static_cast<std::size_t>(at - base);
     return n;
 }
 

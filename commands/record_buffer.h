@@ -4,11 +4,13 @@
 // them so that a scan needs no bound of its own.
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "commands/record.h"
 #include "commands/slot_scan.h"
@@ -159,6 +161,49 @@ inline const char* field_end(const stop_finder& stop, const record_buffer& in, c
             clean = false;
         }
     }
+}
+
+// A reader's quick path over the records from in.begin on, none from the
+// first bad line on. scan(at, text) gives the end of the record at at and
+// its text, or nullptr where the record needs the slow path.
+
+// One record into r, line its line; false where the slow path takes it.
+template <class Scan>
+LEAGUE_SCAN_INLINE bool take_quick_record(record_buffer& in, long& line, record& r,
+                                          const Scan& scan) {
+    if (line >= in.next_bad_line) return false;
+    const char* const base = in.data.data();
+    std::string_view text;
+    const char* const after = scan(base + in.begin, text);
+    if (after == nullptr) return false;
+    r.text = text;
+    r.stored = in.as_stored;
+    r.clean = true;
+    r.utf8 = in.utf8;
+    r.line = line++;
+    r.fault = nullptr;
+    in.begin = static_cast<std::size_t>(after - base);
+    return true;
+}
+
+// Up to most records, each text handed to take until it says false: how
+// many it took.
+template <class Scan, class Take>
+LEAGUE_SCAN_INLINE long take_quick_records(record_buffer& in, long& line, long most,
+                                           const Scan& scan, Take& take) {
+    const long count = std::min(most, in.next_bad_line - line);
+    const char* const base = in.data.data();
+    const char* at = base + in.begin;
+    long n = 0;
+    for (; n < count; ++n) {
+        std::string_view text;
+        const char* const after = scan(at, text);
+        if (after == nullptr || !take(text)) break;
+        at = after;
+    }
+    line += n;
+    in.begin = static_cast<std::size_t>(at - base);
+    return n;
 }
 
 }  // namespace league
