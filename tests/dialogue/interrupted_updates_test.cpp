@@ -33,13 +33,6 @@ std::vector<command_case> commands() {
     return test::update_cases(test::narrow_profile, test::wide_profile);
 }
 
-std::string with_write(std::string file, const recording_file_system::call& write) {
-    auto offset = static_cast<std::size_t>(write.offset);
-    if (file.size() < offset + write.bytes.size()) file.resize(offset + write.bytes.size(), '\0');
-    file.replace(offset, write.bytes.size(), write.bytes);
-    return file;
-}
-
 struct run_result {
     std::string output;
     std::string file;
@@ -107,31 +100,10 @@ crash_tally check_crash_states(const command_case& c, bool omit_middle_sync) {
     run_result r = run_in_memory(c, {.omit_middle_sync = omit_middle_sync});
     EXPECT_EQ(r.file, c.after) << c.name;
     crash_tally tally;
-    std::vector<const recording_file_system::call*> issued;
-    std::size_t durable = 0;
-    auto check_prefix = [&] {
-        const std::size_t pending = issued.size() - durable;
-        std::string base = c.before;
-        for (std::size_t i = 0; i < durable; ++i) base = with_write(base, *issued[i]);
-        for (unsigned long subset = 0; subset < (1UL << pending); ++subset) {
-            std::string state = base;
-            for (std::size_t i = 0; i < pending; ++i) {
-                if ((subset >> i) & 1U) state = with_write(state, *issued[durable + i]);
-            }
-            ++tally.states;
-            if (!acceptable(c, state)) ++tally.violations;
-        }
-    };
-    check_prefix();
-    for (const auto& call : r.log) {
-        if (call.what == recording_file_system::kind::write) {
-            issued.push_back(&call);
-            check_prefix();
-        } else if (call.what == recording_file_system::kind::sync ||
-                   call.what == recording_file_system::kind::sync_directory) {
-            durable = issued.size();
-        }
-    }
+    recording_file_system::for_each_crash_state(r.log, c.before, "", [&](const std::string& state) {
+        ++tally.states;
+        if (!acceptable(c, state)) ++tally.violations;
+    });
     return tally;
 }
 
@@ -232,7 +204,7 @@ TEST(failed_writes, stop_the_command_and_are_reported) {
             std::string expected = c.before;
             for (std::size_t i = 0; i < r.log.size(); ++i) {
                 if (i != failed && r.log[i].what == kind::write) {
-                    expected = with_write(expected, r.log[i]);
+                    expected = recording_file_system::with_write(expected, r.log[i]);
                 }
             }
             EXPECT_EQ(r.file, expected);

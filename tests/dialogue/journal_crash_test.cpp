@@ -21,13 +21,6 @@ namespace {
 using test::command_case;
 using test::recording_file_system;
 
-std::string with_write(std::string file, const recording_file_system::call& write) {
-    auto offset = static_cast<std::size_t>(write.offset);
-    if (file.size() < offset + write.bytes.size()) file.resize(offset + write.bytes.size(), '\0');
-    file.replace(offset, write.bytes.size(), write.bytes);
-    return file;
-}
-
 // Undo by a later run, on state with the journal as the update left it.
 entry_file::take_result undo_on(const command_case& c, const std::string& state,
                                 const std::string& journal, std::string& after) {
@@ -61,17 +54,8 @@ TEST(crash_states, leave_a_journal_under_which_undo_takes_back_what_the_file_sho
         // keeps it, as it keeps every write issued.
         const std::string journal = disk.bytes(journal_name(c.prof.data_file));
         ASSERT_NE(journal, "<missing>");
-        std::vector<const recording_file_system::call*> issued;
-        std::size_t durable = 0;
-        auto check_prefix = [&] {
-            const std::size_t pending = issued.size() - durable;
-            std::string base = c.before;
-            for (std::size_t i = 0; i < durable; ++i) base = with_write(base, *issued[i]);
-            for (unsigned long subset = 0; subset < (1UL << pending); ++subset) {
-                std::string state = base;
-                for (std::size_t i = 0; i < pending; ++i) {
-                    if ((subset >> i) & 1U) state = with_write(state, *issued[durable + i]);
-                }
+        recording_file_system::for_each_crash_state(
+            files.log, c.before, c.prof.data_file, [&](const std::string& state) {
                 ++states;
                 std::string after;
                 const entry_file::take_result r = undo_on(c, state, journal, after);
@@ -82,18 +66,7 @@ TEST(crash_states, leave_a_journal_under_which_undo_takes_back_what_the_file_sho
                     ++taken_back;
                 }
                 EXPECT_EQ(after, c.before);
-            }
-        };
-        check_prefix();
-        for (const auto& call : files.log) {
-            if (call.file != c.prof.data_file) continue;
-            if (call.what == recording_file_system::kind::write) {
-                issued.push_back(&call);
-                check_prefix();
-            } else if (call.what == recording_file_system::kind::sync) {
-                durable = issued.size();
-            }
-        }
+            });
     }
     std::printf("crash states undone: %ld of %ld\n", taken_back, states);
     // The states include changed files: a run that wrote nothing would take

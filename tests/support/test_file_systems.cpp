@@ -62,6 +62,42 @@ bool recording_file_system::sync(int handle, sync_kind how) {
     return forwarding_file_system::sync(handle, how);
 }
 
+std::string recording_file_system::with_write(std::string file, const call& write) {
+    auto offset = static_cast<std::size_t>(write.offset);
+    if (file.size() < offset + write.bytes.size()) file.resize(offset + write.bytes.size(), '\0');
+    file.replace(offset, write.bytes.size(), write.bytes);
+    return file;
+}
+
+void recording_file_system::for_each_crash_state(
+    const std::vector<call>& log, const std::string& before, const std::string& only,
+    const std::function<void(const std::string&)>& visit) {
+    std::vector<const call*> issued;
+    std::size_t durable = 0;
+    auto each_subset = [&] {
+        const std::size_t pending = issued.size() - durable;
+        std::string base = before;
+        for (std::size_t i = 0; i < durable; ++i) base = with_write(base, *issued[i]);
+        for (unsigned long subset = 0; subset < (1UL << pending); ++subset) {
+            std::string state = base;
+            for (std::size_t i = 0; i < pending; ++i) {
+                if ((subset >> i) & 1U) state = with_write(state, *issued[durable + i]);
+            }
+            visit(state);
+        }
+    };
+    each_subset();
+    for (const call& c : log) {
+        if (!only.empty() && c.file != only) continue;
+        if (c.what == kind::write) {
+            issued.push_back(&c);
+            each_subset();
+        } else if (c.what == kind::sync || c.what == kind::sync_directory) {
+            durable = issued.size();
+        }
+    }
+}
+
 bool recording_file_system::sync_directory(const char* name) {
     if (!counts({kind::sync_directory, 0, {}})) return false;
     return forwarding_file_system::sync_directory(name);

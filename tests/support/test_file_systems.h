@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,6 +109,16 @@ public:
     bool identify(const char* name, file_identity& id) override;
 
     std::vector<call> writes() const;
+
+    // A file's bytes after one logged write.
+    static std::string with_write(std::string file, const call& write);
+    // Every state that a power loss could leave of a file that held before,
+    // by the calls of log (those of the file named only, or all when it is
+    // empty): for each prefix of the writes, the writes up to the last sync
+    // in it, and any subset of the writes after that.
+    static void for_each_crash_state(const std::vector<call>& log, const std::string& before,
+                                     const std::string& only,
+                                     const std::function<void(const std::string&)>& visit);
 
 private:
     std::string name_of(int handle) const;
